@@ -1,0 +1,117 @@
+#include "TextUtil.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+QString stripComment(const QString &line)
+{
+    const int p = line.indexOf(QLatin1Char('#'));
+    return p < 0 ? line : line.left(p);
+}
+
+bool isBlankLine(const QString &line)
+{
+    return stripComment(line).simplified().isEmpty();
+}
+
+QString takeToken(const QString &line, QString &item)
+{
+    const int n = line.size();
+    int b = 0;
+    while (b < n && line.at(b).isSpace())
+        b++;
+    if (b >= n) {
+        item.clear();
+        return QString();
+    }
+    const QChar quote(QLatin1Char('"'));
+    if (line.at(b) == quote) {
+        const int e = line.indexOf(quote, b + 1);
+        if (e >= 0) {
+            item = line.mid(b + 1, e - b - 1);
+            return line.mid(e + 1);
+        }
+        qDebug().noquote() << QString("In a line [%1] item is started from quote but not ended by quote").arg(line);
+        item = line.mid(b + 1);
+        return QString();
+    }
+    int d = b;
+    while (d < n && !line.at(d).isSpace())
+        d++;
+    if (d < n) {
+        item = line.mid(b, d - b);
+        if (item.endsWith(quote))
+            qDebug().noquote() << QString("In a line [%1] item is started from not quote but ended by quote").arg(line);
+        return line.mid(d);
+    }
+    item = line.mid(b);
+    if (line.endsWith(quote))
+        qDebug().noquote() << QString("In a line [%1] item is started from not quote but ended by quote").arg(line);
+    return QString();
+}
+
+bool lineContinues(QString &line)
+{
+    int i = line.size() - 1;
+    while (i >= 0 && line.at(i).isSpace())
+        i--;
+    if (i < 0 || line.at(i) != QLatin1Char('\\'))
+        return false;
+    line.truncate(i);
+    return true;
+}
+
+double linearInterpolate(double x, double xa, double ya, double xb, double yb)
+{
+    if (xa == xb)
+        return (ya + yb) / 2;
+    return ya + (yb - ya) / (xb - xa) * (x - xa);
+}
+
+void logWithTime(const QString &message)
+{
+    qDebug() << message << QDateTime::currentDateTime().toString("yyMMdd hh:mm:ss.zzz");
+}
+
+QString fileNameWithDefaultSuffix(const QString &fileName, const QString &suffix)
+{
+    const QFileInfo fi(fileName);
+    const QString dir = QDir(fi.path()).absolutePath();
+    const QString own = fi.suffix();
+    return QDir(dir).filePath(fi.completeBaseName() + "." + (own.isEmpty() ? suffix : own));
+}
+
+QString fileNameWithTag(const QString &fileName, const QString &tag)
+{
+    const QFileInfo fi(fileName);
+    const QString dir = QDir(fi.path()).absolutePath();
+    return QDir(dir).filePath(fi.completeBaseName() + "-" + tag + "." + fi.suffix());
+}
+
+bool startsWithKey(const QString &line, const QString &key)
+{
+    return line.startsWith(key, Qt::CaseSensitive);
+}
+
+QStringList argsAfterKey(const QString &line, const QString &key)
+{
+    return line.mid(key.size()).simplified().split(QLatin1Char(' '));
+}
+
+QString withThousandsSeparators(QString text)
+{
+    // A leading sign is kept in front of the digits, never followed by ",".
+    int start = 0;
+    if (!text.isEmpty() && (text.at(0) == QLatin1Char('-') || text.at(0) == QLatin1Char('+')))
+        start = 1;
+    int n = text.indexOf(QLatin1Char('.'));
+    if (n < 0)
+        n = text.size();
+    while (n - start > 3) {
+        n -= 3;
+        text.insert(n, QLatin1Char(','));
+    }
+    return text;
+}

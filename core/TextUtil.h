@@ -1,0 +1,32 @@
+// Line tokenizer and small text helpers shared by every text format of the
+// program (batch files, configuration file, text images, headers).
+#ifndef KORVELIN_TEXTUTIL_H
+#define KORVELIN_TEXTUTIL_H
+
+#include <QString>
+#include <QStringList>
+
+// The part of line before its first "#" (quotes do not protect it).
+QString stripComment(const QString &line);
+// True when the line without its comment holds only white space.
+bool isBlankLine(const QString &line);
+// Takes one item (double-quoted or white-space delimited) off the front of
+// line, writes it to item and returns the rest of the line.
+QString takeToken(const QString &line, QString &item);
+// True when the last non-blank character is a backslash; the line is then cut
+// just before it.
+bool lineContinues(QString &line);
+// The straight line through (xa, ya) and (xb, yb) at x; the mean of ya and yb
+// when xa == xb.
+double linearInterpolate(double x, double xa, double ya, double xb, double yb);
+// Writes message with a "yyMMdd hh:mm:ss.zzz" time stamp to the debug output.
+void logWithTime(const QString &message);
+QString fileNameWithDefaultSuffix(const QString &fileName, const QString &suffix);
+QString fileNameWithTag(const QString &fileName, const QString &tag);
+bool startsWithKey(const QString &line, const QString &key);
+QStringList argsAfterKey(const QString &line, const QString &key);
+// "," every three digits left of the decimal point; a leading sign stays in
+// front ("-1,234").
+QString withThousandsSeparators(QString text);
+
+#endif
