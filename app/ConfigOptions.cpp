@@ -1,0 +1,68 @@
+#include "ConfigOptions.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QTextStream>
+
+#include "TextUtil.h"
+
+ConfigOptions configOptions;
+
+void ConfigOptions::add(const QString &key, const QString &value)
+{
+    if (keys.contains(key))
+        return;
+    keys << key;
+    values << value;
+}
+
+bool ConfigOptions::contains(const QString &key) const
+{
+    return keys.contains(key);
+}
+
+QString ConfigOptions::value(const QString &key, const QString &defaultValue) const
+{
+    const int i = keys.indexOf(key);
+    return i < 0 ? defaultValue : values.at(i);
+}
+
+void ConfigOptions::parseArgs(int argc, char **argv)
+{
+    // Arguments are taken in the platform's local 8-bit encoding, so that
+    // file and directory names with non-ASCII characters survive.
+    QStringList args;
+    for (int i = 0; i < argc; i++)
+        args << QString::fromLocal8Bit(argv[i]);
+    for (int i = 0; i < args.size(); i++) {
+        const QString &a = args.at(i);
+        if (!a.startsWith(QLatin1Char('-')))
+            continue;
+        QString v;
+        if (i + 1 < args.size() && !args.at(i + 1).startsWith(QLatin1Char('-'))) {
+            v = args.at(i + 1);
+            i++;
+        }
+        add(a, v);
+    }
+}
+
+bool ConfigOptions::readConfigFile(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qDebug().nospace() << "Can't open config file : " << fileName;
+        return false;
+    }
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString line = stripComment(in.readLine());
+        if (isBlankLine(line))
+            continue;
+        QString key, val;
+        const QString rest = takeToken(line, key);
+        takeToken(rest, val);
+        add(key, val);
+    }
+    return true;
+}
