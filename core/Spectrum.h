@@ -1,0 +1,70 @@
+// An ordered series of (x, y) points with running extrema, an optional energy
+// offset applied to every x as it is read, and a use flag.
+//
+// The points live in a QVector, so copies share their storage through an
+// atomic reference count and detach on the first write: a spectrum can be
+// handed to another thread by value.
+#ifndef KORVELIN_SPECTRUM_H
+#define KORVELIN_SPECTRUM_H
+
+#include <QVector>
+
+#include "DataPoint.h"
+
+class Spectrum
+{
+public:
+    // Extrema sentinels of an empty series.
+    static constexpr double ExtremumSentinel = 1e300;
+
+    // Crossing directions of crossX / crossIndex.
+    enum Direction { Rising = 0, Falling = 1, Either = 2 };
+
+    Spectrum() = default;
+    // The copy is always in use. When the source reads its x through an
+    // offset, the copy stores the x as read (points and the x of the
+    // extrema shifted), keeps the offset value and leaves it unused, so it
+    // reads exactly like the source.
+    Spectrum(const Spectrum &other);
+    // Assignment copies every field unchanged (use flag and offset included).
+    Spectrum &operator=(const Spectrum &other) = default;
+    Spectrum(Spectrum &&other) noexcept = default;
+    Spectrum &operator=(Spectrum &&other) noexcept = default;
+    ~Spectrum() = default;
+
+    // Appends (x, y) and widens the extrema with strict comparisons.
+    void addPoint(double x, double y);
+    // Removes every point and resets the extrema (the storage is kept).
+    void clear();
+    // Sets the extrema back to their sentinels; the points stay.
+    void resetExtrema();
+    void reserve(int n) { points.reserve(n); }
+
+    int count() const { return points.size(); }
+    bool isEmpty() const { return points.isEmpty(); }
+    // x of point i as read (offset applied when in use).
+    double xAt(int i) const
+    {
+        const double x = points.at(i).x;
+        return useOffset ? x - offset : x;
+    }
+    double yAt(int i) const { return points.at(i).y; }
+
+    // y at x: linear between the neighbouring points (found by bisection),
+    // extrapolated along the first or last segment outside the series.
+    double interpolate(double x) const;
+    // x of the first crossing of ymin + fraction * (ymax - ymin) in the
+    // given direction; the first x when there is none, 0 when empty.
+    double crossX(double fraction, int direction) const;
+    // Index i of the segment (i, i+1) of that crossing, -1 when there is none.
+    int crossIndex(double fraction, int direction) const;
+
+    bool inUse = true;
+    QVector<DataPoint> points;
+    DataPoint minPoint{ExtremumSentinel, ExtremumSentinel};
+    DataPoint maxPoint{-ExtremumSentinel, -ExtremumSentinel};
+    bool useOffset = false;
+    double offset = 0;
+};
+
+#endif
