@@ -7,6 +7,7 @@
 #ifndef KORVELIN_SPECTRUM_H
 #define KORVELIN_SPECTRUM_H
 
+#include <QString>
 #include <QVector>
 
 #include "DataPoint.h"
@@ -58,6 +59,13 @@ public:
     double crossX(double fraction, int direction) const;
     // Index i of the segment (i, i+1) of that crossing, -1 when there is none.
     int crossIndex(double fraction, int direction) const;
+
+    // Spectrum files (SpectrumFiles.cpp). Both clear the series first and
+    // return false when the file cannot be opened or yields no point.
+    // A "9809" scan file: Bragg angle and two intensities per data line.
+    bool read9809(const QString &fileName);
+    // Two-column text: x and y per line; "#" lines and headings are skipped.
+    bool readText(const QString &fileName);
 
     bool inUse = true;
     QVector<DataPoint> points;
