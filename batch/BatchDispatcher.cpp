@@ -1,0 +1,178 @@
+#include "BatchDispatcher.h"
+
+#include <QDebug>
+
+#include "CmdWordRec.h"
+#include "TextUtil.h"
+
+BatchDispatcher::BatchDispatcher(QObject *parent)
+    : QObject(parent)
+{
+    // CmdLine crosses to the GUI thread in queued calls.
+    qRegisterMetaType<CmdLine>("CmdLine");
+    connect(this, &BatchDispatcher::execNextLineSig, this, &BatchDispatcher::execNextLineSlot);
+}
+
+BatchDispatcher::~BatchDispatcher() = default;
+
+void BatchDispatcher::doDispatchCmds(const QStringList &cmdLines)
+{
+    // A run in progress is replaced: its remaining lines and loops are dropped.
+    running = true;
+    inRemBlock = false;
+    lines = cmdLines;
+    index = 0;
+    loops.clear();
+    emit execNextLineSig();
+}
+
+void BatchDispatcher::batchStopSlot()
+{
+    running = false;
+}
+
+void BatchDispatcher::finishBatchExec()
+{
+    emit execNextLineSig();
+}
+
+void BatchDispatcher::execNextLineSlot()
+{
+    if (!running || index < 0 || index >= lines.size())
+        return;
+
+    // Join the continued physical lines of one statement.
+    QString text = lines.at(index);
+    while (lineContinues(text)) {
+        index++;
+        if (index >= lines.size()) {
+            index = lines.size() - 1;
+            break;
+        }
+        text += lines.at(index);
+    }
+
+    CmdLine cmd;
+    cmd.rawLine = text;
+    cmd.parse(text);
+    if (cmd.line.isEmpty()) {
+        emit execCmdSig(cmd, true);
+        index++;
+        return;
+    }
+
+    // Of a quoted command word with blanks only the first part counts.
+    CmdLine word;
+    word.parse(cmd.command);
+    const int control = lookupControlWord(word);
+
+    if (control == CTRL_END)
+        return; // index stays: a later continuation request ends again
+    if (control == CTRL_REM_END)
+        inRemBlock = false;
+    if (control == CTRL_REM_START)
+        inRemBlock = true;
+    if (inRemBlock) {
+        emit execCmdSig(cmd, true);
+        index++;
+        return;
+    }
+    switch (control) {
+    case CTRL_FOR:
+        defineLoop(cmd);
+        break;
+    case CTRL_NEXT:
+        execNext(cmd);
+        break;
+    case CTRL_ECHO:
+        echo(cmd);
+        break;
+    default:
+        break;
+    }
+
+    if (lookupCommandWord(word) != CMD_NONE) {
+        substituteLoopVars(cmd);
+        emit Log(QString("%1 : %2\n").arg(cmd.command, cmd.args.join(QLatin1Char(' '))));
+    }
+    emit execCmdSig(cmd, false);
+    index++;
+}
+
+void BatchDispatcher::defineLoop(const CmdLine &cmd)
+{
+    // The arguments are read again as one text: name, token, start, end, step.
+    QString rest = cmd.args.join(QLatin1Char(' '));
+    QString items[5];
+    for (QString &item : items)
+        rest = takeToken(rest, item);
+
+    LoopRec loop;
+    loop.name = items[0];
+    loop.token = items[1];
+    loop.start = items[2];
+    loop.end = items[3];
+    loop.step = items[4];
+    loop.forLine = index;
+    loop.current = loop.start;
+
+    for (int i = 0; i < loops.size(); i++) {
+        if (loops.at(i).name == loop.name) {
+            loops.remove(i);
+            break;
+        }
+    }
+    loops.append(loop);
+    emit Log(QString("for %1 : %2 = %3\n").arg(loop.name, loop.token, loop.current));
+}
+
+void BatchDispatcher::execNext(const CmdLine &cmd)
+{
+    const QString name = cmd.arg(0);
+    bool known = false;
+    for (const LoopRec &loop : qAsConst(loops))
+        known = known || loop.name == name;
+    LoopRec found;
+    index = nextLoop(index, name, found);
+    emit Log(QString("next %1 : %2 = %3\n").arg(found.name, found.token, found.current));
+    if (known && found.stepRunsAgainstDirection())
+        emit Log(QString("Err: step %1 of loop %2 runs against the direction from %3 to %4; the loop ends\n")
+                     .arg(found.step, found.name, found.start, found.end));
+}
+
+void BatchDispatcher::echo(CmdLine &cmd)
+{
+    substituteLoopVars(cmd);
+    const QString text = QString("echo %1").arg(cmd.arg(0));
+    qDebug().noquote() << text;
+    emit Log(text);
+}
+
+int BatchDispatcher::nextLoop(int lineIndex, const QString &name, LoopRec &found)
+{
+    for (LoopRec &loop : loops) {
+        if (loop.name == name) {
+            const int next = loop.advance(lineIndex);
+            found = loop;
+            return next;
+        }
+    }
+    return lineIndex;
+}
+
+void BatchDispatcher::substituteLoopVars(CmdLine &cmd) const
+{
+    for (QString &arg : cmd.args) {
+        for (const LoopRec &loop : loops) {
+            if (loop.token.isEmpty())
+                continue;
+            // Inserted text is not searched again for the same token.
+            int from = 0;
+            int at;
+            while ((at = arg.indexOf(loop.token, from)) >= 0) {
+                arg.replace(at, loop.token.size(), loop.current);
+                from = at + loop.current.size();
+            }
+        }
+    }
+}

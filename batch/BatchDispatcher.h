@@ -1,0 +1,54 @@
+// The batch interpreter. Lives in the batch thread; runs a batch text
+// statement by statement, handles the control words itself and hands every
+// statement to the main window by execCmdSig(). The next statement is read
+// only when finishBatchExec() reports that the previous one is done.
+#ifndef KORVELIN_BATCHDISPATCHER_H
+#define KORVELIN_BATCHDISPATCHER_H
+
+#include <QObject>
+#include <QStringList>
+#include <QVector>
+
+#include "CmdLine.h"
+#include "LoopRec.h"
+
+class BatchDispatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BatchDispatcher(QObject *parent = nullptr);
+    ~BatchDispatcher() override;
+
+    // Advances the first loop named name; found gets a copy of it after the
+    // advance (left empty when no loop has that name). Returns the line index
+    // to go on from.
+    int nextLoop(int lineIndex, const QString &name, LoopRec &found);
+    // Replaces the loop tokens in the arguments of cmd by the loop values.
+    void substituteLoopVars(CmdLine &cmd) const;
+
+signals:
+    void execNextLineSig();
+    void execCmdSig(CmdLine cmd, bool skip);
+    void Log(const QString &text);
+
+private slots:
+    void execNextLineSlot();
+
+public slots:
+    void doDispatchCmds(const QStringList &cmdLines);
+    void batchStopSlot();
+    void finishBatchExec();
+
+private:
+    void defineLoop(const CmdLine &cmd);
+    void execNext(const CmdLine &cmd);
+    void echo(CmdLine &cmd);
+
+    bool running = false;
+    bool inRemBlock = false;
+    QStringList lines;
+    int index = 0;
+    QVector<LoopRec> loops;
+};
+
+#endif
