@@ -1,0 +1,476 @@
+#include "TiffData.h"
+
+#include "TextUtil.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QImage>
+#include <QTextStream>
+#include <QtEndian>
+
+#include <tiffio.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+// Lets a loader thread hand images over through queued signals.
+static const int s_tiffDataPointerType = qRegisterMetaType<TiffData *>("TiffData*");
+
+TiffData::TiffData()
+    : format(24),
+      pixelBytes(2),
+      width(0),
+      height(0),
+      scanlineBytes(0),
+      minValue(1.7976931348623157e308),
+      maxValue(2.2250738585072014e-308),
+      energy(0),
+      colorBar(nullptr),
+      displayBuffer(nullptr),
+      image(nullptr),
+      xShift(0),
+      yShift(0),
+      pixelType(NoData)
+{
+    Q_UNUSED(s_tiffDataPointerType);
+}
+
+TiffData::~TiffData()
+{
+    freeRows();
+    delete image;
+    image = nullptr;
+    delete[] displayBuffer;
+    displayBuffer = nullptr;
+}
+
+void TiffData::resetExtrema()
+{
+    minValue = 1.7976931348623157e308;
+    maxValue = 2.2250738585072014e-308;
+}
+
+void TiffData::freeRow(void *row) const
+{
+    if (!row)
+        return;
+    switch (pixelType) {
+    case Tiff16:
+        _TIFFfree(row);
+        break;
+    case Img16:
+        delete[] static_cast<quint16 *>(row);
+        break;
+    case Img32:
+        delete[] static_cast<quint32 *>(row);
+        break;
+    case Float32:
+        delete[] static_cast<float *>(row);
+        break;
+    default:
+        break;
+    }
+}
+
+void TiffData::freeRows()
+{
+    for (void *row : rows)
+        freeRow(row);
+    rows.clear();
+    rows.shrink_to_fit();
+}
+
+double TiffData::boxSum(int x, int y, int dx, int dy) const
+{
+    const qint64 ax = qAbs(qint64(dx));
+    const qint64 ay = qAbs(qint64(dy));
+    const qint64 rowCount = qMin<qint64>(height, qint64(rows.size()));
+    // The box in stored coordinates, clipped to the stored pixels: positions
+    // outside the image add 0.
+    const qint64 u0 = qMax<qint64>(qint64(x) - ax - xShift, 0);
+    const qint64 u1 = qMin<qint64>(qint64(x) + ax - xShift, qint64(width) - 1);
+    const qint64 v0 = qMax<qint64>(qint64(y) - ay - yShift, 0);
+    const qint64 v1 = qMin<qint64>(qint64(y) + ay - yShift, rowCount - 1);
+    if (u0 > u1 || v0 > v1)
+        return 0;
+
+    switch (pixelType) {
+    case Tiff16:
+    case Img16: {
+        quint64 sum = 0; // exact: integer sums do not depend on the order
+        for (qint64 v = v0; v <= v1; v++) {
+            const quint16 *row = static_cast<const quint16 *>(rows[size_t(v)]);
+            for (qint64 u = u0; u <= u1; u++)
+                sum += row[u];
+        }
+        return double(sum);
+    }
+    case Img32: {
+        quint64 sum = 0;
+        for (qint64 v = v0; v <= v1; v++) {
+            const quint32 *row = static_cast<const quint32 *>(rows[size_t(v)]);
+            for (qint64 u = u0; u <= u1; u++)
+                sum += row[u];
+        }
+        return double(sum);
+    }
+    case Float32: {
+        // Column by column, as the values are floating point.
+        double sum = 0;
+        for (qint64 u = u0; u <= u1; u++)
+            for (qint64 v = v0; v <= v1; v++)
+                sum += static_cast<const float *>(rows[size_t(v)])[u];
+        return sum;
+    }
+    default:
+        return 0;
+    }
+}
+
+double interpolateBoxSum(const QVector<TiffData *> &images, double energy, int x, int y, int dx, int dy)
+{
+    const int n = images.size();
+    if (n == 0)
+        return 1.0;
+    auto sumOf = [&](int i) { return images[i] ? images[i]->boxSum(x, y, dx, dy) : 0.0; };
+    auto energyOf = [&](int i) { return images[i] ? images[i]->energy : 0.0; };
+    auto lineAt = [&](int a, int b) {
+        return linearInterpolate(energy, energyOf(a), sumOf(a), energyOf(b), sumOf(b));
+    };
+    if (n == 1)
+        return sumOf(0);
+    if (energy < energyOf(0))
+        return lineAt(0, 1);
+    if (energy >= energyOf(n - 1))
+        return lineAt(n - 2, n - 1);
+    // The first image above the energy.
+    int lo = 1;
+    int hi = n - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi - 1) / 2;
+        if (energy >= energyOf(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lineAt(lo - 1, lo);
+}
+
+void deleteTiffDataList(QVector<TiffData *> &images)
+{
+    for (TiffData *image : images)
+        delete image;
+    images.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Readers
+
+bool TiffData::load(QString fileName)
+{
+    QByteArray head;
+    {
+        QFile f(fileName);
+        if (!f.open(QIODevice::ReadOnly)) {
+            qDebug() << "Can not open (1)" << fileName;
+            return false;
+        }
+        head = f.read(15);
+        if (head.size() < 15) {
+            qDebug() << "Error on reading file (1)" << fileName;
+            return false;
+        }
+    }
+    if (head.startsWith("II") || head.startsWith("MM"))
+        return readTiff(fileName);
+    if (head.startsWith("IM"))
+        return readImg(fileName);
+    const int nul = head.indexOf('\0');
+    if ((nul < 0 ? head : head.left(nul)).startsWith("#PLMX-CTImg"))
+        return readDat(fileName);
+    return false;
+}
+
+bool TiffData::readTiff(QString fileName)
+{
+    // libtiff opens the file itself: hand it the name in the platform's
+    // file-name encoding.
+    TIFF *tif = TIFFOpen(QFile::encodeName(fileName).constData(), "r");
+    if (!tif)
+        return false;
+    this->fileName = fileName;
+    resetExtrema();
+
+    uint32_t h = 0, w = 0;
+    uint16_t samples = 1, bits = 1;
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    const tmsize_t scanline = TIFFScanlineSize(tif);
+    height = h;
+    width = w;
+    scanlineBytes = scanline > 0 && quint64(scanline) <= std::numeric_limits<quint32>::max() ? quint32(scanline) : 0;
+
+    auto refuse = [&]() {
+        TIFFClose(tif);
+        width = height = scanlineBytes = 0;
+        return false;
+    };
+    if (samples != 1 || bits != 16) {
+        qDebug() << "Not a 16-bit greyscale TIFF" << fileName << "holds" << samples << "samples of" << bits
+                 << "bits per pixel";
+        return refuse();
+    }
+    if (quint64(width) * height > MaxPixels) {
+        qDebug() << "TIFF image too large" << fileName << "width" << width << "height" << height;
+        return refuse();
+    }
+    if (quint64(scanlineBytes) < 2 * quint64(width)) {
+        qDebug() << "TIFF scanline shorter than the image width" << fileName << "scanline bytes" << scanlineBytes
+                 << "width" << width;
+        return refuse();
+    }
+
+    pixelType = Tiff16;
+    rows.reserve(height);
+    for (quint32 r = 0; r < height; r++) {
+        quint16 *row = static_cast<quint16 *>(_TIFFmalloc(tmsize_t(scanlineBytes)));
+        if (!row || TIFFReadScanline(tif, row, r, 0) < 0) {
+            // A tiled or truncated file: deliver nothing rather than rows
+            // of undefined content.
+            qDebug() << "Error on reading TIFF row" << r << "of" << fileName;
+            if (row)
+                _TIFFfree(row);
+            freeRows();
+            pixelType = NoData;
+            resetExtrema();
+            return refuse();
+        }
+        for (quint32 c = 0; c < width; c++)
+            widenExtrema(row[c]);
+        rows.push_back(row);
+    }
+    TIFFClose(tif);
+    return true;
+}
+
+int TiffData::readImgHeader(QString fileName)
+{
+    width = height = 0;
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        qDebug() << "Can not open" << fileName << "[" << f.error() << "]";
+        return 0;
+    }
+    const QByteArray head = f.read(10);
+    if (head.size() < 10) {
+        qDebug() << "Error on reading" << fileName;
+        return 0;
+    }
+    const uchar *b = reinterpret_cast<const uchar *>(head.constData());
+    const int commentLength = qFromLittleEndian<quint16>(b + 2);
+    const quint32 w = qFromLittleEndian<quint16>(b + 4);
+    const quint32 h = qFromLittleEndian<quint16>(b + 6);
+    f.close();
+
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qDebug() << "Can not open" << fileName;
+        return 0;
+    }
+    f.seek(64);
+    QTextStream in(&f);
+    // Items end at a ","; the text after the last comma is not examined.
+    auto examine = [this](const QString &item) {
+        static const char *const keys[] = {"Prop_ImageWidth=", "Prop_ImageHeight=", "BytesPerPixel="};
+        for (int k = 0; k < 3; k++) {
+            const QString key = QLatin1String(keys[k]);
+            if (!item.startsWith(key))
+                continue;
+            const QString word = item.mid(key.size()).simplified().section(QLatin1Char(' '), 0, 0);
+            bool ok = false;
+            int value = word.toInt(&ok, 10);
+            if (!ok)
+                value = 0;
+            if (k == 0)
+                width = quint32(value);
+            else if (k == 1)
+                height = quint32(value);
+            else
+                pixelBytes = quint16(value);
+        }
+    };
+    QString item;
+    for (int i = 0; i < commentLength; i++) {
+        QChar c;
+        in >> c;
+        if (in.status() != QTextStream::Ok) {
+            qDebug() << "Error on reading" << fileName;
+            width = height = 0;
+            return 0;
+        }
+        if (c == QLatin1Char(',')) {
+            examine(item);
+            item.clear();
+        } else {
+            item.append(c);
+        }
+    }
+    qDebug() << "bytes per pixel" << pixelBytes;
+    width = w;
+    height = h;
+    return 64 + commentLength;
+}
+
+bool TiffData::readImg(QString fileName)
+{
+    const int dataOffset = readImgHeader(fileName);
+    if (dataOffset <= 0)
+        return false;
+    this->fileName = fileName;
+    resetExtrema();
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        qDebug() << "Can not open (2)" << fileName;
+        return false;
+    }
+    const bool wide = pixelBytes == 4;
+    const quint64 rowBytes = quint64(width) * (wide ? 4 : 2);
+    auto shortFile = [&]() {
+        qDebug() << "invalid file size. expected (h,w) = " << height << width;
+        qDebug() << "Error on reading (2)" << fileName;
+        freeRows();
+        pixelType = NoData;
+        resetExtrema();
+        return false;
+    };
+    // The header's sizes are checked against the file before anything is
+    // allocated.
+    if (quint64(f.size()) < quint64(dataOffset) + rowBytes * height)
+        return shortFile();
+    if (quint64(width) * height > MaxPixels) {
+        qDebug() << "Image too large" << fileName << "width" << width << "height" << height;
+        return false;
+    }
+    if (!f.seek(dataOffset))
+        return shortFile();
+
+    pixelType = wide ? Img32 : Img16;
+    rows.reserve(height);
+    const bool whole = wide ? readImgRows<quint32>(f) : readImgRows<quint16>(f);
+    return whole || shortFile();
+}
+
+// Reads height rows of width little-endian values of type T.
+template <typename T>
+bool TiffData::readImgRows(QFile &f)
+{
+    const qint64 rowBytes = qint64(width) * qint64(sizeof(T));
+    for (quint32 r = 0; r < height; r++) {
+        T *row = new T[width];
+        if (f.read(reinterpret_cast<char *>(row), rowBytes) != rowBytes) {
+            delete[] row;
+            return false;
+        }
+        for (quint32 c = 0; c < width; c++) {
+            row[c] = qFromLittleEndian(row[c]);
+            widenExtrema(row[c]);
+        }
+        rows.push_back(row);
+    }
+    return true;
+}
+
+int TiffData::readDatHeader(QString fileName)
+{
+    width = height = 0;
+    int count = 0;
+    // Kept wide so that differences of hand-typed values cannot overflow.
+    qint64 x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    bool outOfRange = false;
+    {
+        QFile f(fileName);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            qDebug() << "Can not open" << fileName << "[" << f.error() << "]";
+            return -1;
+        }
+        QTextStream in(&f);
+        while (!in.atEnd()) {
+            const QString line = in.readLine();
+            QString t1, t2, t3, t4;
+            takeToken(takeToken(takeToken(takeToken(line, t1), t2), t3), t4);
+            if (!t1.startsWith(QLatin1Char('#')))
+                break;
+            qDebug() << "ksv" << t2 << t3 << t4;
+            const QString key = t2.toUpper();
+            qint64 *target = key == QLatin1String("RANGE_X0")   ? &x0
+                             : key == QLatin1String("RANGE_X1") ? &x1
+                             : key == QLatin1String("RANGE_Y0") ? &y0
+                             : key == QLatin1String("RANGE_Y1") ? &y1
+                                                                : nullptr;
+            if (target) {
+                const double value = std::trunc(t4.toDouble());
+                if (std::fabs(value) <= double(std::numeric_limits<int>::max())) {
+                    *target = qint64(value);
+                } else {
+                    // NaN, infinity or a number no integer holds.
+                    outOfRange = true;
+                    *target = 0;
+                }
+            }
+            count++;
+        }
+    }
+    qDebug() << "rrr" << x0 << x1 << y0 << y1 << x1 - x0 << y1 - y0;
+    if (!outOfRange && (x1 - x0 < 1 || y1 - y0 < 1))
+        return -1;
+    if (outOfRange || quint64(x1 - x0) * quint64(y1 - y0) > MaxPixels) {
+        qDebug() << "Text image size refused" << fileName << "width" << x1 - x0 << "height" << y1 - y0;
+        return -1;
+    }
+    width = quint32(x1 - x0);
+    height = quint32(y1 - y0);
+    return count;
+}
+
+bool TiffData::readDat(QString fileName)
+{
+    const int headerLines = readDatHeader(fileName);
+    if (headerLines < 0)
+        return false;
+    this->fileName = fileName;
+    resetExtrema();
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qDebug() << "Can not open (2)" << fileName;
+        return false;
+    }
+    QTextStream in(&f);
+    for (int i = 0; i < headerLines && !in.atEnd(); i++)
+        in.readLine();
+
+    pixelType = Float32;
+    rows.reserve(height);
+    for (quint32 r = 0; r < height; r++) {
+        float *row = new float[width];
+        for (quint32 c = 0; c < width; c++) {
+            const QString line = in.atEnd() ? QString() : in.readLine();
+            QString t1, t2, t3;
+            takeToken(takeToken(takeToken(line, t1), t2), t3);
+            const double value = t3.toDouble() * 500;
+            // Negative values and "nan" store 0; a value beyond the float
+            // range stores the largest float.
+            if (!(value >= 0))
+                row[c] = 0;
+            else if (value > double(FLT_MAX))
+                row[c] = FLT_MAX;
+            else
+                row[c] = float(value);
+        }
+        for (quint32 c = 0; c < width; c++)
+            widenExtrema(row[c]);
+        rows.push_back(row);
+    }
+    return true;
+}

@@ -1,0 +1,113 @@
+// One detector image of an I1 or I0 series: the pixel rows as the file
+// delivered them, their extrema, the energy, the alignment shift and the 8-bit
+// display image rendered through the main colour bar.
+#ifndef KORVELIN_TIFFDATA_H
+#define KORVELIN_TIFFDATA_H
+
+#include <QMetaType>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+#include <vector>
+
+class ColorBar;
+class QFile;
+class QImage;
+
+class TiffData
+{
+public:
+    // How the stored rows are typed and who frees them.
+    enum PixelType {
+        Tiff16 = 0,  // unsigned 16-bit, rows from _TIFFmalloc
+        Img16 = 1,   // unsigned 16-bit, rows from new[]
+        Img32 = 2,   // unsigned 32-bit, rows from new[]
+        Float32 = 3, // float, rows from new[]
+        NoData = 4   // no rows; every pixel reads 0
+    };
+
+    // Largest image the readers accept, in pixels.
+    static constexpr quint64 MaxPixels = quint64(1) << 28;
+
+    TiffData();
+    ~TiffData();
+    TiffData(const TiffData &) = delete;
+    TiffData &operator=(const TiffData &) = delete;
+
+    // Reads the file into this (fresh) image; the format is chosen by the
+    // first bytes of the file.
+    bool load(QString fileName);
+    bool readTiff(QString fileName);
+    int readImgHeader(QString fileName);
+    bool readImg(QString fileName);
+    int readDatHeader(QString fileName);
+    bool readDat(QString fileName);
+
+    // The value shown at image position (x, y): the stored pixel
+    // (x - xShift, y - yShift), 0 outside the image or without data.
+    inline double pixelAt(int x, int y) const;
+    // Sum of pixelAt over the (2|dx|+1) x (2|dy|+1) box centred on (x, y).
+    double boxSum(int x, int y, int dx, int dy) const;
+
+    int format;
+    QString fileName;
+    quint16 pixelBytes;
+    quint32 width;
+    quint32 height;
+    quint32 scanlineBytes;
+    double minValue;
+    double maxValue;
+    std::vector<void *> rows;
+    double energy;
+    ColorBar *colorBar;
+    unsigned char *displayBuffer;
+    QImage *image;
+    int xShift;
+    int yShift;
+    int pixelType;
+
+private:
+    void resetExtrema();
+    void widenExtrema(double v)
+    {
+        if (v > maxValue)
+            maxValue = v;
+        if (v < minValue)
+            minValue = v;
+    }
+    void freeRows();
+    template <typename T>
+    bool readImgRows(QFile &f);
+    void freeRow(void *row) const;
+};
+
+Q_DECLARE_METATYPE(TiffData *)
+
+// The box sum at (x, y) interpolated across the images at energy; 1.0 for an
+// empty list. The images are expected in ascending energy.
+double interpolateBoxSum(const QVector<TiffData *> &images, double energy, int x, int y, int dx, int dy);
+// Deletes every image of the list and empties it.
+void deleteTiffDataList(QVector<TiffData *> &images);
+
+inline double TiffData::pixelAt(int x, int y) const
+{
+    const qint64 u = qint64(x) - xShift;
+    const qint64 v = qint64(y) - yShift;
+    if (u < 0 || v < 0 || u >= qint64(width) || v >= qint64(height) || quint64(v) >= rows.size())
+        return 0;
+    const void *row = rows[size_t(v)];
+    switch (pixelType) {
+    case Tiff16:
+    case Img16:
+        return static_cast<const quint16 *>(row)[u];
+    case Img32:
+        return static_cast<const quint32 *>(row)[u];
+    case Float32:
+        return static_cast<const float *>(row)[u];
+    default:
+        return 0;
+    }
+}
+
+#endif
