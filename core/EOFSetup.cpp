@@ -1,0 +1,310 @@
+#include "EOFSetup.h"
+
+#include <QButtonGroup>
+#include <QDebug>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <cmath>
+
+#include "Globals.h"
+#include "ui_EngOfFilesSetup.h"
+
+const QStringList EOFSetup::builtInPatterns = {
+    QStringLiteral("\\d\\d\\d\\d_\\d\\d\\d\\d"),
+    QStringLiteral("\\d\\d\\d\\d_\\d\\d"),
+    QStringLiteral("\\d\\d\\d\\d_\\d\\deV"),
+    QStringLiteral("\\d\\d\\d\\d\\.\\d\\d\\d\\d"),
+    QStringLiteral("\\d\\d\\d\\d\\.\\d\\d"),
+    QStringLiteral("\\d\\d\\d\\d\\.\\d\\deV"),
+    QStringLiteral("\\d\\d_\\d\\d\\d\\d\\d\\dKeV"),
+    QStringLiteral("\\d_\\d\\d\\d\\d\\d\\dKeV"),
+};
+
+namespace {
+
+// Form fields are read as numbers each time they are needed; text that is no
+// number reads 0.
+double fieldValue(const QLineEdit *edit)
+{
+    return edit->text().toDouble();
+}
+
+int fieldInt(const QLineEdit *edit)
+{
+    return edit->text().toInt(nullptr, 10);
+}
+
+QString numberText(double x)
+{
+    return QString::number(x, 'g', 6);
+}
+
+} // namespace
+
+EOFSetup::EOFSetup(QWidget *parent)
+    : QFrame(parent), ui(new Ui::EngOfFilesSetup)
+{
+    ui->setupUi(this);
+
+    sourceGroup = new QButtonGroup(this);
+    sourceGroup->addButton(ui->FromFileName);
+    sourceGroup->addButton(ui->FromFileNum);
+    sourceGroup->addButton(ui->FromRefFile);
+    evenGroup = new QButtonGroup(this);
+    evenGroup->addButton(ui->EvenInEnergy);
+    evenGroup->addButton(ui->EvenInAngle);
+    ui->FromFileName->setChecked(true);
+    ui->EvenInAngle->setChecked(true);
+
+    ui->PatternList->addItems(builtInPatterns);
+    ui->Pattern->setText(builtInPatterns.first());
+    newPattern();
+
+    refFileDialog.setDirectory(dataRoot);
+    refFileDialog.setFileMode(QFileDialog::AnyFile);
+    refFileDialog.setAcceptMode(QFileDialog::AcceptOpen);
+    refFileDialog.setNameFilters({QStringLiteral("XAFS Data File (*.dat)"),
+                                  QStringLiteral("Any Files (* *.*)")});
+
+    connect(ui->Start, &QLineEdit::editingFinished, this, &EOFSetup::newStart);
+    connect(ui->Delta, &QLineEdit::editingFinished, this, &EOFSetup::newDelta);
+    connect(ui->End, &QLineEdit::editingFinished, this, &EOFSetup::newEnd);
+    connect(ui->NumOfPoints, &QLineEdit::editingFinished, this, &EOFSetup::newNumOfPoints);
+    connect(ui->Pattern, &QLineEdit::editingFinished, this, &EOFSetup::newPattern);
+    connect(ui->PatternList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int i) {
+                if (i >= 0)
+                    newPatternSelected(ui->PatternList->itemText(i));
+            });
+    connect(ui->SelRefFile, &QPushButton::clicked, &refFileDialog, &QFileDialog::show);
+    connect(&refFileDialog, &QFileDialog::fileSelected, this, &EOFSetup::refFileSelected);
+}
+
+EOFSetup::~EOFSetup()
+{
+    delete ui;
+}
+
+double EOFSetup::angleToEnergy(double degrees) const
+{
+    return hc / (2.0 * std::sin(degrees / 180.0 * pi) * units.d);
+}
+
+bool EOFSetup::energyToAngle(double energy, double &degrees) const
+{
+    const double s = hc / energy / (2.0 * units.d);
+    if (!(s >= -1.0 && s <= 1.0))
+        return false;
+    degrees = std::asin(s) / pi * 180.0;
+    return true;
+}
+
+double EOFSetup::energyOfFile(const QString &fileName, int index)
+{
+    double energy;
+    if (ui->FromFileName->isChecked())
+        energy = energyByName(fileName, index);
+    else if (ui->FromRefFile->isChecked() && !ui->FromFileNum->isChecked())
+        energy = energyByRefFile(index);
+    else
+        energy = energyByNumber(index);
+
+    // An energy that is not finite (a zero angle, zero steps) would poison
+    // every spectrum of the series; the file gets its index instead, as a
+    // name that does not match does.
+    if (!std::isfinite(energy)) {
+        qDebug() << "No finite energy for file" << fileName << "at index" << index
+                 << "; the index is used instead";
+        energy = index;
+    }
+    return energy;
+}
+
+double EOFSetup::energyByName(const QString &fileName, int index) const
+{
+    double value = index;
+    const QRegularExpression pattern(ui->Pattern->text());
+    // An invalid pattern matches nothing.
+    const QRegularExpressionMatch match =
+        pattern.isValid() ? pattern.match(fileName) : QRegularExpressionMatch();
+    if (match.hasMatch()) {
+        QString text = match.captured(0).toUpper();
+        text.replace(QLatin1Char('_'), QLatin1Char('.'));
+        text.remove(QStringLiteral("KEV"));
+        text.remove(QStringLiteral("EV"));
+        value = text.toDouble();
+    }
+    const double factor = fieldValue(ui->Factor);
+    if (factor > 0)
+        value *= factor;
+    return value;
+}
+
+double EOFSetup::energyByNumber(int index) const
+{
+    const double start = fieldValue(ui->Start);
+    const double delta = fieldValue(ui->Delta);
+    const double end = fieldValue(ui->End);
+    const int steps = fieldInt(ui->NumOfPoints);
+    const double m = start + index * delta;
+    const int unit = ui->DisplayUnit->currentIndex();
+
+    if (unit == 2)
+        return angleToEnergy(m);
+    if (ui->EvenInEnergy->isChecked())
+        return unit == 1 ? m * 1000.0 : m;
+    if (unit != 0 && unit != 1)
+        return m;
+
+    // Even steps in monochromator angle between the angles of Start and End.
+    const double scale = unit == 1 ? 1000.0 : 1.0;
+    const double eStart = start * scale;
+    const double eEnd = end * scale;
+    double thStart = 0, thEnd = 0;
+    const bool startOk = energyToAngle(eStart, thStart);
+    const bool endOk = energyToAngle(eEnd, thEnd);
+    if (!startOk || !endOk) {
+        // Below hc / 2d there is no Bragg angle: step evenly in energy
+        // instead of inventing an angle.
+        qDebug() << "No Bragg angle for" << (startOk ? "End" : "Start")
+                 << (startOk ? eEnd : eStart) << "eV (below"
+                 << hc / (2.0 * units.d) << "eV); stepping evenly in energy";
+        return eStart + (eEnd - eStart) / steps * index;
+    }
+    const double theta = thStart + (thEnd - thStart) / steps * index;
+    return angleToEnergy(theta);
+}
+
+double EOFSetup::energyByRefFile(int index) const
+{
+    if (refEnergies.isEmpty())
+        return index + 8000.0;
+    if (index < 0)
+        return refEnergies.first();
+    if (index >= refEnergies.size())
+        return refEnergies.last();
+    return refEnergies.at(index);
+}
+
+void EOFSetup::refFileSelected(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qDebug() << "Can't open ref file" << fileName;
+        return;
+    }
+    ui->RefFilePath->setText(fileName);
+
+    QTextStream in(&file);
+    const QString first = in.readLine().simplified();
+    if (first.section(QLatin1Char(' '), 0, 0) == QLatin1String("9809"))
+        readRef9809(in);
+    else
+        readRefEnergies(in, QString(), 0);
+    file.close();
+}
+
+void EOFSetup::readRef9809(QTextStream &in)
+{
+    readRefEnergies(in, QStringLiteral("Offset"), 1);
+}
+
+void EOFSetup::readRefEnergies(QTextStream &in, const QString &startKey, int column)
+{
+    qDebug() << "reading simple";
+    refEnergies.clear();
+
+    if (!startKey.isEmpty()) {
+        while (!in.atEnd()) {
+            if (in.readLine().simplified().startsWith(startKey))
+                break;
+        }
+    }
+
+    int lineNo = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        ++lineNo;
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        const QString simple = line.simplified();
+        if (simple.isEmpty())
+            continue;
+        const QStringList tokens = simple.split(QLatin1Char(' '));
+        if (tokens.size() <= column)
+            continue;
+        // A line whose angle is no number (a column title, a trailing note)
+        // or whose angle has no finite energy is not a data line; taking it
+        // as 0 degrees would give an infinite energy.
+        bool ok = false;
+        const double theta = tokens.at(column).toDouble(&ok);
+        const double energy = ok ? angleToEnergy(theta) : 0.0;
+        if (!ok || !std::isfinite(energy)) {
+            qDebug() << "Ref file: no energy for the angle" << tokens.at(column)
+                     << "in data line" << lineNo << "; line skipped";
+            continue;
+        }
+        refEnergies.append(energy);
+    }
+}
+
+void EOFSetup::endFromDelta()
+{
+    const double start = fieldValue(ui->Start);
+    const double delta = fieldValue(ui->Delta);
+    const int steps = fieldInt(ui->NumOfPoints);
+    ui->End->setText(numberText(start + steps * delta));
+}
+
+void EOFSetup::deltaFromEnd()
+{
+    const double start = fieldValue(ui->Start);
+    const double end = fieldValue(ui->End);
+    const int steps = fieldInt(ui->NumOfPoints);
+    if (steps == 0) {
+        // No step size for zero points; Delta keeps its value.
+        qDebug() << "Number of points is 0: Delta not changed";
+        return;
+    }
+    ui->Delta->setText(numberText((end - start) / steps));
+}
+
+void EOFSetup::newStart()
+{
+    endFromDelta();
+}
+
+void EOFSetup::newDelta()
+{
+    endFromDelta();
+}
+
+void EOFSetup::newEnd()
+{
+    deltaFromEnd();
+}
+
+void EOFSetup::newNumOfPoints()
+{
+    deltaFromEnd();
+}
+
+void EOFSetup::newPattern()
+{
+    const QString text = ui->Pattern->text();
+    ui->Factor->setText(text.toUpper().contains(QStringLiteral("KEV")) ? QStringLiteral("1000")
+                                                                        : QStringLiteral("1"));
+    int at = ui->PatternList->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (at < 0) {
+        ui->PatternList->addItem(text);
+        at = ui->PatternList->count() - 1;
+    }
+    ui->PatternList->setCurrentIndex(at);
+}
+
+void EOFSetup::newPatternSelected(const QString &text)
+{
+    ui->Pattern->setText(text);
+    newPattern();
+}

@@ -1,0 +1,78 @@
+// Energy of files: the window in which the user chooses how an image file of
+// a series gets its X-ray energy (from its name, from its index in even steps
+// of energy or monochromator angle, or from a reference scan file), and the
+// computation of that energy when a file is added to the series.
+#ifndef KORVELIN_EOFSETUP_H
+#define KORVELIN_EOFSETUP_H
+
+#include <QFileDialog>
+#include <QFrame>
+#include <QString>
+#include <QVector>
+
+#include "Units.h"
+
+class QButtonGroup;
+class QTextStream;
+
+namespace Ui {
+class EngOfFilesSetup;
+}
+
+class EOFSetup : public QFrame
+{
+    Q_OBJECT
+public:
+    // hc in eV * Angstrom: E = hc / (2 d sin(theta)).
+    static constexpr double hc = 12398.424360387684;
+    // The value of pi used by every degree / radian conversion here.
+    static constexpr double pi = 3.1415926535;
+
+    explicit EOFSetup(QWidget *parent = nullptr);
+    ~EOFSetup() override;
+
+    // Energy in eV of the file fileName at position index of the series list,
+    // by the method chosen in the form at the moment of the call.
+    double energyOfFile(const QString &fileName, int index);
+
+    // Energy of a Bragg angle in degrees with the spacing of units.
+    double angleToEnergy(double degrees) const;
+    // Bragg angle in degrees of an energy; false when the energy has no
+    // Bragg angle with the spacing of units (below hc / 2d).
+    bool energyToAngle(double energy, double &degrees) const;
+
+    // The form; the series selector and the batch commands set its widgets.
+    Ui::EngOfFilesSetup *ui;
+    Units units;
+    // Energies read from the last reference file, one per file index.
+    QVector<double> refEnergies;
+    QFileDialog refFileDialog;
+
+    // The eight built-in file-name patterns, in list order.
+    static const QStringList builtInPatterns;
+
+public slots:
+    // These are called directly by the series selector after it has set a
+    // field, as a user edit would trigger them.
+    void newStart();
+    void newDelta();
+    void newEnd();
+    void newNumOfPoints();
+    void newPattern();
+    void newPatternSelected(const QString &text);
+    void refFileSelected(const QString &fileName);
+
+private:
+    double energyByName(const QString &fileName, int index) const;
+    double energyByNumber(int index) const;
+    double energyByRefFile(int index) const;
+    void readRefEnergies(QTextStream &in, const QString &startKey, int column);
+    void readRef9809(QTextStream &in);
+    void endFromDelta();
+    void deltaFromEnd();
+
+    QButtonGroup *sourceGroup;
+    QButtonGroup *evenGroup;
+};
+
+#endif

@@ -1,0 +1,6 @@
+#include "Units.h"
+
+void Units::setD(double spacing)
+{
+    d = spacing;
+}
