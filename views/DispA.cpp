@@ -1,0 +1,89 @@
+#include "DispA.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+// Truncation toward zero of a screen coordinate, held to a range no widget
+// reaches so that the int conversion is always defined.
+int screenInt(double v)
+{
+    if (!(v > -1e9))
+        return -1000000000;
+    if (v > 1e9)
+        return 1000000000;
+    return static_cast<int>(v);
+}
+
+} // namespace
+
+DispA::DispA(QWidget *parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::StyledPanel);
+    setAttribute(Qt::WA_MouseTracking);
+}
+
+DispA::~DispA() = default;
+
+void DispA::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(255, 255, 255));
+    emit drawImage1(&p);
+    emit drawImage2(&p);
+    p.end();
+}
+
+void DispA::mouseMoveEvent(QMouseEvent *e)
+{
+    if (e->modifiers() & Qt::AltModifier)
+        return;
+    mouse.move(e);
+    emit mouseMoved0();
+    update();
+}
+
+void DispA::mousePressEvent(QMouseEvent *e)
+{
+    mouse.press(e);
+    emit mousePressed0();
+}
+
+void DispA::mouseReleaseEvent(QMouseEvent *e)
+{
+    mouse.release(e);
+    emit mouseReleased0();
+}
+
+void DispA::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    mouse.doubleClick(e);
+    emit mouseDoubleClicked0();
+}
+
+void DispA::wheelEvent(QWheelEvent *e)
+{
+    // angleDelta is in eighths of a degree; one notch of a standard wheel is
+    // 120, which gives one step.
+    wheelSteps = e->angleDelta().y() * 0.125 / 15;
+    zoomFactor = wheelSteps < 0 ? 1.1 : 1 / 1.1;
+    emit wheelMoved0();
+}
+
+void DispA::setScreenMousePos(int x, int y)
+{
+    mouse.previous = mouse.current;
+    mouse.current = QPoint(x, y);
+    emit mouseMoved0();
+    update();
+}
+
+void DispA::setRealMousePos(double x, double y)
+{
+    // An empty real range maps to the middle of the drawing area.
+    setScreenMousePos(screenInt(coord.realToScreenX(x)), screenInt(coord.realToScreenY(y)));
+}
