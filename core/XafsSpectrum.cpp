@@ -1,0 +1,104 @@
+#include "XafsSpectrum.h"
+
+namespace {
+// Fills curve with n points at the given x and y, with the extrema that
+// addPoint would leave; the storage of an unshared curve is reused.
+template <typename ValueOf>
+void fillCurve(Spectrum &curve, const Spectrum &raw, int n, ValueOf valueOf)
+{
+    curve.clear();
+    curve.reserve(n);
+    for (int i = 0; i < n; ++i)
+        curve.addPoint(raw.xAt(i), valueOf(i));
+}
+} // namespace
+
+XafsSpectrum::XafsSpectrum(const Spectrum &raw, bool victoreenForm, double shift)
+    : Spectrum(raw), victoreen(victoreenForm), energyShift(shift)
+{
+    if (count() > 0)
+        fitAndNormalize(victoreenForm);
+}
+
+XafsSpectrum::XafsSpectrum(const XafsSpectrum &other)
+    : Spectrum()
+{
+    *this = other;
+}
+
+void XafsSpectrum::refit(bool victoreenForm)
+{
+    if (count() > 0)
+        fitAndNormalize(victoreenForm);
+}
+
+void XafsSpectrum::fitAndNormalize(bool victoreenForm)
+{
+    fitAndNormalize(victoreenForm, halfHeightEnergy());
+}
+
+void XafsSpectrum::fitAndNormalize(bool victoreenForm, double h)
+{
+    preEdge.fit(*this, h + preStart, h + preEnd, victoreenForm);
+    postEdge.fit(*this, h + postStart, h + postEnd, victoreenForm);
+    normalize(h);
+}
+
+void XafsSpectrum::normalize()
+{
+    normalize(halfHeightEnergy());
+}
+
+void XafsSpectrum::normalize(double h)
+{
+    const int n = count();
+    if (n == 0)
+        return;
+    const int nPre = preEdge.count();
+    const int nPost = postEdge.count();
+    auto pre = [&](int i) { return i < nPre ? preEdge.yAt(i) : 0.0; };
+    auto post = [&](int i) { return i < nPost ? postEdge.yAt(i) : 0.0; };
+
+    // E0: mean of the points where the raw series crosses the line half way
+    // between the two backgrounds, searched strictly inside the gap between
+    // the two fit windows.
+    const double lower = h + preEnd;
+    const double upper = h + postStart;
+    double sum = 0;
+    int crossings = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+        const double x = xAt(i);
+        if (!(lower < x && x < upper))
+            continue;
+        const double f = pre(i) + 0.5 * (post(i) - pre(i));
+        const double y = yAt(i);
+        const double yNext = yAt(i + 1);
+        if ((yNext - f) * (y - f) <= 0) {
+            const double xNext = xAt(i + 1);
+            // A segment lying on the half-way line counts at its middle
+            // rather than as 0 / 0.
+            sum += yNext == y ? 0.5 * (x + xNext) : x + (f - y) / (yNext - y) * (xNext - x);
+            ++crossings;
+        }
+    }
+    e0 = crossings > 0 ? sum / crossings : 0.0;
+    edgeJump = postEdge.interpolate(e0) - preEdge.interpolate(e0);
+
+    fillCurve(normalized, *this, n, [&](int i) { return (yAt(i) - post(i)) / edgeJump + 1; });
+    fillCurve(doubleNormalized, *this, n, [&](int i) { return (yAt(i) - pre(i)) / (post(i) - pre(i)); });
+    fillCurve(normByJump, *this, n, [&](int i) { return (yAt(i) - post(i)) / edgeJump; });
+    fillCurve(normByBand, *this, n, [&](int i) { return (yAt(i) - post(i)) / (post(i) - pre(i)); });
+}
+
+void XafsSpectrum::resetParameters()
+{
+    preStart = -100;
+    preEnd = -10;
+    postStart = 10;
+    postEnd = 1000;
+    plainText = 1;
+    victoreen = true;
+    e0 = 0;
+    edgeJump = 0;
+    energyShift = 0;
+}

@@ -1,0 +1,67 @@
+// An absorption spectrum mu*t(E) with its normalisation: pre-edge and
+// post-edge background lines, the edge energy E0, the edge jump and four
+// normalised curves derived point by point.
+//
+// The inherited series is the raw spectrum (x in eV, y the absorbance).
+// Copies share point storage until either side writes, so a spectrum is
+// handed to another thread by value (it is a registered meta type).
+#ifndef KORVELIN_XAFSSPECTRUM_H
+#define KORVELIN_XAFSSPECTRUM_H
+
+#include <QMetaType>
+
+#include "EdgeLine.h"
+#include "Spectrum.h"
+
+class XafsSpectrum : public Spectrum
+{
+public:
+    XafsSpectrum() = default;
+    // Copies raw (shared points, in use, no offset in use) and, when it has
+    // points, fits both lines in the given form and normalises.
+    explicit XafsSpectrum(const Spectrum &raw, bool victoreen = true, double energyShift = 0);
+    // Copies every field exactly, the raw series' use flag and offset included.
+    XafsSpectrum(const XafsSpectrum &other);
+    XafsSpectrum &operator=(const XafsSpectrum &other) = default;
+    XafsSpectrum(XafsSpectrum &&other) noexcept = default;
+    XafsSpectrum &operator=(XafsSpectrum &&other) noexcept = default;
+    ~XafsSpectrum() = default;
+
+    // Fits and normalises again in the given form when there are points; the
+    // form is not stored in victoreen.
+    void refit(bool victoreen);
+    // Fits both lines around the half-height energy, then normalises.
+    void fitAndNormalize(bool victoreen);
+    // E0, edge jump and the four curves from the current lines.
+    void normalize();
+    // Windows, plainText, victoreen, e0, edgeJump and energyShift back to
+    // their initial values.
+    void resetParameters();
+
+    // The x where the raw series first rises through the middle of its y range.
+    double halfHeightEnergy() const { return crossX(0.5, Rising); }
+
+    int plainText = 1;
+    EdgeLine preEdge;
+    EdgeLine postEdge;
+    bool victoreen = true;
+    double preStart = -100;
+    double preEnd = -10;
+    double postStart = 10;
+    double postEnd = 1000;
+    double e0 = 0;
+    double edgeJump = 0;
+    Spectrum normByJump;
+    Spectrum normByBand;
+    Spectrum normalized;
+    Spectrum doubleNormalized;
+    double energyShift = 0;
+
+private:
+    void fitAndNormalize(bool victoreen, double halfHeight);
+    void normalize(double halfHeight);
+};
+
+Q_DECLARE_METATYPE(XafsSpectrum)
+
+#endif

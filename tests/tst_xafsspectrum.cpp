@@ -1,0 +1,453 @@
+#include <QtTest>
+#include <QFile>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "XafsSpectrum.h"
+
+namespace {
+
+// The raw step of height 1 at 100 eV, sampled every 1 eV from 0 to 200.
+Spectrum unitStep()
+{
+    Spectrum s;
+    for (int e = 0; e <= 200; ++e)
+        s.addPoint(e, e < 100 ? 0.0 : 1.0);
+    return s;
+}
+
+Spectrum readTwoColumns(const QString &path)
+{
+    Spectrum s;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return s;
+    while (!f.atEnd()) {
+        const QString line = QString::fromLatin1(f.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QStringList items = line.split(' ', Qt::SkipEmptyParts);
+        s.addPoint(items.value(0).toDouble(), items.value(1).toDouble());
+    }
+    return s;
+}
+
+bool relClose(double actual, double expected, double tolerance)
+{
+    return std::fabs(actual - expected) <= tolerance * std::fabs(expected);
+}
+
+QString describe(double actual, double expected)
+{
+    return QString("%1 vs %2").arg(actual, 0, 'g', 17).arg(expected, 0, 'g', 17);
+}
+
+// Receives a spectrum through a queued connection in another thread and
+// sends back what it saw after normalising its own copy again.
+class Worker : public QObject
+{
+    Q_OBJECT
+public slots:
+    void take(XafsSpectrum s)
+    {
+        const int before = s.normalized.count();
+        s.refit(false);
+        emit seen(s, before);
+    }
+signals:
+    void seen(XafsSpectrum s, int curvePoints);
+};
+
+} // namespace
+
+class TstXafsSpectrum : public QObject
+{
+    Q_OBJECT
+private slots:
+    void defaults();
+    void unitStepBothForms_data();
+    void unitStepBothForms();
+    void offsetShiftsEveryCurve();
+    void emptyAndOnePoint();
+    void noCrossingExtrapolatesToZero();
+    void gapBoundsAreStrict();
+    void flatSegmentOnHalfWayLine();
+    void groundTruth_data();
+    void groundTruth();
+    void measuredIronFoil_data();
+    void measuredIronFoil();
+    void copyKeepsEveryField();
+    void refitAndReset();
+    void crossesThreadsByValue();
+};
+
+void TstXafsSpectrum::defaults()
+{
+    const XafsSpectrum x;
+    QCOMPARE(x.plainText, 1);
+    QVERIFY(x.victoreen);
+    QCOMPARE(x.preStart, -100.0);
+    QCOMPARE(x.preEnd, -10.0);
+    QCOMPARE(x.postStart, 10.0);
+    QCOMPARE(x.postEnd, 1000.0);
+    QCOMPARE(x.e0, 0.0);
+    QCOMPARE(x.edgeJump, 0.0);
+    QCOMPARE(x.energyShift, 0.0);
+    QCOMPARE(x.count(), 0);
+    QCOMPARE(x.preEdge.count(), 0);
+    QCOMPARE(x.normalized.count(), 0);
+}
+
+void TstXafsSpectrum::unitStepBothForms_data()
+{
+    QTest::addColumn<bool>("victoreen");
+    QTest::newRow("straight") << false;
+    QTest::newRow("victoreen") << true;
+}
+
+// A constant is exact in both forms (c3 = c4 = 0, or slope 0); the Victoreen
+// fit of the pre-edge runs down to energy 0 where lambda is infinite, so its
+// window starts above it here only for the straight form.
+void TstXafsSpectrum::unitStepBothForms()
+{
+    QFETCH(bool, victoreen);
+    Spectrum raw = unitStep();
+    if (victoreen) {
+        // Move the step away from 0 eV so that lambda stays finite.
+        Spectrum moved;
+        for (int i = 0; i < raw.count(); ++i)
+            moved.addPoint(raw.xAt(i) + 5000, raw.yAt(i));
+        raw = moved;
+    }
+    const double base = victoreen ? 5000 : 0;
+    const XafsSpectrum x(raw, victoreen, 1.5);
+    QCOMPARE(x.victoreen, victoreen);
+    QCOMPARE(x.preEdge.victoreen, victoreen);
+    QCOMPARE(x.energyShift, 1.5);
+    QCOMPARE(x.halfHeightEnergy(), base + 99.5);
+    QVERIFY(std::fabs(x.e0 - (base + 99.5)) < 1e-9);
+    QVERIFY(std::fabs(x.edgeJump - 1) < 1e-9);
+    QCOMPARE(x.preEdge.count(), raw.count());
+    QCOMPARE(x.postEdge.count(), raw.count());
+    for (int i = 0; i < raw.count(); ++i) {
+        const double y = raw.yAt(i);
+        QVERIFY(std::fabs(x.preEdge.yAt(i)) < 1e-9);
+        QVERIFY(std::fabs(x.postEdge.yAt(i) - 1) < 1e-9);
+        QCOMPARE(x.normalized.xAt(i), raw.xAt(i));
+        QVERIFY(std::fabs(x.normalized.yAt(i) - y) < 1e-9);
+        QVERIFY(std::fabs(x.doubleNormalized.yAt(i) - y) < 1e-9);
+        QVERIFY(std::fabs(x.normByJump.yAt(i) - (y - 1)) < 1e-9);
+        QVERIFY(std::fabs(x.normByBand.yAt(i) - (y - 1)) < 1e-9);
+    }
+    QVERIFY(!x.normalized.useOffset);
+}
+
+void TstXafsSpectrum::offsetShiftsEveryCurve()
+{
+    XafsSpectrum x(unitStep(), false, 0);
+    x.useOffset = true;
+    x.offset = 50;
+    x.refit(false);
+    QCOMPARE(x.halfHeightEnergy(), 49.5);
+    QVERIFY(std::fabs(x.e0 - 49.5) < 1e-9);
+    QVERIFY(std::fabs(x.edgeJump - 1) < 1e-9);
+    const Spectrum *curves[] = {&x.preEdge, &x.postEdge, &x.normalized, &x.doubleNormalized, &x.normByJump, &x.normByBand};
+    for (const Spectrum *curve : curves) {
+        QCOMPARE(curve->count(), 201);
+        QCOMPARE(curve->xAt(0), -50.0);
+        QCOMPARE(curve->xAt(200), 150.0);
+        QVERIFY(!curve->useOffset);
+    }
+    QCOMPARE(x.points.at(200).x, 200.0);
+}
+
+void TstXafsSpectrum::emptyAndOnePoint()
+{
+    XafsSpectrum empty{Spectrum()};
+    empty.refit(true);
+    QCOMPARE(empty.e0, 0.0);
+    QCOMPARE(empty.edgeJump, 0.0);
+    QCOMPARE(empty.preEdge.count(), 0);
+    QCOMPARE(empty.normalized.count(), 0);
+    empty.normalize();
+    QCOMPARE(empty.normByBand.count(), 0);
+
+    Spectrum one;
+    one.addPoint(7000, 2);
+    const XafsSpectrum x(one, true, 0);
+    QCOMPARE(x.e0, 0.0);
+    QCOMPARE(x.edgeJump, 0.0); // lines unfitted and empty
+    QCOMPARE(x.preEdge.count(), 0);
+    for (const Spectrum *curve : {&x.normalized, &x.doubleNormalized, &x.normByJump, &x.normByBand}) {
+        QCOMPARE(curve->count(), 1);
+        QCOMPARE(curve->xAt(0), 7000.0);
+    }
+}
+
+// When no segment of the gap around the half-height energy meets the
+// half-way line, E0 is 0 and the jump is read from the lines extrapolated to
+// energy 0 along their first segments.
+void TstXafsSpectrum::noCrossingExtrapolatesToZero()
+{
+    Spectrum raw;
+    for (int e = 1000; e <= 1200; ++e)
+        raw.addPoint(e, e < 1100 ? 0.0 : 1.0);
+    XafsSpectrum x(raw, false, 0);
+    QVERIFY(std::fabs(x.e0 - 1099.5) < 1e-9);
+    // Lift the post-edge line far above the data: no point reaches half way.
+    for (int i = 0; i < x.postEdge.count(); ++i)
+        x.postEdge.points[i].y = 5 + 0.001 * i;
+    x.normalize();
+    QCOMPARE(x.e0, 0.0);
+    // post: 5 + 0.001 * (0 - 1000) = 4 at energy 0; pre: 0.
+    QVERIFY2(std::fabs(x.edgeJump - 4) < 1e-9, qPrintable(QString::number(x.edgeJump, 'g', 17)));
+}
+
+// Points at exactly h - 10 and h + 10 are no crossing candidates.
+void TstXafsSpectrum::gapBoundsAreStrict()
+{
+    // Step 0 -> 1 between 100 and 101: h = 100.5. Two extra points start
+    // segments that cross the half-way line at the very gap bounds.
+    Spectrum raw;
+    for (int e = 0; e <= 300; ++e) {
+        raw.addPoint(e, e <= 100 ? 0.0 : 1.0);
+        if (e == 90)
+            raw.addPoint(90.5, 0.45); // 90.5 -> 91 falls through 0.4
+        if (e == 110)
+            raw.addPoint(110.5, 1.0); // 110.5 -> 111 falls through 0.4
+    }
+    raw.points[113].y = 0.0; // the point at 111
+    QCOMPARE(raw.xAt(113), 111.0);
+    XafsSpectrum x(raw, false, 0);
+    QCOMPARE(x.halfHeightEnergy(), 100.5);
+    // Backgrounds 0 and 0.8: the half-way line is 0.4, below the crossing
+    // level 0.5 of the half-height energy.
+    for (int i = 0; i < x.count(); ++i) {
+        x.preEdge.points[i].y = 0;
+        x.postEdge.points[i].y = 0.8;
+    }
+    x.normalize();
+    // Only the step segment 100 -> 101 counts.
+    QVERIFY2(std::fabs(x.e0 - 100.4) < 1e-12, qPrintable(QString::number(x.e0, 'g', 17)));
+}
+
+// A segment lying exactly on the half-way line counts at its middle instead
+// of producing 0 / 0 and a NaN edge energy.
+void TstXafsSpectrum::flatSegmentOnHalfWayLine()
+{
+    Spectrum raw;
+    for (int e = 0; e <= 300; ++e)
+        raw.addPoint(e, e < 100 ? 0.0 : e < 102 ? 0.5 : 1.0);
+    const XafsSpectrum x(raw, false, 0);
+    // Crossings of 0.5: segment 99 -> 100 at 100, segment 100 -> 101 (flat,
+    // on the line) at 100.5, segment 101 -> 102 at 101.
+    QVERIFY(std::isfinite(x.e0));
+    QVERIFY2(std::fabs(x.e0 - 100.5) < 1e-12, qPrintable(QString::number(x.e0, 'g', 17)));
+    QVERIFY(std::fabs(x.edgeJump - 1) < 1e-12);
+}
+
+// Independent ground truth: a noise-free edge made of two known background
+// curves joined by a step. The fits must give back the coefficients, and the
+// edge energy and jump must match what the known curves predict.
+void TstXafsSpectrum::groundTruth_data()
+{
+    QTest::addColumn<bool>("victoreen");
+    // pre: c0, c3 (or slope), c4; post: c0, c3 (or slope), c4.
+    QTest::addColumn<QVector<double>>("pre");
+    QTest::addColumn<QVector<double>>("post");
+    QTest::newRow("victoreen") << true << QVector<double>{0.1, 0.05, 0.01} << QVector<double>{1.2, 0.25, -0.02};
+    QTest::newRow("straight") << false << QVector<double>{0.9, -4.5e-5, 0} << QVector<double>{3.1, -1.2e-4, 0};
+}
+
+void TstXafsSpectrum::groundTruth()
+{
+    QFETCH(bool, victoreen);
+    QFETCH(QVector<double>, pre);
+    QFETCH(QVector<double>, post);
+    const double hc = 12398.424360387684;
+    auto curve = [&](const QVector<double> &c, double e) {
+        if (victoreen) {
+            const double l = hc / e;
+            return c[0] + c[1] * l * l * l + c[2] * l * l * l * l;
+        }
+        return c[0] + c[1] * e;
+    };
+    auto preT = [&](double e) { return curve(pre, e); };
+    auto postT = [&](double e) { return curve(post, e); };
+
+    // Fe K edge region: 6900 .. 8200 eV every 1 eV, the step between 7111
+    // and 7112.
+    Spectrum raw;
+    QVector<double> ys;
+    for (int e = 6900; e <= 8200; ++e) {
+        const double y = e <= 7111 ? preT(e) : postT(e);
+        raw.addPoint(e, y);
+        ys << y;
+    }
+    const auto [lo, hi] = std::minmax_element(ys.begin(), ys.end());
+    const double level = *lo + 0.5 * (*hi - *lo);
+    const double ya = preT(7111), yb = postT(7112);
+    QVERIFY(ya < level && level <= yb);
+    const double expectedH = 7111 + (level - ya) / (yb - ya);
+    const double f = ya + 0.5 * (postT(7111) - ya);
+    const double expectedE0 = 7111 + (f - ya) / (yb - ya);
+    const double expectedJump = postT(expectedE0) - preT(expectedE0);
+
+    const XafsSpectrum x(raw, victoreen, 0);
+    QVERIFY2(std::fabs(x.halfHeightEnergy() - expectedH) < 1e-9, qPrintable(describe(x.halfHeightEnergy(), expectedH)));
+    const EdgeLine *lines[2] = {&x.preEdge, &x.postEdge};
+    const QVector<double> *truth[2] = {&pre, &post};
+    for (int k = 0; k < 2; ++k) {
+        const EdgeLine &line = *lines[k];
+        const QVector<double> &c = *truth[k];
+        QCOMPARE(line.victoreen, victoreen);
+        QVERIFY2(relClose(line.c0, c[0], 1e-6), qPrintable(describe(line.c0, c[0])));
+        if (victoreen) {
+            QVERIFY2(relClose(line.c3, c[1], 1e-6), qPrintable(describe(line.c3, c[1])));
+            QVERIFY2(relClose(line.c4, c[2], 1e-6), qPrintable(describe(line.c4, c[2])));
+        } else {
+            QVERIFY2(relClose(line.slope, c[1], 1e-6), qPrintable(describe(line.slope, c[1])));
+        }
+    }
+    QVERIFY2(std::fabs(x.e0 - expectedE0) < 1e-6, qPrintable(describe(x.e0, expectedE0)));
+    QVERIFY2(relClose(x.edgeJump, expectedJump, 1e-6), qPrintable(describe(x.edgeJump, expectedJump)));
+    // The double normalisation is the 0 / 1 step itself.
+    for (int i = 0; i < x.count(); ++i)
+        QVERIFY(std::fabs(x.doubleNormalized.yAt(i) - (x.xAt(i) <= 7111 ? 0.0 : 1.0)) < 1e-6);
+}
+
+void TstXafsSpectrum::measuredIronFoil_data()
+{
+    QTest::addColumn<bool>("victoreen");
+    QTest::newRow("straight") << false;
+    QTest::newRow("victoreen") << true;
+}
+
+// A measured Fe foil spectrum: the edge lands at the Fe K edge and the
+// normalised curve runs from 0 to 1.
+void TstXafsSpectrum::measuredIronFoil()
+{
+    QFETCH(bool, victoreen);
+    const Spectrum raw = readTwoColumns(KORVELIN_FIXTURES "/spectrum/Fe_metal_rt_01_mu.dat");
+    QCOMPARE(raw.count(), 348);
+    const XafsSpectrum x(raw, victoreen, 0);
+    qInfo("h %.4f e0 %.4f jump %.5f", x.halfHeightEnergy(), x.e0, x.edgeJump);
+    QVERIFY2(x.e0 > 7108 && x.e0 < 7122, qPrintable(QString::number(x.e0)));
+    QVERIFY2(x.edgeJump > 1.5 && x.edgeJump < 3, qPrintable(QString::number(x.edgeJump)));
+    double preMean = 0, postMean = 0;
+    int nPre = 0, nPost = 0;
+    for (int i = 0; i < x.count(); ++i) {
+        const double e = x.xAt(i);
+        if (e > x.e0 - 90 && e < x.e0 - 20) {
+            preMean += x.normalized.yAt(i);
+            ++nPre;
+        } else if (e > x.e0 + 50 && e < x.e0 + 600) {
+            postMean += x.normalized.yAt(i);
+            ++nPost;
+        }
+    }
+    preMean /= nPre;
+    postMean /= nPost;
+    QVERIFY2(std::fabs(preMean) < 0.05, qPrintable(QString::number(preMean)));
+    QVERIFY2(std::fabs(postMean - 1) < 0.05, qPrintable(QString::number(postMean)));
+    // At E0 the double normalisation is about half way.
+    QVERIFY(std::fabs(x.doubleNormalized.interpolate(x.e0) - 0.5) < 0.1);
+}
+
+void TstXafsSpectrum::copyKeepsEveryField()
+{
+    XafsSpectrum src(unitStep(), false, 2.5);
+    src.inUse = false;
+    src.useOffset = true;
+    src.offset = 3;
+    src.plainText = 0;
+    src.preStart = -80;
+    src.postEnd = 500;
+    src.victoreen = true;
+    const XafsSpectrum copy(src);
+    XafsSpectrum assigned;
+    assigned = src;
+    const XafsSpectrum *copies[] = {&copy, &assigned};
+    for (const XafsSpectrum *c : copies) {
+        QVERIFY(!c->inUse);
+        QVERIFY(c->useOffset);
+        QCOMPARE(c->offset, 3.0);
+        QCOMPARE(c->plainText, 0);
+        QCOMPARE(c->preStart, -80.0);
+        QCOMPARE(c->postEnd, 500.0);
+        QVERIFY(c->victoreen);
+        QVERIFY(!c->preEdge.victoreen);
+        QCOMPARE(c->postEdge.c0, src.postEdge.c0);
+        QCOMPARE(c->e0, src.e0);
+        QCOMPARE(c->edgeJump, src.edgeJump);
+        QCOMPARE(c->energyShift, 2.5);
+        QCOMPARE(c->normByBand.count(), 201);
+        QCOMPARE(c->count(), 201);
+        QCOMPARE(c->xAt(0), -3.0);
+    }
+    // The copy shares storage and is not touched by a later change of the source.
+    QVERIFY(copy.normalized.points.constData() == src.normalized.points.constData());
+    src.refit(true);
+    src.points[0].y = 42;
+    QCOMPARE(copy.yAt(0), 0.0);
+    QVERIFY(!copy.preEdge.victoreen);
+    QCOMPARE(copy.normalized.yAt(150), 1.0);
+}
+
+void TstXafsSpectrum::refitAndReset()
+{
+    XafsSpectrum x(unitStep(), false, 4);
+    x.refit(true);
+    QVERIFY(!x.victoreen);       // refit does not store the form
+    QVERIFY(x.preEdge.victoreen); // the lines do
+    x.plainText = 0;
+    x.preStart = -50;
+    x.preEnd = -5;
+    x.postStart = 5;
+    x.postEnd = 50;
+    x.resetParameters();
+    QCOMPARE(x.plainText, 1);
+    QVERIFY(x.victoreen);
+    QCOMPARE(x.preStart, -100.0);
+    QCOMPARE(x.preEnd, -10.0);
+    QCOMPARE(x.postStart, 10.0);
+    QCOMPARE(x.postEnd, 1000.0);
+    QCOMPARE(x.e0, 0.0);
+    QCOMPARE(x.edgeJump, 0.0);
+    QCOMPARE(x.energyShift, 0.0);
+    QCOMPARE(x.count(), 201); // the points stay
+}
+
+void TstXafsSpectrum::crossesThreadsByValue()
+{
+    qRegisterMetaType<XafsSpectrum>("XafsSpectrum");
+    QThread thread;
+    Worker worker;
+    worker.moveToThread(&thread);
+    thread.start();
+
+    XafsSpectrum sent(unitStep(), true, 0);
+    XafsSpectrum back;
+    int seenPoints = -1;
+    QObject receiver;
+    connect(&worker, &Worker::seen, &receiver, [&](XafsSpectrum s, int n) {
+        back = s;
+        seenPoints = n;
+    });
+    QMetaObject::invokeMethod(&worker, "take", Qt::QueuedConnection, Q_ARG(XafsSpectrum, sent));
+    // The sender goes on changing its own spectrum meanwhile.
+    for (int i = 0; i < sent.count(); ++i)
+        sent.points[i].y = -1;
+    QTRY_COMPARE(seenPoints, 201);
+    thread.quit();
+    thread.wait();
+    QVERIFY(!back.preEdge.victoreen); // refitted straight in the worker
+    QVERIFY(std::fabs(back.e0 - 99.5) < 1e-9);
+    QCOMPARE(back.yAt(150), 1.0);
+    QCOMPARE(sent.yAt(150), -1.0);
+}
+
+QTEST_GUILESS_MAIN(TstXafsSpectrum)
+#include "tst_xafsspectrum.moc"
