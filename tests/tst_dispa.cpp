@@ -1,29 +1,11 @@
 #include "DispA.h"
+#include "DrawingTestUtil.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 
-namespace {
-
-// Sends a mouse event at a fractional local position with any button state.
-void sendMouse(QWidget *w, QEvent::Type type, QPointF pos, Qt::MouseButton button,
-               Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QMouseEvent e(type, pos, w->mapToGlobal(pos.toPoint()), button, buttons, mods);
-    QApplication::sendEvent(w, &e);
-}
-
-void sendWheel(QWidget *w, int delta)
-{
-    const QPointF pos(10, 10);
-    QWheelEvent e(pos, w->mapToGlobal(pos.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &e);
-}
-
-} // namespace
 
 class TestDispA : public QObject
 {

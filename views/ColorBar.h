@@ -1,0 +1,59 @@
+// The vertical colour scale beside an image: the gradient of its colour
+// scale, two threshold lines the user drags with the mouse, and the data
+// values at the bottom and the top. The mapping itself (colorAt, color) and
+// the thresholds come from ColorScale, so that code without widgets can
+// render through the program-wide mainColorBar.
+#ifndef KORVELIN_COLORBAR_H
+#define KORVELIN_COLORBAR_H
+
+#include "ColorScale.h"
+#include "DispA.h"
+#include "DrawText.h"
+
+#include <QColor>
+#include <QPixmap>
+
+class ColorBar : public DispA, public ColorScale
+{
+    Q_OBJECT
+public:
+    explicit ColorBar(QWidget *parent = nullptr);
+    ~ColorBar() override;
+
+    // The lower threshold, not QWidget::lower() (still reachable qualified).
+    using ColorScale::lower;
+
+    static constexpr int pixmapWidth = 20;
+    static constexpr int pixmapHeight = 600;
+
+    DrawText text;
+    QPixmap pixmap;          // the bar's picture, stretched over the widget
+    bool dragging = false;   // a threshold is being dragged
+    double *dragged;         // the threshold being dragged (lower or upper)
+
+    // Data value of the dragged threshold, shown in the middle while dragging.
+    double dragValue() const;
+
+signals:
+    void cBarUpdated();   // a mouse button was released over the bar
+    void cBarUpdating();  // the mouse moved with a button held
+
+public slots:
+    // Redraws the picture: gradient, threshold lines, value labels.
+    void paintCBar() override;
+
+private slots:
+    void draw1(QPainter *p);
+    void onMouseMoved();
+    void onMousePressed();
+    void onMouseReleased();
+    // The colour of widget row h counted from the bottom (h / height).
+    QColor colorOfH(int h);
+
+private:
+    QColor colorOfFraction(double f) const;
+    // Normalised value of the recorded mouse position: 1 at the top row.
+    double mouseFraction() const;
+};
+
+#endif
