@@ -9,9 +9,12 @@
 #define KORVELIN_XAFSSPECTRUM_H
 
 #include <QMetaType>
+#include <QString>
 
 #include "EdgeLine.h"
 #include "Spectrum.h"
+
+class QTextStream;
 
 class XafsSpectrum : public Spectrum
 {
@@ -40,6 +43,21 @@ public:
 
     // The x where the raw series first rises through the middle of its y range.
     double halfHeightEnergy() const { return crossX(0.5, Rising); }
+
+    // Spectrum files (XafsSpectrumFiles.cpp). load reads a "9809" scan file
+    // or two-column text, as the first line tells, and sets plainText; it
+    // does not fit (call refit next).
+    bool load(const QString &fileName);
+    // False when the file opens and its first line marks a "9809" file.
+    static bool isPlainText(const QString &fileName);
+    // True when the stream's first line, simplified, begins with "9809";
+    // reads from the start of the stream.
+    static bool is9809(QTextStream &in);
+    // Writes the "###Korvelin::XafsSpectrum" text file: x (minus
+    // energyShift when asked), double-normalised y, raw y, pre-edge and
+    // post-edge y per raw point. Returns false, leaving no file behind,
+    // when it cannot be written whole.
+    bool save(const QString &fileName, bool subtractShift) const;
 
     int plainText = 1;
     EdgeLine preEdge;

@@ -1,0 +1,195 @@
+#include <QtTest>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include "XafsSpectrum.h"
+
+// A smooth absorption edge at 7112 eV on a falling background, 1 eV steps.
+static Spectrum edgeSpectrum()
+{
+    Spectrum s;
+    for (int i = 0; i <= 400; i++) {
+        const double e = 6950.0 + i;
+        const double step = 0.5 + std::atan((e - 7112.0) / 2.0) / M_PI;
+        s.addPoint(e, 0.3 - 2e-5 * (e - 6950.0) + 1.2 * step);
+    }
+    return s;
+}
+
+static QStringList readLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList lines;
+    QTextStream in(&f);
+    while (!in.atEnd())
+        lines << in.readLine();
+    return lines;
+}
+
+static bool near6(double written, double value)
+{
+    // Six significant digits, as "%g" writes them.
+    return std::abs(written - value) <= 5e-6 * std::max(std::abs(value), 1e-300) + 1e-300;
+}
+
+class TstXafsSpectrumFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void writtenThenReadBackByColumn_data();
+    void writtenThenReadBackByColumn();
+    void unfittedSpectrumWritesZeros();
+    void saveReplacesAndFails();
+    void kindOfFile_data();
+    void kindOfFile();
+    void loadDoesNotFit();
+};
+
+void TstXafsSpectrumFiles::writtenThenReadBackByColumn_data()
+{
+    QTest::addColumn<bool>("subtractShift");
+    QTest::newRow("x as read") << false;
+    QTest::newRow("shift subtracted") << true;
+}
+
+void TstXafsSpectrumFiles::writtenThenReadBackByColumn()
+{
+    QFETCH(bool, subtractShift);
+    const XafsSpectrum xs(edgeSpectrum(), true, 3.5);
+    QVERIFY(xs.doubleNormalized.count() == xs.count());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("fe.txt");
+    QVERIFY(xs.save(path, subtractShift));
+
+    const QStringList lines = readLines(path);
+    QCOMPARE(lines.size(), xs.count() + 2);
+    QCOMPARE(lines.at(0), QString("###Korvelin::XafsSpectrum"));
+    QCOMPARE(lines.at(1), QString("# x  double-normalized-pre-base y pre post"));
+    const double shift = subtractShift ? 3.5 : 0.0;
+    for (int i = 0; i < xs.count(); i++) {
+        const QStringList cols = lines.at(i + 2).split('\t');
+        QCOMPARE(cols.size(), 5);
+        const double expected[5] = {xs.xAt(i) - shift, xs.doubleNormalized.yAt(i), xs.yAt(i),
+                                    xs.preEdge.yAt(i), xs.postEdge.yAt(i)};
+        for (int c = 0; c < 5; c++) {
+            bool ok = false;
+            const double v = cols.at(c).toDouble(&ok);
+            QVERIFY(ok);
+            QVERIFY2(near6(v, expected[c]),
+                     qPrintable(QString("line %1 column %2: %3 for %4").arg(i + 3).arg(c).arg(cols.at(c)).arg(expected[c], 0, 'g', 12)));
+            QCOMPARE(cols.at(c), QString::asprintf("%g", expected[c]));
+        }
+    }
+
+    // Read back as a spectrum: x and the double-normalised curve.
+    XafsSpectrum back;
+    QVERIFY(back.load(path));
+    QCOMPARE(back.plainText, 1);
+    QCOMPARE(back.count(), xs.count());
+    for (int i = 0; i < back.count(); i++) {
+        QVERIFY(near6(back.xAt(i), xs.xAt(i) - shift));
+        QVERIFY(near6(back.yAt(i), xs.doubleNormalized.yAt(i)));
+    }
+}
+
+// Curves shorter than the raw series (here: never fitted) give 0.
+void TstXafsSpectrumFiles::unfittedSpectrumWritesZeros()
+{
+    XafsSpectrum xs;
+    xs.addPoint(7112.5, 1.5);
+    xs.addPoint(1234567.0, 0.0001234);
+    xs.energyShift = 2;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("raw.txt");
+    QVERIFY(xs.save(path, true));
+    const QStringList lines = readLines(path);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.at(2), QString("7110.5\t0\t1.5\t0\t0"));
+    QCOMPARE(lines.at(3), QString("1.23457e+06\t0\t0.0001234\t0\t0"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().endsWith("\t0\n"));
+}
+
+void TstXafsSpectrumFiles::saveReplacesAndFails()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.txt");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, 'z'));
+    }
+    XafsSpectrum xs;
+    xs.addPoint(1, 2);
+    QVERIFY(xs.save(path, false));
+    QCOMPARE(readLines(path).size(), 3);
+    QCOMPARE(QFileInfo(path).size(), qint64(QByteArray("###Korvelin::XafsSpectrum\n# x  double-normalized-pre-base y pre post\n1\t0\t2\t0\t0\n").size()));
+
+    const QString bad = dir.filePath("no-such-folder/x.txt");
+    QVERIFY(!xs.save(bad, false));
+    QVERIFY(!QFileInfo::exists(bad));
+}
+
+void TstXafsSpectrumFiles::kindOfFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<int>("points");
+    QTest::newRow("9809 after blanks") << QByteArray("   9809  BL  x\nOffset\n1 30 0 2 1\n") << false << 1;
+    QTest::newRow("9809 joined to a word") << QByteArray("9809scan\nOffset\n1 30 0 2 1\n1 40 0 2 1\n") << false << 2;
+    QTest::newRow("two columns") << QByteArray("# e mu\n1 2\n3 4\n") << true << 2;
+    QTest::newRow("9809 on the second line") << QByteArray("# e mu\n9809 1\n") << true << 1;
+    QTest::newRow("980 is too short") << QByteArray("980 1\n") << true << 1;
+    QTest::newRow("empty") << QByteArray() << true << 0;
+}
+
+void TstXafsSpectrumFiles::kindOfFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, plain);
+    QFETCH(int, points);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f.dat");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    QCOMPARE(XafsSpectrum::isPlainText(path), plain);
+    XafsSpectrum xs;
+    QCOMPARE(xs.load(path), points > 0);
+    QCOMPARE(xs.plainText, plain ? 1 : 0);
+    QCOMPARE(xs.count(), points);
+
+    // is9809 reads from the start whatever the stream's position.
+    QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    QTextStream in(&f);
+    in.readAll();
+    QCOMPARE(XafsSpectrum::is9809(in), !plain);
+}
+
+void TstXafsSpectrumFiles::loadDoesNotFit()
+{
+    XafsSpectrum xs;
+    QVERIFY(xs.load(KORVELIN_FIXTURES "/spectrum/fe_metal.9809"));
+    QCOMPARE(xs.plainText, 0);
+    QCOMPARE(xs.count(), 348);
+    QCOMPARE(xs.e0, 0.0);
+    QCOMPARE(xs.doubleNormalized.count(), 0);
+    xs.refit(true);
+    QVERIFY2(xs.e0 > 7105 && xs.e0 < 7125, qPrintable(QString::number(xs.e0)));
+
+    QTemporaryDir dir;
+    QVERIFY(XafsSpectrum::isPlainText(dir.filePath("missing")));
+    XafsSpectrum missing;
+    missing.addPoint(1, 1);
+    QVERIFY(!missing.load(dir.filePath("missing")));
+    QCOMPARE(missing.plainText, 1);
+    QCOMPARE(missing.count(), 0);
+}
+
+QTEST_APPLESS_MAIN(TstXafsSpectrumFiles)
+#include "tst_xafsspectrumfiles.moc"
