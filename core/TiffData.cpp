@@ -13,6 +13,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <new>
 
 // Lets a loader thread hand images over through queued signals.
 static const int s_tiffDataPointerType = qRegisterMetaType<TiffData *>("TiffData*");
@@ -31,7 +32,8 @@ TiffData::TiffData()
       image(nullptr),
       xShift(0),
       yShift(0),
-      pixelType(NoData)
+      pixelType(NoData),
+      pixelBlock(nullptr)
 {
     Q_UNUSED(s_tiffDataPointerType);
 }
@@ -75,10 +77,47 @@ void TiffData::freeRow(void *row) const
 
 void TiffData::freeRows()
 {
-    for (void *row : rows)
-        freeRow(row);
+    if (pixelBlock)
+        freeRow(pixelBlock); // the rows point into the one block
+    else
+        for (void *row : rows)
+            freeRow(row);
+    pixelBlock = nullptr;
     rows.clear();
     rows.shrink_to_fit();
+}
+
+bool TiffData::allocateRows(quint64 rowBytes)
+{
+    // One block for all rows: cheaper to allocate and to free than a block
+    // per row, and no per-row overhead in memory.
+    const quint64 total = rowBytes * height;
+    if (total > 0) {
+        switch (pixelType) {
+        case Tiff16:
+            pixelBlock = _TIFFmalloc(tmsize_t(total));
+            break;
+        case Img16:
+            pixelBlock = new (std::nothrow) quint16[total / sizeof(quint16)];
+            break;
+        case Img32:
+            pixelBlock = new (std::nothrow) quint32[total / sizeof(quint32)];
+            break;
+        case Float32:
+            pixelBlock = new (std::nothrow) float[total / sizeof(float)];
+            break;
+        default:
+            break;
+        }
+        if (!pixelBlock) {
+            qDebug() << "Not enough memory for the image" << fileName << "width" << width << "height" << height;
+            return false;
+        }
+    }
+    rows.resize(height);
+    for (quint32 r = 0; r < height; r++)
+        rows[r] = static_cast<char *>(pixelBlock) + r * rowBytes;
+    return true;
 }
 
 double TiffData::boxSum(int x, int y, int dx, int dy) const
@@ -195,8 +234,10 @@ bool TiffData::load(QString fileName)
 bool TiffData::readTiff(QString fileName)
 {
     // libtiff opens the file itself: hand it the name in the platform's
-    // file-name encoding.
-    TIFF *tif = TIFFOpen(QFile::encodeName(fileName).constData(), "r");
+    // file-name encoding. "m": read with plain reads, not through a memory
+    // map, which would fault on every page and crash with a bus error if
+    // the file shrank while it is read (a run still writing its files).
+    TIFF *tif = TIFFOpen(QFile::encodeName(fileName).constData(), "rm");
     if (!tif)
         return false;
     this->fileName = fileName;
@@ -234,23 +275,24 @@ bool TiffData::readTiff(QString fileName)
     }
 
     pixelType = Tiff16;
-    rows.reserve(height);
+    auto fail = [&]() {
+        freeRows();
+        pixelType = NoData;
+        resetExtrema();
+        return refuse();
+    };
+    if (!allocateRows(scanlineBytes))
+        return fail();
     for (quint32 r = 0; r < height; r++) {
-        quint16 *row = static_cast<quint16 *>(_TIFFmalloc(tmsize_t(scanlineBytes)));
-        if (!row || TIFFReadScanline(tif, row, r, 0) < 0) {
+        quint16 *row = static_cast<quint16 *>(rows[r]);
+        if (TIFFReadScanline(tif, row, r, 0) < 0) {
             // A tiled or truncated file: deliver nothing rather than rows
             // of undefined content.
             qDebug() << "Error on reading TIFF row" << r << "of" << fileName;
-            if (row)
-                _TIFFfree(row);
-            freeRows();
-            pixelType = NoData;
-            resetExtrema();
-            return refuse();
+            return fail();
         }
         for (quint32 c = 0; c < width; c++)
             widenExtrema(row[c]);
-        rows.push_back(row);
     }
     TIFFClose(tif);
     return true;
@@ -357,7 +399,11 @@ bool TiffData::readImg(QString fileName)
         return shortFile();
 
     pixelType = wide ? Img32 : Img16;
-    rows.reserve(height);
+    if (!allocateRows(rowBytes)) {
+        freeRows();
+        pixelType = NoData;
+        return false;
+    }
     const bool whole = wide ? readImgRows<quint32>(f) : readImgRows<quint16>(f);
     return whole || shortFile();
 }
@@ -368,16 +414,13 @@ bool TiffData::readImgRows(QFile &f)
 {
     const qint64 rowBytes = qint64(width) * qint64(sizeof(T));
     for (quint32 r = 0; r < height; r++) {
-        T *row = new T[width];
-        if (f.read(reinterpret_cast<char *>(row), rowBytes) != rowBytes) {
-            delete[] row;
+        T *row = static_cast<T *>(rows[r]);
+        if (f.read(reinterpret_cast<char *>(row), rowBytes) != rowBytes)
             return false;
-        }
         for (quint32 c = 0; c < width; c++) {
             row[c] = qFromLittleEndian(row[c]);
             widenExtrema(row[c]);
         }
-        rows.push_back(row);
     }
     return true;
 }
@@ -451,9 +494,13 @@ bool TiffData::readDat(QString fileName)
         in.readLine();
 
     pixelType = Float32;
-    rows.reserve(height);
+    if (!allocateRows(quint64(width) * sizeof(float))) {
+        freeRows();
+        pixelType = NoData;
+        return false;
+    }
     for (quint32 r = 0; r < height; r++) {
-        float *row = new float[width];
+        float *row = static_cast<float *>(rows[r]);
         for (quint32 c = 0; c < width; c++) {
             const QString line = in.atEnd() ? QString() : in.readLine();
             QString t1, t2, t3;
@@ -470,7 +517,6 @@ bool TiffData::readDat(QString fileName)
         }
         for (quint32 c = 0; c < width; c++)
             widenExtrema(row[c]);
-        rows.push_back(row);
     }
     return true;
 }

@@ -58,6 +58,8 @@ public:
     quint32 scanlineBytes;
     double minValue;
     double maxValue;
+    // One pointer per row, row 0 first. Rows added from outside the readers
+    // are owned one by one and freed as pixelType prescribes.
     std::vector<void *> rows;
     double energy;
     ColorBar *colorBar;
@@ -68,6 +70,9 @@ public:
     int pixelType;
 
 private:
+    // Set by the readers: every row points into this one block.
+    void *pixelBlock;
+
     void resetExtrema();
     void widenExtrema(double v)
     {
@@ -76,6 +81,7 @@ private:
         if (v < minValue)
             minValue = v;
     }
+    bool allocateRows(quint64 rowBytes);
     void freeRows();
     template <typename T>
     bool readImgRows(QFile &f);
