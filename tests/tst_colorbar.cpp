@@ -131,6 +131,7 @@ private slots:
         QVERIFY(pm.pixelColor(0, 0) != lineColour);
         // The drag label in the middle box.
         QVERIFY(!labelBox(pm, 250, 350).isEmpty());
+        savePicture(bar.grab().toImage(), "korvelin-colorbar-drag.png");
 
         // Beyond the widget: the threshold follows, unclamped.
         drag(bar, -30);
@@ -247,7 +248,7 @@ private slots:
         bar.paintCBar();
         QImage img = bar.grab().toImage();
         QCOMPARE(img.size(), QSize(20, 600));
-        img.save(QDir::temp().filePath("korvelin-colorbar-grey.png"));
+        savePicture(img, "korvelin-colorbar-grey.png");
         QCOMPARE(img.pixelColor(10, 240), lineColour);
         QVERIFY(img.pixelColor(10, 0) != lineColour);
         int previous = -1, checked = 0;
@@ -265,7 +266,7 @@ private slots:
         bar.format = 13;
         bar.paintCBar();
         const QImage heat = bar.grab().toImage();
-        heat.save(QDir::temp().filePath("korvelin-colorbar-heat.png"));
+        savePicture(heat, "korvelin-colorbar-heat.png");
         // Row 550 of 600: f 0.0817, t 0.136 of the window: dark red.
         QCOMPARE(heat.pixelColor(2, 550), bar.color(49.0 / 600));
         QCOMPARE(heat.pixelColor(2, 550), QColor(104, 0, 0));

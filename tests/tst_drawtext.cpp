@@ -166,7 +166,7 @@ private slots:
         DrawText d;
         d.drawRotatedText(&p, 90, QRectF(200, 150, 95, 20), QFont(), centred, 1, "3456.78", 0);
         p.end();
-        img.save(QDir::temp().filePath("korvelin-rotated-text.png"));
+        savePicture(img, "korvelin-rotated-text.png");
         const QRect ink = inkBox(img, qRgb(255, 255, 255));
         QVERIFY(!ink.isEmpty());
         QVERIFY2(QRect(188, 100, 25, 101).contains(ink),
@@ -258,7 +258,7 @@ private slots:
         v.resize(18, 120);
         v.setText("Set All");
         const QImage up = v.grab().toImage();
-        up.save(QDir::temp().filePath("korvelin-vpushbutton.png"));
+        savePicture(up, "korvelin-vpushbutton.png");
 
         // Against the bare button frame: the ink that differs is the text,
         // turned and running downwards.
@@ -306,7 +306,7 @@ private slots:
         QVERIFY(l.height() > l.width());
         l.setStyleSheet("background: white");
         const QImage img = l.grab().toImage();
-        img.save(QDir::temp().filePath("korvelin-vlabel.png"));
+        savePicture(img, "korvelin-vlabel.png");
         const QRect ink = boxWhere(img, [&](int x, int y) { return qGray(img.pixel(x, y)) < 128; });
         QVERIFY(!ink.isEmpty());
         QVERIFY(ink.height() > 2 * ink.width());

@@ -4,6 +4,7 @@
 #define KORVELIN_DRAWINGTESTUTIL_H
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QMouseEvent>
 #include <QRect>
@@ -54,6 +55,15 @@ inline QRect inkBox(const QImage &img, QRgb background)
 inline QRect colourBox(const QImage &img, QColor colour)
 {
     return boxWhere(img, [&](int x, int y) { return img.pixel(x, y) == colour.rgb(); });
+}
+
+// Keeps a grabbed picture for a look by eye: written to the directory named
+// by KORVELIN_SAVE_PNG when that variable is set, else nowhere.
+inline void savePicture(const QImage &img, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("KORVELIN_SAVE_PNG");
+    if (!dir.isEmpty())
+        img.save(QDir(dir).filePath(name));
 }
 
 #endif
