@@ -12,28 +12,6 @@ ColorScale::ColorScale()
 
 ColorScale::~ColorScale() = default;
 
-unsigned char *ColorScale::colorAt(double v, unsigned char *out) const
-{
-    double t = (v - lower) / (upper - lower);
-    // Held to 0..1; NaN (v on equal thresholds) passes and becomes entry 0.
-    if (t < 0)
-        t = 0;
-    else if (t > 1)
-        t = 1;
-    if (format == rgbImageFormat) {
-        const unsigned char *c = heatColorOf(t);
-        out[0] = c[0];
-        out[1] = c[1];
-        out[2] = c[2];
-        return out + 3;
-    }
-    if (format == grayImageFormat) {
-        *out = *grayColorOf(t);
-        return out + 1;
-    }
-    return out;
-}
-
 QColor ColorScale::color(double v) const
 {
     unsigned char c[3] = {0, 0, 0};

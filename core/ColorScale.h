@@ -5,6 +5,8 @@
 #ifndef KORVELIN_COLORSCALE_H
 #define KORVELIN_COLORSCALE_H
 
+#include "ColorTables.h"
+
 #include <QColor>
 #include <QVector>
 
@@ -36,6 +38,30 @@ public:
     double bottomValue;   // data value of the normalised value 0
     double topValue;      // data value of the normalised value 1
 };
+
+// Once per pixel of every render: kept inline so that renderers loop
+// without a call.
+inline unsigned char *ColorScale::colorAt(double v, unsigned char *out) const
+{
+    double t = (v - lower) / (upper - lower);
+    // Held to 0..1; NaN (v on equal thresholds) passes and becomes entry 0.
+    if (t < 0)
+        t = 0;
+    else if (t > 1)
+        t = 1;
+    if (format == grayImageFormat) {
+        *out = *grayColorOf(t);
+        return out + 1;
+    }
+    if (format == rgbImageFormat) {
+        const unsigned char *c = heatColorOf(t);
+        out[0] = c[0];
+        out[1] = c[1];
+        out[2] = c[2];
+        return out + 3;
+    }
+    return out;
+}
 
 // The main window's colour bar, through which images and result maps are
 // rendered; nullptr until the main window sets it (initColorTables clears it).

@@ -18,18 +18,6 @@ void setHeat(int entry, int r, int g, int b)
     heatTable[entry * 3 + 2] = static_cast<unsigned char>(b);
 }
 
-// int(t * scale) held to 0..top. The comparisons come before the conversion
-// so that NaN (entry 0) and values far out of range never reach the int cast.
-int tableIndex(double t, int scale, int top)
-{
-    const double x = t * scale;
-    if (!(x >= 1.0))    // below 1, or NaN
-        return 0;
-    if (x >= top)
-        return top;
-    return static_cast<int>(x);
-}
-
 } // namespace
 
 void initColorTables()
@@ -51,16 +39,6 @@ void initColorTables()
                   QColor(200, 0, 255), QColor(0, 255, 200), QColor(0, 200, 255)};
 
     mainColorBar = nullptr;
-}
-
-const unsigned char *grayColorOf(double t)
-{
-    return grayTable + tableIndex(t, 256, grayTableSize - 1);
-}
-
-const unsigned char *heatColorOf(double t)
-{
-    return heatTable + 3 * tableIndex(t, heatTopEntry, heatTopEntry);
 }
 
 PixelWriter pixelWriterOf(int format)

@@ -26,10 +26,29 @@ extern QVector<QColor> penPalette;
 // mainColorBar. Runs once at start-up, before any other thread exists.
 void initColorTables();
 
+// int(t * scale) held to 0..top. The comparisons come before the conversion
+// so that NaN (entry 0) and values far out of range never reach the int cast.
+inline int colorTableIndex(double t, int scale, int top)
+{
+    const double x = t * scale;
+    if (!(x >= 1.0))    // below 1, or NaN
+        return 0;
+    if (x >= top)
+        return top;
+    return static_cast<int>(x);
+}
+
 // Grey entry int(t * 256) held to 0..255; NaN gives entry 0.
-const unsigned char *grayColorOf(double t);
+inline const unsigned char *grayColorOf(double t)
+{
+    return grayTable + colorTableIndex(t, 256, grayTableSize - 1);
+}
+
 // The 3 bytes of heat entry int(t * 766) held to 0..766; NaN gives entry 0.
-const unsigned char *heatColorOf(double t);
+inline const unsigned char *heatColorOf(double t)
+{
+    return heatTable + 3 * colorTableIndex(t, heatTopEntry, heatTopEntry);
+}
 
 typedef const unsigned char *(*PixelWriter)(double t);
 // heatColorOf for format 13, grayColorOf for 24, nullptr otherwise.
