@@ -1,5 +1,9 @@
 #include "XafsSpectrum.h"
 
+#include <QtGlobal>
+
+#include <cmath>
+
 namespace {
 // Fills curve with n points at the given x and y, with the extrema that
 // addPoint would leave; the storage of an unshared curve is reused.
@@ -101,4 +105,29 @@ void XafsSpectrum::resetParameters()
     e0 = 0;
     edgeJump = 0;
     energyShift = 0;
+}
+
+double XafsSpectrum::doubleNormalizedPreBase(double e) const
+{
+    if (std::isnan(e + (useOffset ? offset : 0)))
+        qDebug("nan EeV in XafsSpectrum::doubleNormalizedPreBase");
+    return curveAtRawEnergy(doubleNormalized, e);
+}
+
+double XafsSpectrum::normByBandPreBase(double e) const
+{
+    return curveAtRawEnergy(normByBand, e);
+}
+
+// A normalised curve carries the raw x as read at its last normalisation, so
+// the offset in force then is already in its x. The distance between the
+// curve's x and the raw x as read now (taken at the first point) maps the raw
+// energy e + offset onto the curve with the offset counted once.
+double XafsSpectrum::curveAtRawEnergy(const Spectrum &curve, double e) const
+{
+    if (curve.isEmpty())
+        return 0;
+    if (isEmpty())
+        return curve.interpolate(e + (useOffset ? offset : 0));
+    return curve.interpolate(e + (curve.xAt(0) - xAt(0)));
 }

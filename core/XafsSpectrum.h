@@ -59,6 +59,13 @@ public:
     // when it cannot be written whole.
     bool save(const QString &fileName, bool subtractShift) const;
 
+    // The doubleNormalized and normByBand curves read at sample energy e for
+    // the linear-combination fits: the value that belongs to the raw energy
+    // e + offset (offset in use), the offset counted once whether it was in
+    // force at the last normalisation or set afterwards.
+    double doubleNormalizedPreBase(double e) const;
+    double normByBandPreBase(double e) const;
+
     int plainText = 1;
     EdgeLine preEdge;
     EdgeLine postEdge;
@@ -76,6 +83,7 @@ public:
     double energyShift = 0;
 
 private:
+    double curveAtRawEnergy(const Spectrum &curve, double e) const;
     void fitAndNormalize(bool victoreen, double halfHeight);
     void normalize(double halfHeight);
 };

@@ -1,0 +1,311 @@
+#include "AnalyzeProc.h"
+
+#include "ElementTables.h"
+#include "MatrixOps.h"
+#include "Spectrum.h"
+
+#include <QMetaType>
+
+#include <algorithm>
+#include <cmath>
+
+AnalyzeProc::AnalyzeProc()
+{
+    registerMetaTypes();
+}
+
+AnalyzeProc::~AnalyzeProc() = default;
+
+void AnalyzeProc::registerMetaTypes()
+{
+    qRegisterMetaType<LcfRequest>("LcfRequest");
+    qRegisterMetaType<LcfAnswer>("LcfAnswer");
+    qRegisterMetaType<ElemsRequest>("ElemsRequest");
+    qRegisterMetaType<ElemsAnswer>("ElemsAnswer");
+}
+
+void AnalyzeProc::setContAccess(bool on)
+{
+    contAccess = on;
+}
+
+void AnalyzeProc::analyzeSpectrum0(const LcfRequest &request)
+{
+    if (request.mlcf)
+        analyzeSpectrumByMLCF(request);
+    else
+        analyzeSpectrumByLCF(request);
+}
+
+void AnalyzeProc::analyzeSpectrumByLCF(const LcfRequest &request)
+{
+    fitCombination(request, false);
+}
+
+void AnalyzeProc::analyzeSpectrumByMLCF(const LcfRequest &request)
+{
+    fitCombination(request, true);
+}
+
+// Least-squares fit of the sample against the used references, over the
+// energies where every used reference has data.
+//  LCF:  doubleNormalized(sample) ~ sum w_j * doubleNormalized(ref_j)
+//  MLCF: mu(sample) ~ c0 + c1 * E + sum c_j * normByBand(ref_j)
+// The normal equations are solved by LU decomposition.
+void AnalyzeProc::fitCombination(const LcfRequest &request, bool mlcf)
+{
+    const XafsSpectrum &sample = request.sample;
+    const int nPoints = sample.count();
+    if (nPoints == 0 || request.references.size() < 2)
+        return;
+
+    QVector<int> usedRows;
+    QVector<const XafsSpectrum *> refs;
+    double eMin = 0;
+    double eMax = 1e100;
+    for (int row = 0; row < request.references.size(); ++row) {
+        const LcfReferenceInput &input = request.references.at(row);
+        if (!input.used)
+            continue;
+        const XafsSpectrum &ref = input.spectrum;
+        usedRows.append(row);
+        refs.append(&ref);
+        const double o = ref.useOffset ? ref.offset : 0;
+        eMin = std::max(eMin, ref.minPoint.x - o);
+        eMax = std::min(eMax, ref.maxPoint.x - o);
+    }
+    const int n = refs.size();
+    const int extra = mlcf ? 2 : 0;
+    const int m = n + extra;
+
+    // Sample energies: x as read minus the sample's energy shift.
+    QVector<double> energies(nPoints);
+    for (int i = 0; i < nPoints; ++i)
+        energies[i] = sample.xAt(i) - sample.energyShift;
+    auto inWindow = [&](double e) { return eMin <= e && e <= eMax; };
+
+    MatrixOps ops;
+    double **normal = ops.newMatrix(m);
+    double *rhs = ops.newVector(m);
+    ops.zeroMatrix(m, normal);
+    ops.zeroVector(m, rhs);
+
+    QVector<double> a(m);
+    const Spectrum &target = sample.doubleNormalized;
+    for (int i = 0; i < nPoints; ++i) {
+        const double e = energies.at(i);
+        if (!inWindow(e))
+            continue;
+        double t;
+        if (mlcf) {
+            a[0] = 1;
+            a[1] = e;
+            for (int j = 0; j < n; ++j)
+                a[j + 2] = refs.at(j)->normByBandPreBase(e);
+            t = sample.yAt(i);
+        } else {
+            for (int j = 0; j < n; ++j)
+                a[j] = refs.at(j)->doubleNormalizedPreBase(e);
+            t = i < target.count() ? target.yAt(i) : 0.0;
+        }
+        for (int k = 0; k < m; ++k) {
+            double *row = normal[k];
+            const double ak = a.at(k);
+            for (int l = 0; l < m; ++l)
+                row[l] += ak * a.at(l);
+            rhs[k] += ak * t;
+        }
+    }
+
+    double **lower = ops.newMatrix(m);
+    double **upper = ops.newMatrix(m);
+    double *y = ops.newVector(m);
+    double *x = ops.newVector(m);
+    int *perm = ops.newIntVector(m);
+    ops.luDecompose(m, normal, lower, upper, perm);
+    ops.forwardSubstitute(m, lower, rhs, y, perm);
+    ops.backSubstitute(m, upper, y, x, perm);
+
+    lcfWeights.clear();
+    lcfAmounts.clear();
+    if (mlcf) {
+        // Sum of the coefficients as solved, before clamping.
+        double sum = 0;
+        QVector<double> coef(n);
+        for (int j = 0; j < n; ++j) {
+            coef[j] = x[perm[j + extra]];
+            sum += coef.at(j);
+        }
+        // A NaN sum stays NaN so that a failed fit shows as such.
+        const double denom = std::isnan(sum) ? sum : std::max(0.0, sum);
+        for (int j = 0; j < n; ++j) {
+            const double c = coef.at(j) < 0 ? 0.0 : coef.at(j);
+            lcfAmounts.append(c);
+            lcfWeights.append(denom == 0 ? 0.0 : c / denom);
+        }
+    } else {
+        const double jump = std::max(0.0, sample.edgeJump);
+        for (int j = 0; j < n; ++j) {
+            const double w = x[perm[j]];
+            lcfWeights.append(w);
+            lcfAmounts.append(w * jump);
+        }
+    }
+
+    ops.deleteIntVector(perm);
+    ops.deleteVector(x);
+    ops.deleteVector(y);
+    ops.deleteMatrix(m, upper);
+    ops.deleteMatrix(m, lower);
+    ops.deleteVector(rhs);
+    ops.deleteMatrix(m, normal);
+
+    // The fitted curve: the mixture of the references' normalised curves.
+    Spectrum curve;
+    for (int i = 0; i < nPoints; ++i) {
+        const double e = energies.at(i);
+        if (!inWindow(e))
+            continue;
+        double v = 0;
+        for (int j = 0; j < n; ++j)
+            v += lcfWeights.at(j) * refs.at(j)->doubleNormalizedPreBase(e);
+        curve.addPoint(e, v);
+    }
+
+    LcfAnswer answer;
+    answer.requestId = request.requestId;
+    answer.continuous = contAccess;
+    answer.usedRows = usedRows;
+    answer.weights = lcfWeights;
+    answer.amounts = lcfAmounts;
+    answer.fit = XafsSpectrum(curve, false, 0);
+    emit finished(answer);
+}
+
+namespace {
+
+// The half-open index range [a, b) of the points whose neighbouring
+// midpoints straddle [lo, hi]; empty when b <= a. The last point never
+// belongs to it.
+void indexWindow(const Spectrum &s, double lo, double hi, int &a, int &b)
+{
+    const int n = s.count();
+    a = b = 0;
+    if (n <= 1)
+        return;
+    auto mid = [&s](int k) { return (s.xAt(k) + s.xAt(k + 1)) / 2; };
+    int first = n - 1;
+    for (int k = 0; k <= n - 2; ++k) {
+        if (mid(k) > lo) {
+            first = k;
+            break;
+        }
+    }
+    if (mid(0) > hi)
+        return;
+    int last = n - 1;
+    for (int j = 1; j <= n - 2; ++j) {
+        if (mid(j) > hi) {
+            last = j;
+            break;
+        }
+    }
+    if (last <= first)
+        return;
+    a = first;
+    b = last;
+}
+
+} // namespace
+
+// Edge step, edge shift and region-of-interest mean around the tabulated edge
+// of every element row, then the step of every row over that of the target.
+void AnalyzeProc::analyzeSpectrumElems0(const ElemsRequest &request)
+{
+    const XafsSpectrum &s = request.sample;
+    QVector<double> rawDMut;
+    eDMut.clear();
+    eRatio.clear();
+    eMuPlus.clear();
+    eMuMinus.clear();
+    eDE.clear();
+    eROI.clear();
+    eNROI.clear();
+
+    for (const ElemRowInput &row : request.rows) {
+        // Elements the table does not hold (and unknown edge codes) read as 0.
+        const double e0 = edgeEnergy(row.atomicNumber, row.edge);
+        const double d = row.dE;
+        const double muP = s.interpolate(e0 + d);
+        const double muM = s.interpolate(e0 - d);
+        const double dmut = muP - muM;
+        rawDMut.append(dmut);
+        if (dmut > row.thDMut) {
+            int a, b;
+            indexWindow(s, e0 - d, e0 + d, a, b);
+            const double half = (muP + muM) / 2;
+            double sum = 0;
+            int count = 0;
+            for (int k = a; k < b; ++k) {
+                const double y0 = s.yAt(k);
+                const double y1 = s.yAt(k + 1);
+                if (y0 < half && half <= y1) {
+                    sum += (s.xAt(k) + s.xAt(k + 1)) / 2;
+                    ++count;
+                }
+            }
+            const double de = count > 0 ? sum / count - e0 : 0.0;
+
+            double roi = 0;
+            double nroi;
+            indexWindow(s, row.roiStart, row.roiEnd, a, b);
+            if (b <= a) {
+                nroi = 0 / dmut;
+            } else {
+                double roiSum = 0;
+                for (int k = a; k < b; ++k)
+                    roiSum += s.yAt(k) - muM;
+                roi = roiSum / (b - a);
+                if (row.noNeg && roi < 0) {
+                    roi = request.bgROI;
+                    nroi = request.bgNROI;
+                } else {
+                    nroi = roi / dmut;
+                }
+            }
+            eDMut.append(dmut);
+            eMuPlus.append(muP);
+            eMuMinus.append(muM);
+            eDE.append(de);
+            eROI.append(roi);
+            eNROI.append(nroi);
+        } else {
+            eDMut.append(request.bgDMut);
+            eMuPlus.append(request.bgDMut);
+            eMuMinus.append(request.bgDMut);
+            eDE.append(request.bgDE);
+            eROI.append(request.bgROI);
+            eNROI.append(request.bgNROI);
+        }
+    }
+
+    if (!eDMut.isEmpty()) {
+        // A target outside the rows has no step to compare with: NaN ratios.
+        const bool targetOk = request.target >= 0 && request.target < eDMut.size();
+        const double targetDMut = targetOk ? eDMut.at(request.target) : std::nan("");
+        for (double v : qAsConst(eDMut))
+            eRatio.append(v / targetDMut);
+    }
+
+    ElemsAnswer answer;
+    answer.requestId = request.requestId;
+    answer.rawDMut = rawDMut;
+    answer.dmut = eDMut;
+    answer.ratio = eRatio;
+    answer.muPlus = eMuPlus;
+    answer.muMinus = eMuMinus;
+    answer.de = eDE;
+    answer.roi = eROI;
+    answer.nroi = eNROI;
+    emit finishedAElems(answer);
+}
