@@ -34,29 +34,22 @@ void EdgeLine::fit(const Spectrum &source, double e1, double e2, bool victoreenF
         fitLinear(source, e1, e2);
 }
 
-double EdgeLine::valueAt(double e) const
-{
-    if (victoreen) {
-        const double lambda = HcEvAngstrom / e;
-        return c0 + (c4 * lambda + c3) * lambda * lambda * lambda;
-    }
-    return c0 + slope * e;
-}
-
 void EdgeLine::fitLinear(const Spectrum &source, double e1, double e2)
 {
     const int count = source.count();
     if (count <= 2)
         return;
+    const DataPoint *p = source.points.constData();
+    const double shift = source.useOffset ? source.offset : 0.0;
     int n = 0;
     double sx = 0, sy = 0, sxy = 0, sxx = 0, firstY = 0;
     for (int i = 0; i < count; ++i) {
-        const double x = source.xAt(i);
+        const double x = p[i].x - shift;
         if (x >= e2)
             break;
         if (x < e1)
             continue;
-        const double y = source.yAt(i);
+        const double y = p[i].y;
         if (n == 0)
             firstY = y;
         ++n;
@@ -87,14 +80,16 @@ void EdgeLine::fitVictoreen(const Spectrum &source, double e1, double e2)
     const int count = source.count();
     if (count <= 3)
         return;
+    const DataPoint *p = source.points.constData();
+    const double shift = source.useOffset ? source.offset : 0.0;
     double n = 0, s3 = 0, s4 = 0, s6 = 0, s7 = 0, s8 = 0, sy = 0, s3y = 0, s4y = 0;
     for (int i = 0; i < count; ++i) {
-        const double x = source.xAt(i);
+        const double x = p[i].x - shift;
         if (x >= e2)
             break;
         if (x < e1)
             continue;
-        const double y = source.yAt(i);
+        const double y = p[i].y;
         const double l = HcEvAngstrom / x;
         const double l3 = l * l * l;
         const double l4 = l3 * l;
@@ -120,11 +115,10 @@ void EdgeLine::fitVictoreen(const Spectrum &source, double e1, double e2)
 
 void EdgeLine::evaluate(const Spectrum &source)
 {
-    clear();
-    const int count = source.count();
-    reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const double x = source.xAt(i);
-        addPoint(x, valueAt(x));
-    }
+    const DataPoint *p = source.points.constData();
+    const double shift = source.useOffset ? source.offset : 0.0;
+    fill(source.count(), [&](int i) {
+        const double x = p[i].x - shift;
+        return DataPoint{x, valueAt(x)};
+    });
 }

@@ -19,7 +19,14 @@ public:
     // previous fit in place.
     void fit(const Spectrum &source, double e1, double e2, bool victoreen);
     // Value of the line at energy e (eV) in the form of the last fit.
-    double valueAt(double e) const;
+    double valueAt(double e) const
+    {
+        if (victoreen) {
+            const double lambda = HcEvAngstrom / e;
+            return c0 + (c4 * lambda + c3) * lambda * lambda * lambda;
+        }
+        return c0 + slope * e;
+    }
 
     bool victoreen = true;
     double c0 = 0;

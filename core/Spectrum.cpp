@@ -25,14 +25,9 @@ Spectrum::Spectrum(const Spectrum &other)
 void Spectrum::addPoint(double x, double y)
 {
     points.append(DataPoint{x, y});
-    if (x < minPoint.x)
-        minPoint.x = x;
-    if (y < minPoint.y)
-        minPoint.y = y;
-    if (x > maxPoint.x)
-        maxPoint.x = x;
-    if (y > maxPoint.y)
-        maxPoint.y = y;
+    SpectrumExtrema extrema{minPoint, maxPoint};
+    extrema.add(x, y);
+    extrema.storeIn(*this);
 }
 
 void Spectrum::clear()

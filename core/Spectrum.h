@@ -40,6 +40,12 @@ public:
     // Sets the extrema back to their sentinels; the points stay.
     void resetExtrema();
     void reserve(int n) { points.reserve(n); }
+    // Replaces the series by n points valueOf(0) .. valueOf(n - 1), with the
+    // extrema that clear() followed by addPoint() of each would leave. The
+    // storage of an unshared series is reused, so refilling a series of the
+    // same length allocates nothing.
+    template <typename ValueOf>
+    void fill(int n, ValueOf valueOf);
 
     int count() const { return points.size(); }
     bool isEmpty() const { return points.isEmpty(); }
@@ -74,5 +80,42 @@ public:
     bool useOffset = false;
     double offset = 0;
 };
+
+// Running extrema with the comparisons of Spectrum::addPoint.
+struct SpectrumExtrema
+{
+    DataPoint lo{Spectrum::ExtremumSentinel, Spectrum::ExtremumSentinel};
+    DataPoint hi{-Spectrum::ExtremumSentinel, -Spectrum::ExtremumSentinel};
+    void add(double x, double y)
+    {
+        if (x < lo.x)
+            lo.x = x;
+        if (y < lo.y)
+            lo.y = y;
+        if (x > hi.x)
+            hi.x = x;
+        if (y > hi.y)
+            hi.y = y;
+    }
+    void storeIn(Spectrum &s) const
+    {
+        s.minPoint = lo;
+        s.maxPoint = hi;
+    }
+};
+
+template <typename ValueOf>
+void Spectrum::fill(int n, ValueOf valueOf)
+{
+    points.resize(n);
+    DataPoint *p = points.data();
+    SpectrumExtrema extrema;
+    for (int i = 0; i < n; ++i) {
+        const DataPoint d = valueOf(i);
+        p[i] = d;
+        extrema.add(d.x, d.y);
+    }
+    extrema.storeIn(*this);
+}
 
 #endif

@@ -63,13 +63,6 @@ bool lineContinues(QString &line)
     return true;
 }
 
-double linearInterpolate(double x, double xa, double ya, double xb, double yb)
-{
-    if (xa == xb)
-        return (ya + yb) / 2;
-    return ya + (yb - ya) / (xb - xa) * (x - xa);
-}
-
 void logWithTime(const QString &message)
 {
     qDebug() << message << QDateTime::currentDateTime().toString("yyMMdd hh:mm:ss.zzz");

@@ -17,8 +17,13 @@ QString takeToken(const QString &line, QString &item);
 // just before it.
 bool lineContinues(QString &line);
 // The straight line through (xa, ya) and (xb, yb) at x; the mean of ya and yb
-// when xa == xb.
-double linearInterpolate(double x, double xa, double ya, double xb, double yb);
+// when xa == xb. Inline: it sits in the inner loop of spectrum interpolation.
+inline double linearInterpolate(double x, double xa, double ya, double xb, double yb)
+{
+    if (xa == xb)
+        return (ya + yb) / 2;
+    return ya + (yb - ya) / (xb - xa) * (x - xa);
+}
 // Writes message with a "yyMMdd hh:mm:ss.zzz" time stamp to the debug output.
 void logWithTime(const QString &message);
 QString fileNameWithDefaultSuffix(const QString &fileName, const QString &suffix);

@@ -4,19 +4,6 @@
 
 #include <cmath>
 
-namespace {
-// Fills curve with n points at the given x and y, with the extrema that
-// addPoint would leave; the storage of an unshared curve is reused.
-template <typename ValueOf>
-void fillCurve(Spectrum &curve, const Spectrum &raw, int n, ValueOf valueOf)
-{
-    curve.clear();
-    curve.reserve(n);
-    for (int i = 0; i < n; ++i)
-        curve.addPoint(raw.xAt(i), valueOf(i));
-}
-} // namespace
-
 XafsSpectrum::XafsSpectrum(const Spectrum &raw, bool victoreenForm, double shift)
     : Spectrum(raw), victoreen(victoreenForm), energyShift(shift)
 {
@@ -58,10 +45,16 @@ void XafsSpectrum::normalize(double h)
     const int n = count();
     if (n == 0)
         return;
+    const DataPoint *raw = points.constData();
+    const double shift = useOffset ? offset : 0.0;
+    // The lines have one point per raw point once fitted; an unfitted line
+    // reads as 0.
+    const DataPoint *preLine = preEdge.points.constData();
+    const DataPoint *postLine = postEdge.points.constData();
     const int nPre = preEdge.count();
     const int nPost = postEdge.count();
-    auto pre = [&](int i) { return i < nPre ? preEdge.yAt(i) : 0.0; };
-    auto post = [&](int i) { return i < nPost ? postEdge.yAt(i) : 0.0; };
+    auto pre = [&](int i) { return i < nPre ? preLine[i].y : 0.0; };
+    auto post = [&](int i) { return i < nPost ? postLine[i].y : 0.0; };
 
     // E0: mean of the points where the raw series crosses the line half way
     // between the two backgrounds, searched strictly inside the gap between
@@ -71,14 +64,14 @@ void XafsSpectrum::normalize(double h)
     double sum = 0;
     int crossings = 0;
     for (int i = 0; i + 1 < n; ++i) {
-        const double x = xAt(i);
+        const double x = raw[i].x - shift;
         if (!(lower < x && x < upper))
             continue;
         const double f = pre(i) + 0.5 * (post(i) - pre(i));
-        const double y = yAt(i);
-        const double yNext = yAt(i + 1);
+        const double y = raw[i].y;
+        const double yNext = raw[i + 1].y;
         if ((yNext - f) * (y - f) <= 0) {
-            const double xNext = xAt(i + 1);
+            const double xNext = raw[i + 1].x - shift;
             // A segment lying on the half-way line counts at its middle
             // rather than as 0 / 0.
             sum += yNext == y ? 0.5 * (x + xNext) : x + (f - y) / (yNext - y) * (xNext - x);
@@ -88,10 +81,39 @@ void XafsSpectrum::normalize(double h)
     e0 = crossings > 0 ? sum / crossings : 0.0;
     edgeJump = postEdge.interpolate(e0) - preEdge.interpolate(e0);
 
-    fillCurve(normalized, *this, n, [&](int i) { return (yAt(i) - post(i)) / edgeJump + 1; });
-    fillCurve(doubleNormalized, *this, n, [&](int i) { return (yAt(i) - pre(i)) / (post(i) - pre(i)); });
-    fillCurve(normByJump, *this, n, [&](int i) { return (yAt(i) - post(i)) / edgeJump; });
-    fillCurve(normByBand, *this, n, [&](int i) { return (yAt(i) - post(i)) / (post(i) - pre(i)); });
+    // The four curves in one pass; normalized and normByJump share their
+    // quotient.
+    normalized.points.resize(n);
+    doubleNormalized.points.resize(n);
+    normByJump.points.resize(n);
+    normByBand.points.resize(n);
+    DataPoint *norm = normalized.points.data();
+    DataPoint *dbl = doubleNormalized.points.data();
+    DataPoint *byJump = normByJump.points.data();
+    DataPoint *byBand = normByBand.points.data();
+    SpectrumExtrema normEx, dblEx, byJumpEx, byBandEx;
+    for (int i = 0; i < n; ++i) {
+        const double x = raw[i].x - shift;
+        const double y = raw[i].y;
+        const double below = pre(i);
+        const double above = post(i);
+        const double band = above - below;
+        const double q = (y - above) / edgeJump;
+        const double d = (y - below) / band;
+        const double b = (y - above) / band;
+        norm[i] = DataPoint{x, q + 1};
+        dbl[i] = DataPoint{x, d};
+        byJump[i] = DataPoint{x, q};
+        byBand[i] = DataPoint{x, b};
+        normEx.add(x, q + 1);
+        dblEx.add(x, d);
+        byJumpEx.add(x, q);
+        byBandEx.add(x, b);
+    }
+    normEx.storeIn(normalized);
+    dblEx.storeIn(doubleNormalized);
+    byJumpEx.storeIn(normByJump);
+    byBandEx.storeIn(normByBand);
 }
 
 void XafsSpectrum::resetParameters()

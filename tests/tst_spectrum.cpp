@@ -31,6 +31,7 @@ private slots:
     void copyAndAssignment();
     void copyOfOffsetSpectrumReadsTheSame();
     void copiesDetachOnWrite();
+    void fillMatchesAddPoint();
     void copyCrossesThreads();
 };
 
@@ -241,6 +242,33 @@ void TstSpectrum::copiesDetachOnWrite()
     c = b;
     c.clear();
     QCOMPARE(b.count(), 2);
+}
+
+void TstSpectrum::fillMatchesAddPoint()
+{
+    const Points pts{{3, 1}, {1, qQNaN()}, {2, -5}, {qQNaN(), 7}, {0.5, 2}};
+    const Spectrum added = makeSpectrum(pts);
+    Spectrum filled = makeSpectrum({{100, 100}});
+    filled.fill(pts.size(), [&](int i) { return pts[i]; });
+    QCOMPARE(filled.count(), added.count());
+    QCOMPARE(filled.minPoint.x, added.minPoint.x);
+    QCOMPARE(filled.minPoint.y, added.minPoint.y);
+    QCOMPARE(filled.maxPoint.x, added.maxPoint.x);
+    QCOMPARE(filled.maxPoint.y, added.maxPoint.y);
+    QCOMPARE(filled.minPoint.x, 0.5);
+    QCOMPARE(filled.maxPoint.y, 7.0);
+
+    // Refilling an unshared series of the same length keeps its storage; a
+    // copy sharing it is left alone.
+    const DataPoint *storage = filled.points.constData();
+    filled.fill(pts.size(), [](int i) { return DataPoint{double(i), 1.0}; });
+    QVERIFY(filled.points.constData() == storage);
+    const Spectrum copy(filled);
+    filled.fill(2, [](int i) { return DataPoint{double(i), 9.0}; });
+    QCOMPARE(copy.count(), 5);
+    QCOMPARE(copy.yAt(0), 1.0);
+    QCOMPARE(filled.count(), 2);
+    QCOMPARE(filled.maxPoint.x, 1.0);
 }
 
 // A reader thread keeps checking its copy while the owner rewrites its own.
