@@ -1,0 +1,91 @@
+// One named two-dimensional result of an area analysis: a map of doubles the
+// size of the image, filled block by block, with a processed (deglitched)
+// copy, scale settings, an 8-bit rendering through the main colour bar, and
+// the 16-bit and text forms used for saving.
+#ifndef KORVELIN_ANALYZED2DRES_H
+#define KORVELIN_ANALYZED2DRES_H
+
+#include <QObject>
+#include <QString>
+
+#include "AreaIterator.h"
+
+class QImage;
+
+class Analyzed2DRes : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Analyzed2DRes(const QString &name);
+    ~Analyzed2DRes() override;
+
+    // Sizes the map to the walk it (mapWidth x mapHeight), zeroes both value
+    // arrays, forgets the image and the value ranges.
+    void resetToArea(const AreaIterator &it);
+    // Writes the values of the blocks of the map's walk as text: one line per
+    // block "x,y,value" (listForm) or one line per row of blocks. The file is
+    // replaced only when it was written completely; false on failure.
+    bool saveAsText(const QString &fileName, bool commaSeparated, bool listForm);
+
+    // Range the map is shown with: the fixed scale when set, else the
+    // processed range when the processed values are shown, else the values'.
+    // (Inline, like img(): the image display in the views library reads
+    // them through this header alone.)
+    double shownMin() const { return fixedScale ? fixedMin : (showProc ? procMin : minValue); }
+    double shownMax() const { return fixedScale ? fixedMax : (showProc ? procMax : maxValue); }
+    // Value of the data array at (x, y); 0 outside the map or without data.
+    double valueAt(int x, int y) const;
+    int width() const { return area.mapWidth; }
+    int height() const { return area.mapHeight; }
+
+    QString name;
+    AreaIterator area;
+    bool imgValid = false;
+    double *data = nullptr;       // W*H values, cell (x, y) at x + y*W
+    double minValue = 1e300;      // extrema of everything setData wrote
+    double maxValue = -1e300;
+    double fixedMin = 1e300;
+    double fixedMax = -1e300;
+    bool fixedScale = false;
+    int imageFormat;              // QImage format of the rendering
+    double procMin = 0;
+    double procMax = 1.0;
+    double *procData = nullptr;   // processed values, same layout as data
+    double deglitchFactor = 2.0;
+    double deglitchRange = 0.9;
+    bool showProc = false;
+
+public slots:
+    void clear();
+    void setNo(int n) { m_no = n; }
+    int no() { return m_no; }
+    void setData(int ix, int iy, int xw, int yw, double v);
+    void genImg();
+    QImage *img() { return m_img; }
+    // 16-bit pixels of the shown values scaled over (lo, hi) when fixed, else
+    // over the shown values' own range; one per block of the walk (in walk
+    // order, AreaIterator::blockCount() of them) when asAnalyzed, else one per
+    // map cell. The caller frees the array with delete[]; null without data.
+    quint16 *tiffDataForSave(bool fixed, double lo, double hi, bool asAnalyzed);
+    void deglitch();
+    void setDeglitchConds(double factor, double range);
+    void selectProcImg(bool on);
+    void deglitch2(double limit);
+    void copyProc2Data();
+    void setFixedScale(bool on);
+    void setScale(double lo, double hi);
+
+private:
+    void releaseArrays();
+    void releaseImage();
+    void updateColorBar();
+    // Processed value v of the block of it: into procData and its range.
+    void storeProcessed(const AreaIterator &it, double v);
+    long long cellCount() const;
+
+    int m_no = 0;
+    QImage *m_img = nullptr;
+    unsigned char *imgBuf = nullptr;
+};
+
+#endif

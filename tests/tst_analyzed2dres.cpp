@@ -1,0 +1,525 @@
+#include <QtTest>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "Analyzed2DRes.h"
+#include "ColorScale.h"
+#include "ColorTables.h"
+
+namespace {
+
+QStringList g_messages;
+void collect(QtMsgType, const QMessageLogContext &, const QString &msg)
+{
+    g_messages << msg;
+}
+
+// A map of w x h cells walked in one-pixel blocks (or blocks of the given
+// half sizes over the whole map), filled row by row from values.
+void fillMap(Analyzed2DRes &m, int w, int h, const QVector<double> &values, int half = 0)
+{
+    AreaIterator it;
+    it.init(w, h, half, half, QRectF(0, 0, w, h), -1, -1);
+    m.resetToArea(it);
+    bool newRow = false;
+    int k = 0;
+    do {
+        m.setData(it.curX, it.curY, half, half, values.value(k++));
+    } while (it.next(newRow));
+}
+
+QVector<double> cells(const double *a, int n)
+{
+    return QVector<double>(a, a + n);
+}
+
+QString readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return QString::fromUtf8(f.readAll());
+}
+
+// A colour scale that counts its redraws.
+struct CountingScale : ColorScale {
+    int paints = 0;
+    void paintCBar() override { ++paints; }
+};
+
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+} // namespace
+
+class TstAnalyzed2DRes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { initColorTables(); }
+    void newMapIsEmpty();
+    void setDataClipsAndTracksExtrema();
+    void tiffClamp_data();
+    void tiffClamp();
+    void tiffOwnRange();
+    void tiffAsAnalyzedSizedByBlocks();
+    void deglitch_data();
+    void deglitch();
+    void deglitchBlocksAndDebugLines();
+    void deglitch2_data();
+    void deglitch2();
+    void postProcessingOverhangingArea();
+    void copyProcAccepts();
+    void textForms_data();
+    void textForms();
+    void textFormatsValuesAndOutsideCentres();
+    void textOpenFailure();
+    void renderThroughColourScale();
+    void renderFixedAndProcessed();
+    void scaleUpdatesColourBar();
+};
+
+void TstAnalyzed2DRes::newMapIsEmpty()
+{
+    Analyzed2DRes m("amount");
+    QCOMPARE(m.name, QString("amount"));
+    QCOMPARE(m.minValue, 1e300);
+    QCOMPARE(m.maxValue, -1e300);
+    QVERIFY(!m.img());
+    QVERIFY(!m.tiffDataForSave(true, 0, 1, false));
+    QVERIFY(!m.tiffDataForSave(false, 0, 1, true));
+    m.deglitch();
+    m.deglitch2(40);
+    m.copyProc2Data();
+    QCOMPARE(m.procMin, 0.0);
+    QCOMPARE(m.procMax, 1.0);
+    m.genImg();
+    QVERIFY(m.imgValid);
+    QVERIFY(m.img());
+    QVERIFY(m.img()->isNull());
+
+    fillMap(m, 2, 2, {1, 2, 3, 4});
+    m.genImg();
+    QCOMPARE(m.img()->size(), QSize(2, 2));
+    m.clear();
+    QVERIFY(!m.img());
+    QVERIFY(!m.imgValid);
+    QVERIFY(!m.data);
+    QCOMPARE(m.width(), 0);
+    QCOMPARE(m.name, QString("amount"));
+}
+
+void TstAnalyzed2DRes::setDataClipsAndTracksExtrema()
+{
+    Analyzed2DRes m("m");
+    fillMap(m, 4, 4, QVector<double>(16, 0.0));
+    m.minValue = 1e300;
+    m.maxValue = -1e300;
+    m.setData(5, 5, 1, 1, 3.0);
+    QCOMPARE(cells(m.data, 16), QVector<double>(16, 0.0));
+    QCOMPARE(m.minValue, 3.0);
+    QCOMPARE(m.maxValue, 3.0);
+
+    // A block at the corner is clipped; a negative half size spans the same
+    // block as its absolute value.
+    m.setData(0, 0, -1, -1, 2.0);
+    QCOMPARE(cells(m.data, 16), QVector<double>({2, 2, 0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    QCOMPARE(m.minValue, 2.0);
+    QCOMPARE(m.maxValue, 3.0);
+}
+
+void TstAnalyzed2DRes::tiffClamp_data()
+{
+    QTest::addColumn<double>("lo");
+    QTest::addColumn<double>("hi");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("above window") << 0.0 << 10.0 << 12.0 << 65535;
+    QTest::newRow("below window") << 0.0 << 10.0 << -3.0 << 0;
+    QTest::newRow("middle") << 0.0 << 10.0 << 5.0 << 32767;
+    QTest::newRow("top") << 0.0 << 10.0 << 10.0 << 65535;
+    QTest::newRow("inverted, inside") << 10.0 << 0.0 << 5.0 << 65535;
+    QTest::newRow("inverted, below") << 10.0 << 0.0 << -50.0 << 65535;
+    QTest::newRow("lo == hi, equal") << 5.0 << 5.0 << 5.0 << 0;
+    QTest::newRow("lo == hi, above") << 5.0 << 5.0 << 7.0 << 0;
+    QTest::newRow("NaN value") << 0.0 << 10.0 << kNaN << 0;
+    QTest::newRow("+kInf value") << 0.0 << 10.0 << kInf << 65535;
+    QTest::newRow("-kInf value") << 0.0 << 10.0 << -kInf << 0;
+    QTest::newRow("infinite window") << -kInf << kInf << 1.0 << 0;
+    QTest::newRow("NaN window") << kNaN << kNaN << 1.0 << 0;
+    QTest::newRow("huge window") << -1e308 << 1e308 << 1e308 << 0;
+}
+
+void TstAnalyzed2DRes::tiffClamp()
+{
+    QFETCH(double, lo);
+    QFETCH(double, hi);
+    QFETCH(double, value);
+    QFETCH(int, expected);
+    Analyzed2DRes m("m");
+    fillMap(m, 1, 1, {value});
+    // The map's own range is not consulted for a fixed window, nor is
+    // whether the map renders with a fixed scale.
+    m.fixedScale = true;
+    m.fixedMin = -100;
+    m.fixedMax = 100;
+    for (bool asAnalyzed : {false, true}) {
+        std::unique_ptr<quint16[]> t(m.tiffDataForSave(true, lo, hi, asAnalyzed));
+        QVERIFY(t);
+        QCOMPARE(int(t[0]), expected);
+    }
+}
+
+void TstAnalyzed2DRes::tiffOwnRange()
+{
+    Analyzed2DRes m("m");
+    fillMap(m, 3, 1, {2, 4, 6});
+    std::unique_ptr<quint16[]> t(m.tiffDataForSave(false, 100, 200, false));
+    QCOMPARE(int(t[0]), 0);
+    QCOMPARE(int(t[1]), 32767);
+    QCOMPARE(int(t[2]), 65535);
+
+    // With the processed values shown, their values and range are saved.
+    for (int i = 0; i < 3; ++i)
+        m.procData[i] = 10.0 * i;
+    m.procMin = 0;
+    m.procMax = 40;
+    m.showProc = true;
+    t.reset(m.tiffDataForSave(false, 0, 0, false));
+    QCOMPARE(int(t[0]), 0);
+    QCOMPARE(int(t[1]), 16383);
+    QCOMPARE(int(t[2]), 32767);
+}
+
+void TstAnalyzed2DRes::tiffAsAnalyzedSizedByBlocks()
+{
+    Analyzed2DRes m("m");
+    // 3 x 3 blocks tiling a 9 x 9 map: one value per block in walk order.
+    fillMap(m, 9, 9, {0, 1, 2, 3, 4, 5, 6, 7, 8}, 1);
+    std::unique_ptr<quint16[]> t(m.tiffDataForSave(true, 0, 8, true));
+    QCOMPARE(m.area.blockCount(), 9);
+    for (int k = 0; k < 9; ++k)
+        QCOMPARE(int(t[k]), int(k / 8.0 * 65535.0));
+
+    // An area far larger than a 2 x 2 map: 6 x 6 blocks, more blocks than
+    // map cells; centres outside the map read 0 (under the sanitizers any
+    // write past the block count would be reported).
+    AreaIterator big;
+    big.init(2, 2, 0, 0, QRectF(-2, -2, 6, 6), -1, -1);
+    m.resetToArea(big);
+    m.setData(0, 0, 0, 0, 8);
+    m.setData(1, 1, 0, 0, 4);
+    t.reset(m.tiffDataForSave(true, 0, 8, true));
+    QCOMPARE(big.blockCount(), 36);
+    QVector<int> got;
+    for (int k = 0; k < 36; ++k)
+        got << t[k];
+    QVector<int> want(36, 0);
+    want[2 + 2 * 6] = 65535;   // centre (0, 0)
+    want[3 + 3 * 6] = 32767;   // centre (1, 1)
+    QCOMPARE(got, want);
+}
+
+void TstAnalyzed2DRes::deglitch_data()
+{
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<QVector<double>>("values");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<double>("range");
+    QTest::addColumn<QVector<double>>("processed");
+
+    QTest::newRow("spike in a row of three") << 3 << 1 << QVector<double>{1, 9, 1} << 2.0 << 0.9
+                                             << QVector<double>{1, 1, 1};
+    QTest::newRow("spike in a 3x3 square") << 3 << 3 << QVector<double>{1, 1, 1, 1, 9, 1, 1, 1, 1}
+                                           << 2.0 << 0.9 << QVector<double>(9, 1.0);
+    // Measures 0, 20, 15, 10, 0: G = 9.
+    QTest::newRow("factor 2: only the strongest") << 5 << 1 << QVector<double>{0, 10, 0, 5, 0} << 2.0 << 0.9
+                                                  << QVector<double>{0, 0, 0, 5, 0};
+    QTest::newRow("factor 1: three candidates") << 5 << 1 << QVector<double>{0, 10, 0, 5, 0} << 1.0 << 0.9
+                                                << QVector<double>{0, 0, 7.5, 0, 0};
+    // Range 0.1 lets only values below 1 or above 9 be glitches.
+    QTest::newRow("factor 1, range 0.1") << 5 << 1 << QVector<double>{0, 10, 0, 5, 0} << 1.0 << 0.1
+                                         << QVector<double>{0, 0, 7.5, 5, 0};
+    QTest::newRow("flat map: no glitch") << 3 << 3 << QVector<double>(9, 4.0) << 2.0 << 0.9
+                                         << QVector<double>(9, 4.0);
+}
+
+void TstAnalyzed2DRes::deglitch()
+{
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(QVector<double>, values);
+    QFETCH(double, factor);
+    QFETCH(double, range);
+    QFETCH(QVector<double>, processed);
+    Analyzed2DRes m("m");
+    fillMap(m, w, h, values);
+    m.setDeglitchConds(factor, range);
+    m.deglitch();
+    QCOMPARE(cells(m.procData, w * h), processed);
+    QCOMPARE(cells(m.data, w * h), values);
+    double lo = 1e300, hi = -1e300;
+    for (double v : processed) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    QCOMPARE(m.procMin, lo);
+    QCOMPARE(m.procMax, hi);
+}
+
+void TstAnalyzed2DRes::deglitchBlocksAndDebugLines()
+{
+    // 3 x 3 pixel blocks: the replacement fills the whole block.
+    Analyzed2DRes m("m");
+    QVector<double> blocks(9, 1.0);
+    blocks[4] = 9;
+    fillMap(m, 9, 9, blocks, 1);
+    g_messages.clear();
+    QtMessageHandler old = qInstallMessageHandler(collect);
+    m.deglitch();
+    qInstallMessageHandler(old);
+    QCOMPARE(cells(m.procData, 81), QVector<double>(81, 1.0));
+    QCOMPARE(g_messages, QStringList({"deglitch 4", "deglitch 7", "deglitch 2 4", "deglitch 2 7"}));
+}
+
+void TstAnalyzed2DRes::deglitch2_data()
+{
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<QVector<double>>("values");
+    QTest::addColumn<QVector<double>>("processed");
+    QTest::newRow("spike in a row") << 5 << 1 << QVector<double>{0, 0, 100, 0, 0}
+                                    << QVector<double>{0, 0, 0, 0, 0};
+    // M = 15 (100 is beyond the limit); the 100 takes its one good neighbour.
+    QTest::newRow("mean of the good neighbours") << 3 << 1 << QVector<double>{10, 20, 100}
+                                                 << QVector<double>{10, 20, 20};
+    QTest::newRow("no good neighbour gives 0") << 1 << 1 << QVector<double>{100}
+                                               << QVector<double>{0};
+    // Eight neighbours, two of them outliers themselves.
+    QTest::newRow("3x3 square") << 3 << 3 << QVector<double>{1, 2, 3, 4, 90, 6, 7, -80, 9}
+                                << QVector<double>{1, 2, 3, 4, 32.0 / 7, 6, 7, 6.5, 9};
+}
+
+void TstAnalyzed2DRes::deglitch2()
+{
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(QVector<double>, values);
+    QFETCH(QVector<double>, processed);
+    Analyzed2DRes m("m");
+    fillMap(m, w, h, values);
+    m.deglitch2(40);
+    const QVector<double> got = cells(m.procData, w * h);
+    QCOMPARE(got.size(), processed.size());
+    for (int i = 0; i < got.size(); ++i)
+        QVERIFY2(qFuzzyCompare(got[i] + 1, processed[i] + 1), qPrintable(QString("cell %1: %2").arg(i).arg(got[i])));
+}
+
+void TstAnalyzed2DRes::postProcessingOverhangingArea()
+{
+    // A walk hanging over every edge of a 4 x 4 map: all operations read 0 at
+    // outside centres and never write outside the arrays.
+    AreaIterator it;
+    it.init(4, 4, 1, 1, QRectF(-3, -3, 11, 11), -1, -1);
+    Analyzed2DRes m("m");
+    m.resetToArea(it);
+    bool newRow = false;
+    do {
+        m.setData(it.curX, it.curY, 1, 1, it.curX + 10.0 * it.curY);
+    } while (it.next(newRow));
+    QtMessageHandler old = qInstallMessageHandler(collect);
+    m.deglitch();
+    m.deglitch2(5);
+    qInstallMessageHandler(old);
+    for (int i = 0; i < 16; ++i)
+        QVERIFY(std::isfinite(m.procData[i]));
+    std::unique_ptr<quint16[]> t(m.tiffDataForSave(false, 0, 0, true));
+    QCOMPARE(m.area.blockCount(), 16);
+    QVERIFY(t);
+    QTemporaryDir dir;
+    QVERIFY(m.saveAsText(dir.filePath("o.dat"), true, true));
+    const QStringList lines = readAll(dir.filePath("o.dat")).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 16);
+    QCOMPARE(lines.first(), QString("-2,-2,0"));
+    QCOMPARE(lines[5], QString("1,1,11"));
+}
+
+void TstAnalyzed2DRes::copyProcAccepts()
+{
+    Analyzed2DRes m("m");
+    fillMap(m, 3, 1, {1, 9, 1});
+    m.deglitch();
+    m.copyProc2Data();
+    QCOMPARE(cells(m.data, 3), QVector<double>({1, 1, 1}));
+    QCOMPARE(m.minValue, 1.0);
+    QCOMPARE(m.maxValue, 1.0);
+}
+
+void TstAnalyzed2DRes::textForms_data()
+{
+    QTest::addColumn<bool>("comma");
+    QTest::addColumn<bool>("list");
+    QTest::addColumn<QString>("bytes");
+    QTest::newRow("list, commas") << true << true << "0,0,1\n1,0,2\n0,1,3\n1,1,4\n";
+    QTest::newRow("list, blanks") << false << true << "0 0 1\n1 0 2\n0 1 3\n1 1 4\n";
+    QTest::newRow("matrix, blanks") << false << false << "1 2\n3 4\n";
+    QTest::newRow("matrix, commas") << true << false << "1,2\n3,4\n";
+}
+
+void TstAnalyzed2DRes::textForms()
+{
+    QFETCH(bool, comma);
+    QFETCH(bool, list);
+    QFETCH(QString, bytes);
+    Analyzed2DRes m("m");
+    fillMap(m, 2, 2, {1, 2, 3, 4});
+    // The text always holds the data, whatever is shown.
+    m.deglitch2(0.1);
+    m.showProc = true;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("map.dat");
+    QVERIFY(m.saveAsText(path, comma, list));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes.toLatin1());
+    // The map's own walk is left at its end.
+    QVERIFY(m.area.curY >= m.area.y1);
+}
+
+void TstAnalyzed2DRes::textFormatsValuesAndOutsideCentres()
+{
+    // Blocks of 3 x 3 on a 6 x 3 map: the centres (1, 1) and (4, 1).
+    Analyzed2DRes m("m");
+    fillMap(m, 6, 3, {1.23456789, -1e-7}, 1);
+    QTemporaryDir dir;
+    QVERIFY(m.saveAsText(dir.filePath("a.dat"), true, true));
+    QCOMPARE(readAll(dir.filePath("a.dat")), QString("1,1,1.23457\n4,1,-1e-07\n"));
+    QVERIFY(m.saveAsText(dir.filePath("b.dat"), false, false));
+    QCOMPARE(readAll(dir.filePath("b.dat")), QString("1.23457 -1e-07\n"));
+
+    // Rows of blocks hanging over the top and left edges of the map: the
+    // centres outside read 0.
+    AreaIterator it;
+    it.init(2, 2, 0, 0, QRectF(-1, -1, 3, 3), -1, -1);
+    Analyzed2DRes h("h");
+    h.resetToArea(it);
+    h.setData(0, 0, 0, 0, 5);
+    h.setData(1, 1, 0, 0, 6);
+    QVERIFY(h.saveAsText(dir.filePath("c.dat"), true, false));
+    QCOMPARE(readAll(dir.filePath("c.dat")), QString("0,0,0\n0,5,0\n0,0,6\n"));
+}
+
+void TstAnalyzed2DRes::textOpenFailure()
+{
+    Analyzed2DRes m("m");
+    fillMap(m, 2, 1, {1, 2});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("missing/map.dat");
+    g_messages.clear();
+    QtMessageHandler old = qInstallMessageHandler(collect);
+    QVERIFY(!m.saveAsText(path, true, true));
+    qInstallMessageHandler(old);
+    QCOMPARE(g_messages, QStringList(QString("Can't open \"%1\"").arg(path)));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TstAnalyzed2DRes::renderThroughColourScale()
+{
+    QVERIFY(!mainColorBar);
+    Analyzed2DRes m("m");
+    // Values 0 .. 10 on an 11 x 1 map (row padded to 12 bytes).
+    QVector<double> v;
+    for (int i = 0; i <= 10; ++i)
+        v << i;
+    fillMap(m, 11, 1, v);
+    m.genImg();
+    QImage *img = m.img();
+    QVERIFY(img);
+    QCOMPARE(img->format(), QImage::Format_Grayscale8);
+    QCOMPARE(img->size(), QSize(11, 1));
+    QCOMPARE(int(img->constScanLine(0)[0]), 0);
+    QCOMPARE(int(img->constScanLine(0)[5]), 128);
+    QCOMPARE(int(img->constScanLine(0)[10]), 255);
+
+    // Through the main colour bar's thresholds.
+    ColorScale bar;
+    bar.lower = 0.4;
+    bar.upper = 0.6;
+    mainColorBar = &bar;
+    m.genImg();
+    mainColorBar = nullptr;
+    QCOMPARE(int(m.img()->constScanLine(0)[3]), 0);
+    QCOMPARE(int(m.img()->constScanLine(0)[5]), 128);
+    QCOMPARE(int(m.img()->constScanLine(0)[7]), 255);
+
+    // A flat map (lo == hi) and a never-written one render without fault.
+    Analyzed2DRes flat("flat");
+    fillMap(flat, 3, 2, QVector<double>(6, 2.0));
+    flat.genImg();
+    QCOMPARE(flat.img()->size(), QSize(3, 2));
+    AreaIterator it;
+    it.init(5, 4, 0, 0, QRectF(0, 0, 5, 4), -1, -1);
+    Analyzed2DRes fresh("fresh");
+    fresh.resetToArea(it);
+    fresh.genImg();
+    QCOMPARE(fresh.img()->size(), QSize(5, 4));
+}
+
+void TstAnalyzed2DRes::renderFixedAndProcessed()
+{
+    Analyzed2DRes m("m");
+    fillMap(m, 3, 1, {1, 9, 1});
+    m.setScale(0, 18);
+    m.setFixedScale(true);
+    QCOMPARE(m.shownMin(), 0.0);
+    QCOMPARE(m.shownMax(), 18.0);
+    QCOMPARE(int(m.img()->constScanLine(0)[1]), 128);
+    m.setFixedScale(false);
+    QCOMPARE(int(m.img()->constScanLine(0)[1]), 255);
+
+    // Processed values shown: deglitch renders them at once.
+    m.selectProcImg(true);
+    m.deglitch();
+    QCOMPARE(m.shownMin(), 1.0);
+    QCOMPARE(int(m.img()->constScanLine(0)[1]), 0);
+    m.selectProcImg(false);
+    QCOMPARE(int(m.img()->constScanLine(0)[1]), 255);
+
+    // A window without width: above it the top colour, below and on it the
+    // bottom one; a window of subnormal width still scales.
+    Analyzed2DRes e("edges");
+    fillMap(e, 4, 1, {3, 5, 7, 0.5e-310});
+    e.setFixedScale(true);
+    e.setScale(5, 5);
+    const uchar *px = e.img()->constScanLine(0);
+    QCOMPARE(QVector<int>({px[0], px[1], px[2]}), QVector<int>({0, 0, 255}));
+    e.setScale(0, 1e-310);
+    QCOMPARE(int(e.img()->constScanLine(0)[3]), 128);
+}
+
+void TstAnalyzed2DRes::scaleUpdatesColourBar()
+{
+    CountingScale bar;
+    mainColorBar = &bar;
+    Analyzed2DRes m("m");
+    fillMap(m, 2, 1, {3, 7});
+    m.setScale(-1, 11);
+    QCOMPARE(bar.paints, 1);
+    QCOMPARE(bar.bottomValue, 3.0);
+    QCOMPARE(bar.topValue, 7.0);
+    m.setFixedScale(true);
+    QCOMPARE(bar.paints, 2);
+    QCOMPARE(bar.bottomValue, -1.0);
+    QCOMPARE(bar.topValue, 11.0);
+    m.selectProcImg(true);
+    QCOMPARE(bar.paints, 2);
+    mainColorBar = nullptr;
+}
+
+QTEST_GUILESS_MAIN(TstAnalyzed2DRes)
+#include "tst_analyzed2dres.moc"

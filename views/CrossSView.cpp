@@ -1,0 +1,83 @@
+#include "CrossSView.h"
+
+#include <QPainter>
+#include <QPolygon>
+
+namespace {
+
+// Screen coordinate to a whole pixel; NaN gives 0 and far-off values are
+// held where the painter still takes them.
+int toPixel(double v)
+{
+    if (!(v == v))
+        return 0;
+    const double lim = 1 << 24;
+    if (v > lim)
+        return 1 << 24;
+    if (v < -lim)
+        return -(1 << 24);
+    return static_cast<int>(v);
+}
+
+} // namespace
+
+CrossSView::CrossSView(QWidget *parent)
+    : DispA(parent)
+{
+    wheelZoomEnabled = false;
+    panEnabled = false;
+    connect(this, SIGNAL(drawImage1( QPainter * )), this, SLOT(draw( QPainter * )));
+}
+
+CrossSView::~CrossSView() = default;
+
+void CrossSView::draw(QPainter *p)
+{
+    const int w = width();
+    const int h = height();
+    profileCoord.setScreenArea(0, h, w, 0);
+    if (profile.isEmpty())
+        return;
+    const double d = profile.useOffset ? profile.offset : 0.0;
+    const double pos0 = profile.minPoint.x - d;
+    const double pos1 = profile.maxPoint.x - d;
+    const double val0 = profile.minPoint.y;
+    const double val1 = profile.maxPoint.y;
+    const bool across = orientation == 0;
+    if (across)
+        profileCoord.setRealArea(pos0, val0, pos1, val1);
+    else
+        profileCoord.setRealArea(val0, pos0, val1, pos1);
+
+    // An empty range (a flat profile, or a single point) maps to the middle
+    // of the view, so such a profile is drawn as a centred line.
+    const int n = profile.count();
+    QPolygon line(n);
+    for (int i = 0; i < n; ++i) {
+        const double pos = profile.points.at(i).x - d;
+        const double val = profile.points.at(i).y;
+        if (across)
+            line.setPoint(i, toPixel(profileCoord.realToScreenX(pos)), toPixel(profileCoord.realToScreenY(val)));
+        else
+            line.setPoint(i, toPixel(profileCoord.realToScreenX(val)), toPixel(profileCoord.realToScreenY(pos)));
+    }
+    if (n == 1) {
+        // One point: a line through it along the positions.
+        const QPoint at = line.point(0);
+        if (across)
+            p->drawLine(0, at.y(), w, at.y());
+        else
+            p->drawLine(at.x(), 0, at.x(), h);
+    } else {
+        p->drawPolyline(line);
+    }
+
+    p->setPen(QColor(192, 192, 0));
+    if (across) {
+        const int x = toPixel(profileCoord.realToScreenX(cursor));
+        p->drawLine(x, 0, x, h);
+    } else {
+        const int y = toPixel(profileCoord.realToScreenY(cursor));
+        p->drawLine(0, y, w, y);
+    }
+}
