@@ -10,6 +10,8 @@
 // 1.05).
 #include <benchmark/benchmark.h>
 
+#include "ColorScale.h"
+#include "ColorTables.h"
 #include "TiffData.h"
 #include "TiffWriter.h"
 
@@ -188,6 +190,37 @@ void BM_BoxSum500(benchmark::State &state)
     deleteTiffDataList(stack);
 }
 BENCHMARK(BM_BoxSum500)->Unit(benchmark::kMicrosecond);
+
+// The display image of a 2048 x 2048 16-bit image (target: at most 15 ms),
+// as rebuilt for the shown image on every threshold drag.
+void BM_MakeImage2048(benchmark::State &state)
+{
+    initColorTables();
+    ColorScale scale;
+    scale.lower = 0.1;
+    scale.upper = 0.8;
+    mainColorBar = &scale;
+    TiffData t;
+    t.width = Side;
+    t.height = Side;
+    t.pixelType = TiffData::Img16;
+    std::mt19937 rng(3);
+    for (int r = 0; r < Side; r++) {
+        quint16 *row = new quint16[Side];
+        for (int c = 0; c < Side; c++)
+            row[c] = quint16(rng());
+        t.rows.push_back(row);
+    }
+    t.minValue = 0;
+    t.maxValue = 65535;
+    t.xShift = 3;
+    for (auto _ : state) {
+        t.makeImage();
+        benchmark::DoNotOptimize(t.displayBuffer);
+    }
+    mainColorBar = nullptr;
+}
+BENCHMARK(BM_MakeImage2048)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

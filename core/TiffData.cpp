@@ -1,5 +1,7 @@
 #include "TiffData.h"
 
+#include "ColorScale.h"
+#include "ColorTables.h"
 #include "TextUtil.h"
 
 #include <QDebug>
@@ -12,6 +14,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -201,6 +204,88 @@ void deleteTiffDataList(QVector<TiffData *> &images)
     for (TiffData *image : images)
         delete image;
     images.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Display image
+
+void TiffData::makeImage()
+{
+    delete image;
+    image = nullptr;
+    delete[] displayBuffer;
+    displayBuffer = nullptr;
+    if (width > quint32(std::numeric_limits<int>::max()) || height > quint32(std::numeric_limits<int>::max()))
+        return;
+    displayBuffer = newImageBuffer(format, int(width), int(height));
+    if (!displayBuffer)
+        return;
+
+    const ColorScale *scale = mainColorBar;
+    const int line = bytesPerLine(format, int(width));
+    if (!scale) {
+        qDebug() << "No colour bar to render" << fileName;
+    } else if (bytesPerPixel(scale->format) != bytesPerPixel(format)) {
+        // Its colours would not fit the buffer's pixels.
+        qDebug() << "Colour bar format" << scale->format << "does not fit the image format" << format;
+    } else if ((pixelType == Tiff16 || pixelType == Img16) && quint64(width) * height >= 65536) {
+        renderThroughTable(*scale, line);
+    } else {
+        const double range = maxValue - minValue;
+        const quint32 stored = quint32(qMin<quint64>(rows.size(), height));
+        for (quint32 i = 0; i < stored; i++) {
+            unsigned char *out = displayBuffer + size_t(i) * size_t(line);
+            for (quint32 j = 0; j < width; j++)
+                out = scale->colorAt((pixelAt(int(j), int(i)) - minValue) / range, out);
+        }
+    }
+    image = newImage(format, displayBuffer, int(width), int(height));
+}
+
+// For 16-bit images: the colour of every possible value once, then one
+// lookup per pixel. Gives the bytes colorAt gives pixel by pixel; positions
+// the shift leaves empty take the colour of the value 0.
+void TiffData::renderThroughTable(const ColorScale &scale, int line)
+{
+    const QVector<unsigned char> table = scale.lookupTable16(minValue, maxValue);
+    const int bpp = bytesPerPixel(format);
+    if (table.size() != 65536 * bpp)
+        return;
+    const unsigned char *colorOf = table.constData();
+    const quint32 stored = quint32(qMin<quint64>(rows.size(), height));
+    // Columns j with a stored pixel j - xShift.
+    const qint64 j0 = qBound<qint64>(0, qint64(xShift), width);
+    const qint64 j1 = qBound<qint64>(0, qint64(width) + xShift, width);
+    for (quint32 i = 0; i < stored; i++) {
+        unsigned char *out = displayBuffer + size_t(i) * size_t(line);
+        const qint64 v = qint64(i) - yShift;
+        const quint16 *row = v >= 0 && v < qint64(stored) ? static_cast<const quint16 *>(rows[size_t(v)]) : nullptr;
+        const qint64 a = row ? j0 : width; // [a, b) shows stored pixels
+        const qint64 b = row ? j1 : width;
+        for (qint64 j = 0; j < a; j++)
+            memcpy(out + j * bpp, colorOf, size_t(bpp));
+        if (a >= b) {
+            // no stored pixel in this row
+        } else if (bpp == 1) {
+            const quint16 *src = row + (a - xShift);
+            for (qint64 j = a; j < b; j++)
+                out[j] = colorOf[*src++];
+        } else {
+            for (qint64 j = a; j < b; j++)
+                memcpy(out + j * bpp, colorOf + size_t(row[j - xShift]) * size_t(bpp), size_t(bpp));
+        }
+        for (qint64 j = qMax(a, b); j < qint64(width); j++)
+            memcpy(out + j * bpp, colorOf, size_t(bpp));
+    }
+}
+
+void TiffData::paintColorBar()
+{
+    if (!colorBar)
+        return;
+    colorBar->bottomValue = minValue;
+    colorBar->topValue = maxValue;
+    colorBar->paintCBar();
 }
 
 // ---------------------------------------------------------------------------

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-class ColorBar;
+class ColorScale;
 class QFile;
 class QImage;
 
@@ -50,6 +50,12 @@ public:
     // Sum of pixelAt over the (2|dx|+1) x (2|dy|+1) box centred on (x, y).
     double boxSum(int x, int y, int dx, int dy) const;
 
+    // (Re)builds displayBuffer and image from the pixels through the main
+    // colour bar, applying the shift as pixelAt does. GUI thread only.
+    void makeImage();
+    // Shows this image's range on its colour bar. GUI thread only.
+    void paintColorBar();
+
     int format;
     QString fileName;
     quint16 pixelBytes;
@@ -62,7 +68,7 @@ public:
     // are owned one by one and freed as pixelType prescribes.
     std::vector<void *> rows;
     double energy;
-    ColorBar *colorBar;
+    ColorScale *colorBar; // the main window's colour bar; not owned
     unsigned char *displayBuffer;
     QImage *image;
     int xShift;
@@ -85,6 +91,7 @@ private:
     void freeRows();
     template <typename T>
     bool readImgRows(QFile &f);
+    void renderThroughTable(const ColorScale &scale, int line);
     void freeRow(void *row) const;
 };
 

@@ -1,6 +1,8 @@
 #include <QtTest>
 #include <QTemporaryDir>
 
+#include "ColorScale.h"
+#include "ColorTables.h"
 #include "TiffData.h"
 #include "TiffWriter.h"
 
@@ -245,6 +247,59 @@ double bruteInterpolate(const QVector<TiffData *> &list, double e, int x, int y,
     return sa + (sb - sa) * (e - ea) / (eb - ea);
 }
 
+// Sets the extrema of an image made by makeStored from its stored values.
+void setExtrema(TiffData &t)
+{
+    t.minValue = 1.7976931348623157e308;
+    t.maxValue = 2.2250738585072014e-308;
+    for (quint32 y = 0; y < t.height; y++)
+        for (quint32 x = 0; x < t.width; x++) {
+            const double v = t.pixelType == TiffData::Float32 ? static_cast<float *>(t.rows[y])[x]
+                             : t.pixelType == TiffData::Img32 ? static_cast<quint32 *>(t.rows[y])[x]
+                                                              : static_cast<quint16 *>(t.rows[y])[x];
+            t.minValue = qMin(t.minValue, v);
+            t.maxValue = qMax(t.maxValue, v);
+        }
+}
+
+// The display bytes as the rendering rule reads: colorAt of the fraction of
+// pixelAt, rows padded to 4 bytes with zeros.
+QByteArray expectedDisplay(const TiffData &t, const ColorScale &scale)
+{
+    const int line = (int(t.width) + 3) / 4 * 4;
+    QByteArray b(line * int(t.height), '\0');
+    for (int i = 0; i < int(qMin<size_t>(t.height, t.rows.size())); i++)
+        for (int j = 0; j < int(t.width); j++)
+            scale.colorAt((t.pixelAt(j, i) - t.minValue) / (t.maxValue - t.minValue),
+                          reinterpret_cast<unsigned char *>(b.data()) + i * line + j);
+    return b;
+}
+
+QByteArray displayBytes(const TiffData &t)
+{
+    if (!t.displayBuffer)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char *>(t.displayBuffer), (int(t.width) + 3) / 4 * 4 * int(t.height));
+}
+
+// Installs a colour scale as the main colour bar for one scope.
+struct MainBar {
+    ColorScale scale;
+    MainBar(double lower, double upper)
+    {
+        initColorTables();
+        scale.lower = lower;
+        scale.upper = upper;
+        mainColorBar = &scale;
+    }
+    ~MainBar() { mainColorBar = nullptr; }
+};
+
+struct CountingScale : ColorScale {
+    int paints = 0;
+    void paintCBar() override { paints++; }
+};
+
 } // namespace
 
 class ImageSender : public QObject
@@ -303,6 +358,11 @@ private slots:
     void interpolateBoxSumCases();
     void interpolateAgainstBruteForce();
     void metaTypeAndList();
+
+    void makeImage_data();
+    void makeImage();
+    void makeImageSpecialCases();
+    void paintColorBar();
 
 private:
     QTemporaryDir m_dir;
@@ -779,6 +839,121 @@ void TstImages::metaTypeAndList()
     QVector<TiffData *> list{image, nullptr, new TiffData};
     deleteTiffDataList(list);
     QVERIFY(list.isEmpty());
+}
+
+void TstImages::makeImage_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("xShift");
+    QTest::addColumn<int>("yShift");
+    QTest::newRow("16-bit small, shifted") << int(TiffData::Img16) << 5 << 3 << 2 << -1;
+    QTest::newRow("16-bit large, shifted") << int(TiffData::Img16) << 301 << 260 << -7 << 5;
+    QTest::newRow("16-bit large, shifted right") << int(TiffData::Img16) << 301 << 260 << 13 << -9;
+    QTest::newRow("16-bit large, shifted out") << int(TiffData::Img16) << 300 << 260 << 400 << 0;
+    QTest::newRow("16-bit large, shifted out up") << int(TiffData::Img16) << 300 << 260 << 0 << -300;
+    QTest::newRow("32-bit") << int(TiffData::Img32) << 7 << 5 << 1 << 1;
+    QTest::newRow("float, large") << int(TiffData::Float32) << 257 << 256 << 0 << -2;
+}
+
+void TstImages::makeImage()
+{
+    QFETCH(int, type);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, xShift);
+    QFETCH(int, yShift);
+    std::mt19937 rng(21);
+    std::unique_ptr<TiffData> t(makeStored(quint32(width), quint32(height), TiffData::PixelType(type), rng));
+    setExtrema(*t);
+    t->xShift = xShift;
+    t->yShift = yShift;
+    MainBar bar(0.1, 0.8);
+    t->makeImage();
+    QVERIFY(t->image);
+    QCOMPARE(t->image->size(), QSize(width, height));
+    QCOMPARE(t->image->format(), QImage::Format_Grayscale8);
+    QCOMPARE(t->image->bytesPerLine(), (width + 3) / 4 * 4);
+    QCOMPARE(t->image->constBits(), t->displayBuffer);
+    QCOMPARE(displayBytes(*t), expectedDisplay(*t, bar.scale));
+    // The top of the scale is in use wherever stored pixels show.
+    const bool shows = qAbs(xShift) < width && qAbs(yShift) < height;
+    if (shows)
+        QVERIFY(displayBytes(*t).contains(char(255)));
+
+    // Rebuilt after the thresholds move.
+    const QByteArray before = displayBytes(*t);
+    bar.scale.lower = 0.4;
+    bar.scale.upper = 0.5;
+    t->makeImage();
+    QCOMPARE(displayBytes(*t), expectedDisplay(*t, bar.scale));
+    QCOMPARE(displayBytes(*t) != before, shows);
+}
+
+void TstImages::makeImageSpecialCases()
+{
+    MainBar bar(0, 1);
+    // No data: the zero-filled buffer of its size.
+    TiffData noData;
+    noData.width = 6;
+    noData.height = 2;
+    noData.makeImage();
+    QVERIFY(noData.image);
+    QCOMPARE(displayBytes(noData), QByteArray(16, '\0'));
+    // No pixels: no display image.
+    TiffData empty;
+    empty.makeImage();
+    QVERIFY(!empty.image);
+    QVERIFY(!empty.displayBuffer);
+
+    // All zeros: every pixel has fraction 0.
+    QVERIFY(TiffWriter().writeZeros(path("zeros-show.tif"), 300, 300));
+    TiffData zeros;
+    QVERIFY(zeros.load(path("zeros-show.tif")));
+    bar.scale.lower = -1;
+    bar.scale.upper = 1; // fraction 0 is grey 128
+    zeros.makeImage();
+    QCOMPARE(displayBytes(zeros), QByteArray(300 * 300, char(128)));
+
+    // One value other than 0: 0/0 gives entry 0 of the table; no crash.
+    QVERIFY(TiffWriter().writeConstant(path("flat-show.tif"), 3, 2, 40000));
+    TiffData flat;
+    QVERIFY(flat.load(path("flat-show.tif")));
+    flat.makeImage();
+    QCOMPARE(displayBytes(flat), expectedDisplay(flat, bar.scale));
+
+    // A heat-format bar would write 3 bytes per pixel: nothing is rendered.
+    bar.scale.format = rgbImageFormat;
+    QVERIFY(TiffWriter().writeOnes(path("ones-show.tif"), 5, 5));
+    TiffData ones;
+    QVERIFY(ones.load(path("ones-show.tif")));
+    {
+        MessageCapture capture;
+        ones.makeImage();
+        QVERIFY(capture.has("does not fit the image format"));
+    }
+    QCOMPARE(displayBytes(ones), QByteArray(8 * 5, '\0'));
+    QVERIFY(ones.image);
+
+    // No main colour bar: a blank picture, no crash.
+    mainColorBar = nullptr;
+    ones.makeImage();
+    QCOMPARE(displayBytes(ones), QByteArray(8 * 5, '\0'));
+}
+
+void TstImages::paintColorBar()
+{
+    CountingScale scale;
+    TiffData t;
+    t.paintColorBar(); // no bar: nothing happens
+    QVERIFY(TiffWriter().writeConstant(path("range.tif"), 2, 2, 300));
+    QVERIFY(t.load(path("range.tif")));
+    t.colorBar = &scale;
+    t.paintColorBar();
+    QCOMPARE(scale.paints, 1);
+    QCOMPARE(scale.bottomValue, 300.0);
+    QCOMPARE(scale.topValue, 300.0);
 }
 
 QTEST_GUILESS_MAIN(TstImages)
