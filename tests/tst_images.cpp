@@ -77,9 +77,10 @@ QByteArray rampBytes(int count, int bytesPerPixel, quint32 step)
 }
 
 // Writes a TIFF with libtiff of the given layout; pixel bytes are a ramp.
-bool writeTestTiff(const QString &path, uint32_t width, uint32_t height, uint16_t bits, uint16_t samples, bool tiled)
+bool writeTestTiff(const QString &path, uint32_t width, uint32_t height, uint16_t bits, uint16_t samples, bool tiled,
+                   const char *mode = "w")
 {
-    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), mode);
     if (!tif)
         return false;
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
@@ -342,6 +343,7 @@ private slots:
     void tiffRefusals_data();
     void tiffRefusals();
     void tiffThroughEncodedName();
+    void tiffBigEndian();
 
     void img_data();
     void img();
@@ -560,6 +562,27 @@ void TstImages::tiffThroughEncodedName()
     QVERIFY(t.load(file));
     QCOMPARE(t.pixelAt(2, 1), 60.0);
     QCOMPARE(t.fileName, file);
+}
+
+void TstImages::tiffBigEndian()
+{
+    // "MM" files hold their samples big-endian; the reader delivers values.
+    const QString file = path("big-endian.tif");
+    QVERIFY(writeTestTiff(file, 3, 2, 16, 1, false, "wb"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.read(2), QByteArray("MM"));
+    f.close();
+    TiffData t;
+    QVERIFY(t.load(file));
+    QCOMPARE(t.pixelType, int(TiffData::Tiff16));
+    // The writer got the ramp bytes 0, 7, 14, ... as host-order 16-bit
+    // values (low byte first here) and stored them big-endian.
+    for (int i = 0; i < 6; i++) {
+        const int lo = (2 * i * 7) & 0xff, hi = ((2 * i + 1) * 7) & 0xff;
+        QCOMPARE(t.pixelAt(i % 3, i / 3), double(hi * 256 + lo));
+    }
+    QCOMPARE(t.maxValue, double(((11 * 7) & 0xff) * 256 + 70));
 }
 
 void TstImages::img_data()
