@@ -1,0 +1,58 @@
+#include "XafsFileSelect.h"
+
+#include <QFileDialog>
+
+#include "Globals.h"
+#include "ui_XafsFileSelect.h"
+
+XafsFileSelect::XafsFileSelect(QWidget *parent) : QFrame(parent), ui(new Ui::XafsFileSelect)
+{
+    ui->setupUi(this);
+    ui->Use->hide();
+
+    fileDialog = new QFileDialog;
+    fileDialog->setDirectory(dataRoot);
+    fileDialog->setFileMode(QFileDialog::ExistingFile);
+    fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    fileDialog->setNameFilters(
+        {QStringLiteral("XAFS Data File (*.dat)"), QStringLiteral("Any Files (* *.*)")});
+
+    connect(ui->Select, &QPushButton::clicked, fileDialog, &QFileDialog::show);
+    connect(fileDialog, &QFileDialog::fileSelected, this, &XafsFileSelect::fileSelected);
+    connect(ui->Use, &QCheckBox::toggled, this, &XafsFileSelect::changedUse);
+    connect(ui->Clear, &QPushButton::clicked, this, &XafsFileSelect::clear);
+}
+
+XafsFileSelect::~XafsFileSelect()
+{
+    delete fileDialog;
+    delete ui;
+}
+
+void XafsFileSelect::load(const QString &fileName)
+{
+    fileSelected(fileName);
+}
+
+void XafsFileSelect::fileSelected(const QString &fileName)
+{
+    loaded = true;
+    ui->Selected->setText(fileName);
+    emit newFile(fileName);
+}
+
+void XafsFileSelect::clear()
+{
+    ui->Selected->clear();
+    loaded = false;
+}
+
+void XafsFileSelect::setUse(bool on)
+{
+    ui->Use->setChecked(on);
+}
+
+void XafsFileSelect::showUse(bool show)
+{
+    ui->Use->setVisible(show);
+}

@@ -1,0 +1,44 @@
+// Spectrum file picker: a one-line widget showing the chosen spectrum file,
+// with a button that opens a file dialog, a Clear button and an optional Use
+// box. It does not read the file: its owner loads it on newFile.
+#ifndef KORVELIN_XAFSFILESELECT_H
+#define KORVELIN_XAFSFILESELECT_H
+
+#include <QFrame>
+#include <QString>
+
+class QFileDialog;
+
+namespace Ui {
+class XafsFileSelect;
+}
+
+class XafsFileSelect : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit XafsFileSelect(QWidget *parent = nullptr);
+    ~XafsFileSelect() override;
+
+    // The form; owners read Selected and retitle Select.
+    Ui::XafsFileSelect *ui;
+    // Set when a file has been chosen or loaded; cleared by clear(), so a
+    // picker that shows no file never counts as loaded.
+    bool loaded = false;
+
+signals:
+    void changedUse(bool on);
+    void newFile(const QString &fileName);
+
+public slots:
+    void load(const QString &fileName);
+    void fileSelected(const QString &fileName);
+    void clear();
+    void setUse(bool on);
+    void showUse(bool show);
+
+private:
+    QFileDialog *fileDialog;
+};
+
+#endif

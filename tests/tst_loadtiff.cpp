@@ -1,0 +1,338 @@
+// The image loader worker in a real thread: which files of a list it reads,
+// the order in which images and the end of a run arrive, the busy flag, and
+// a new selection replacing a series that is still loading.
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "EOFSetup.h"
+#include "LoadTiff.h"
+#include "SelectDataFiles.h"
+#include "TiffData.h"
+#include "TiffWriter.h"
+#include "ui_EngOfFilesSetup.h"
+#include "ui_SelectDataFiles.h"
+
+// The receiving side as the main window has it: every image the loader
+// delivers joins the series with the energy its selector gives it.
+class Series : public QObject
+{
+    Q_OBJECT
+public:
+    Series(LoadTiff *loader, SelectDataFiles *selector) : loader(loader), selector(selector)
+    {
+        connect(this, &Series::loadFiles, loader, &LoadTiff::loadTiffs);
+        connect(loader, &LoadTiff::loaded, this, &Series::onLoaded);
+        connect(loader, &LoadTiff::finishLoadFiles, this, &Series::onFinished);
+    }
+    ~Series() override { deleteTiffDataList(images); }
+
+    void replace()
+    {
+        deleteTiffDataList(images);
+        selector->clearFiles();
+        loader->dropEarlierRuns();
+    }
+
+    LoadTiff *loader;
+    SelectDataFiles *selector;
+    QVector<TiffData *> images;
+    QStringList events; // "L<index>" per image joined, "F" per finished run
+    int finishes = 0;
+    bool busyAtFinish = true;
+
+signals:
+    void loadFiles(QStringList files, int skip, int cutFirst, int cutLast);
+
+private slots:
+    void onLoaded(TiffData *image, int index, int run)
+    {
+        if (!loader->acceptImage(image, run))
+            return;
+        image->energy = selector->addFile(image->fileName, index);
+        images.append(image);
+        events << QStringLiteral("L%1").arg(index);
+    }
+    void onFinished()
+    {
+        busyAtFinish = loader->busy.load();
+        ++finishes;
+        events << QStringLiteral("F");
+    }
+};
+
+class TestLoadTiff : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void runs_data();
+    void runs();
+    void busyWhileRunning();
+    void newSelectionDropsRunningSeries();
+    void addedRunQueuedBeforeNewSelectionIsDropped();
+
+private:
+    // Writes count 8 x 4 TIFFs named <prefix>NN.tif whose pixels are
+    // base + NN; the files listed in corrupt are cut to a bare header.
+    QStringList makeFiles(const QString &prefix, int count, quint16 base,
+                          const QList<int> &corrupt = {});
+    QString makeFifo(const QString &name);
+    // Blocks (without running the GUI event loop) until the worker has
+    // opened the FIFO for reading, and returns the write end.
+    static int waitForReader(const QString &fifo);
+
+    QTemporaryDir *dir = nullptr;
+    QThread *thread = nullptr;
+    LoadTiff *loader = nullptr;
+    SelectDataFiles *selector = nullptr;
+    Series *series = nullptr;
+};
+
+void TestLoadTiff::init()
+{
+    dir = new QTemporaryDir;
+    QVERIFY(dir->isValid());
+    thread = new QThread;
+    loader = new LoadTiff;
+    loader->moveToThread(thread);
+    thread->start();
+    selector = new SelectDataFiles;
+    // Energies from the file's index: 8000 eV and 10 eV per file.
+    EOFSetup *e = selector->eofSetup;
+    e->ui->FromFileNum->setChecked(true);
+    e->ui->EvenInEnergy->setChecked(true);
+    e->ui->Start->setText("8000");
+    e->ui->Delta->setText("10");
+    series = new Series(loader, selector);
+}
+
+void TestLoadTiff::cleanup()
+{
+    thread->quit();
+    QVERIFY(thread->wait(20000));
+    delete series;
+    delete loader;
+    delete thread;
+    delete selector;
+    delete dir;
+}
+
+QStringList TestLoadTiff::makeFiles(const QString &prefix, int count, quint16 base,
+                                    const QList<int> &corrupt)
+{
+    QStringList files;
+    TiffWriter writer;
+    for (int i = 0; i < count; ++i) {
+        const QString name = dir->filePath(QStringLiteral("%1%2.tif").arg(prefix).arg(i, 2, 10, QLatin1Char('0')));
+        if (!writer.writeConstant(name, 8, 4, quint16(base + i)))
+            qFatal("cannot write %s", qPrintable(name));
+        if (corrupt.contains(i)) {
+            QFile f(name);
+            if (!f.resize(20))
+                qFatal("cannot cut %s", qPrintable(name));
+        }
+        files << name;
+    }
+    return files;
+}
+
+QString TestLoadTiff::makeFifo(const QString &name)
+{
+    const QString path = dir->filePath(name);
+    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        qFatal("mkfifo failed");
+    return path;
+}
+
+int TestLoadTiff::waitForReader(const QString &fifo)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000) {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            return fd;
+        QThread::msleep(2);
+    }
+    return -1;
+}
+
+void TestLoadTiff::runs_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("skip");
+    QTest::addColumn<int>("cutFirst");
+    QTest::addColumn<int>("cutLast");
+    QTest::addColumn<QList<int>>("corrupt");
+    QTest::addColumn<QList<int>>("expected");
+
+    QTest::newRow("skip 3, cut first 1, cut last 2") << 10 << 3 << 1 << 2 << QList<int>{} << QList<int>{1, 4, 7};
+    QTest::newRow("same with file 4 corrupt") << 10 << 3 << 1 << 2 << QList<int>{4} << QList<int>{1, 7};
+    QTest::newRow("third of five unreadable") << 5 << 1 << 0 << 0 << QList<int>{2} << QList<int>{0, 1, 3, 4};
+    QTest::newRow("cuts cover the list") << 10 << 1 << 6 << 4 << QList<int>{} << QList<int>{};
+    QTest::newRow("cut first beyond the list") << 3 << 1 << 5 << 0 << QList<int>{} << QList<int>{};
+    QTest::newRow("empty list") << 0 << 1 << 0 << 0 << QList<int>{} << QList<int>{};
+    QTest::newRow("all corrupt") << 3 << 1 << 0 << 0 << QList<int>{0, 1, 2} << QList<int>{};
+    // Requests the main window never sends; they must still end.
+    QTest::newRow("skip 0 reads every file") << 4 << 0 << 0 << 0 << QList<int>{} << QList<int>{0, 1, 2, 3};
+    QTest::newRow("negative cuts count as 0") << 4 << 2 << -1 << -3 << QList<int>{} << QList<int>{0, 2};
+    QTest::newRow("largest skip") << 5 << INT_MAX << 1 << 0 << QList<int>{} << QList<int>{1};
+}
+
+void TestLoadTiff::runs()
+{
+    QFETCH(int, count);
+    QFETCH(int, skip);
+    QFETCH(int, cutFirst);
+    QFETCH(int, cutLast);
+    QFETCH(QList<int>, corrupt);
+    QFETCH(QList<int>, expected);
+
+    const QStringList files = makeFiles(QStringLiteral("img_"), count, 100, corrupt);
+    QSignalSpy loadedSpy(loader, &LoadTiff::loaded);
+    QSignalSpy finishSpy(loader, &LoadTiff::finishLoadFiles);
+    emit series->loadFiles(files, skip, cutFirst, cutLast);
+    QVERIFY(finishSpy.wait(20000) || finishSpy.count() == 1);
+    QTRY_COMPARE(series->finishes, 1);
+    QTest::qWait(20); // nothing may follow the end of the run
+    QCOMPARE(finishSpy.count(), 1);
+    QVERIFY(!series->busyAtFinish);
+
+    // Emitted in order, with the index in the list.
+    QList<int> indexes;
+    for (const QList<QVariant> &args : qAsConst(loadedSpy))
+        indexes << args.at(1).toInt();
+    QCOMPARE(indexes, expected);
+
+    // Every image arrived before the end of the run, in the same order, and
+    // got the energy of its index.
+    QStringList order;
+    for (int i : expected)
+        order << QStringLiteral("L%1").arg(i);
+    order << QStringLiteral("F");
+    QCOMPARE(series->events, order);
+    QCOMPARE(series->images.size(), expected.size());
+    QCOMPARE(selector->ui->Count->text(), QString::number(expected.size()));
+    for (int k = 0; k < expected.size(); ++k) {
+        const int i = expected.at(k);
+        const TiffData *image = series->images.at(k);
+        QCOMPARE(image->fileName, files.at(i));
+        QCOMPARE(image->pixelAt(3, 2), 100.0 + i);
+        QCOMPARE(image->energy, 8000.0 + 10 * i);
+        QCOMPARE(selector->ui->Selected->itemText(k), files.at(i));
+        QCOMPARE(selector->ui->Selected->itemData(k).toDouble(), 8000.0 + 10 * i);
+    }
+}
+
+void TestLoadTiff::busyWhileRunning()
+{
+    QStringList files = makeFiles(QStringLiteral("img_"), 3, 100);
+    const QString fifo = makeFifo(QStringLiteral("slow.tif"));
+    files[1] = fifo;
+    QVERIFY(!loader->busy.load());
+
+    emit series->loadFiles(files, 1, 0, 0);
+    // The worker now waits on the FIFO in the middle of its run.
+    const int fd = waitForReader(fifo);
+    QVERIFY(fd >= 0);
+    QVERIFY(loader->busy.load());
+    QTest::qWait(20);
+    QVERIFY(loader->busy.load());
+    QCOMPARE(series->events, QStringList{"L0"});
+    ::close(fd); // the FIFO ends empty: that file is unreadable
+
+    QTRY_COMPARE(series->finishes, 1);
+    QVERIFY(!series->busyAtFinish);
+    QVERIFY(!loader->busy.load());
+    QCOMPARE(series->events, (QStringList{"L0", "L2", "F"}));
+}
+
+void TestLoadTiff::newSelectionDropsRunningSeries()
+{
+    QStringList first = makeFiles(QStringLiteral("a_"), 5, 100);
+    const QString fifo = makeFifo(QStringLiteral("slow.tif"));
+    first[2] = fifo;
+    const QStringList second = makeFiles(QStringLiteral("b_"), 3, 200);
+    QSignalSpy loadedSpy(loader, &LoadTiff::loaded);
+
+    emit series->loadFiles(first, 1, 0, 0);
+    // a_00 and a_01 are read and on their way; the GUI thread has not seen
+    // them yet when the user replaces the series.
+    const int fd = waitForReader(fifo);
+    QVERIFY(fd >= 0);
+    series->replace();
+    emit series->loadFiles(second, 1, 0, 0);
+    ::close(fd);
+
+    QTRY_COMPARE(series->finishes, 2);
+    QTest::qWait(20);
+    QCOMPARE(series->finishes, 2);
+
+    // Only the new series joined, with the energies of its own indexes.
+    QCOMPARE(series->events, (QStringList{"F", "L0", "L1", "L2", "F"}));
+    QCOMPARE(series->images.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(series->images.at(i)->fileName, second.at(i));
+        QCOMPARE(series->images.at(i)->pixelAt(0, 0), 200.0 + i);
+        QCOMPARE(series->images.at(i)->energy, 8000.0 + 10 * i);
+    }
+    QCOMPARE(selector->ui->Count->text(), QStringLiteral("3"));
+
+    // The old run delivered the two images it had read before the new
+    // selection (deleted on arrival) and then stopped: a_03 and a_04 were
+    // never read.
+    QList<QPair<int, int>> emitted;
+    for (const QList<QVariant> &args : qAsConst(loadedSpy))
+        emitted << qMakePair(args.at(1).toInt(), args.at(2).toInt());
+    QCOMPARE(emitted.size(), 5);
+    QCOMPARE(emitted.at(0).first, 0);
+    QCOMPARE(emitted.at(1).first, 1);
+    QCOMPARE(emitted.at(0).second, emitted.at(1).second);
+    QVERIFY(!loader->isCurrentRun(emitted.at(0).second));
+    for (int k = 2; k < 5; ++k) {
+        QCOMPARE(emitted.at(k).first, k - 2);
+        QVERIFY(loader->isCurrentRun(emitted.at(k).second));
+    }
+}
+
+void TestLoadTiff::addedRunQueuedBeforeNewSelectionIsDropped()
+{
+    QStringList first = makeFiles(QStringLiteral("a_"), 3, 100);
+    const QString fifo = makeFifo(QStringLiteral("slow.tif"));
+    first[1] = fifo;
+    const QStringList added = makeFiles(QStringLiteral("b_"), 2, 200);
+    const QStringList replacing = makeFiles(QStringLiteral("c_"), 2, 300);
+
+    emit series->loadFiles(first, 1, 0, 0);
+    const int fd = waitForReader(fifo);
+    QVERIFY(fd >= 0);
+    // "Add": queued behind the running run, the series is kept.
+    emit series->loadFiles(added, 1, 0, 0);
+    // "New" before the added files were read: both earlier runs are outdated.
+    series->replace();
+    emit series->loadFiles(replacing, 1, 0, 0);
+    ::close(fd);
+
+    QTRY_COMPARE(series->finishes, 3);
+    QCOMPARE(series->images.size(), 2);
+    QCOMPARE(series->images.at(0)->fileName, replacing.at(0));
+    QCOMPARE(series->images.at(1)->fileName, replacing.at(1));
+    QCOMPARE(series->events, (QStringList{"F", "F", "L0", "L1", "F"}));
+
+    // An image of a current run that is null is not accepted either.
+    QVERIFY(!loader->acceptImage(nullptr, 0));
+}
+
+QTEST_MAIN(TestLoadTiff)
+#include "tst_loadtiff.moc"
