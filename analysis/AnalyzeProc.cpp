@@ -90,6 +90,11 @@ void AnalyzeProc::fitCombination(const LcfRequest &request, bool mlcf)
     ops.zeroMatrix(m, normal);
     ops.zeroVector(m, rhs);
 
+    // The LCF design rows are the references' double-normalised values at
+    // the window points; they are kept for the fitted curve.
+    QVector<double> values;
+    if (!mlcf)
+        values.reserve(nPoints * n);
     QVector<double> a(m);
     const Spectrum &target = sample.doubleNormalized;
     for (int i = 0; i < nPoints; ++i) {
@@ -104,18 +109,25 @@ void AnalyzeProc::fitCombination(const LcfRequest &request, bool mlcf)
                 a[j + 2] = refs.at(j)->normByBandPreBase(e);
             t = sample.yAt(i);
         } else {
-            for (int j = 0; j < n; ++j)
+            for (int j = 0; j < n; ++j) {
                 a[j] = refs.at(j)->doubleNormalizedPreBase(e);
+                values.append(a.at(j));
+            }
             t = i < target.count() ? target.yAt(i) : 0.0;
         }
+        // The normal matrix is symmetric: fill the upper triangle here and
+        // mirror it below.
         for (int k = 0; k < m; ++k) {
             double *row = normal[k];
             const double ak = a.at(k);
-            for (int l = 0; l < m; ++l)
+            for (int l = k; l < m; ++l)
                 row[l] += ak * a.at(l);
             rhs[k] += ak * t;
         }
     }
+    for (int k = 0; k < m; ++k)
+        for (int l = 0; l < k; ++l)
+            normal[k][l] = normal[l][k];
 
     double **lower = ops.newMatrix(m);
     double **upper = ops.newMatrix(m);
@@ -160,15 +172,18 @@ void AnalyzeProc::fitCombination(const LcfRequest &request, bool mlcf)
     ops.deleteVector(rhs);
     ops.deleteMatrix(m, normal);
 
-    // The fitted curve: the mixture of the references' normalised curves.
+    // The fitted curve: the mixture of the references' double-normalised
+    // curves.
     Spectrum curve;
+    curve.reserve(mlcf ? nPoints : values.size() / std::max(n, 1));
+    const double *value = values.constData();
     for (int i = 0; i < nPoints; ++i) {
         const double e = energies.at(i);
         if (!inWindow(e))
             continue;
         double v = 0;
         for (int j = 0; j < n; ++j)
-            v += lcfWeights.at(j) * refs.at(j)->doubleNormalizedPreBase(e);
+            v += lcfWeights.at(j) * (mlcf ? refs.at(j)->doubleNormalizedPreBase(e) : *value++);
         curve.addPoint(e, v);
     }
 
