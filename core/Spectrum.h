@@ -86,16 +86,14 @@ struct SpectrumExtrema
 {
     DataPoint lo{Spectrum::ExtremumSentinel, Spectrum::ExtremumSentinel};
     DataPoint hi{-Spectrum::ExtremumSentinel, -Spectrum::ExtremumSentinel};
+    // Written as selections (a NaN never replaces a bound) so that they
+    // compile to branch-free min/max instructions.
     void add(double x, double y)
     {
-        if (x < lo.x)
-            lo.x = x;
-        if (y < lo.y)
-            lo.y = y;
-        if (x > hi.x)
-            hi.x = x;
-        if (y > hi.y)
-            hi.y = y;
+        lo.x = x < lo.x ? x : lo.x;
+        lo.y = y < lo.y ? y : lo.y;
+        hi.x = x > hi.x ? x : hi.x;
+        hi.y = y > hi.y ? y : hi.y;
     }
     void storeIn(Spectrum &s) const
     {

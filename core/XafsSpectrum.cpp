@@ -92,24 +92,28 @@ void XafsSpectrum::normalize(double h)
     DataPoint *byJump = normByJump.points.data();
     DataPoint *byBand = normByBand.points.data();
     SpectrumExtrema normEx, dblEx, byJumpEx, byBandEx;
-    for (int i = 0; i < n; ++i) {
-        const double x = raw[i].x - shift;
-        const double y = raw[i].y;
-        const double below = pre(i);
-        const double above = post(i);
-        const double band = above - below;
-        const double q = (y - above) / edgeJump;
-        const double d = (y - below) / band;
-        const double b = (y - above) / band;
-        norm[i] = DataPoint{x, q + 1};
-        dbl[i] = DataPoint{x, d};
-        byJump[i] = DataPoint{x, q};
-        byBand[i] = DataPoint{x, b};
-        normEx.add(x, q + 1);
-        dblEx.add(x, d);
-        byJumpEx.add(x, q);
-        byBandEx.add(x, b);
-    }
+    auto fillCurves = [&](auto below, auto above) {
+        for (int i = 0; i < n; ++i) {
+            const double x = raw[i].x - shift;
+            const double y = raw[i].y;
+            const double band = above(i) - below(i);
+            const double q = (y - above(i)) / edgeJump;
+            const double d = (y - below(i)) / band;
+            const double b = (y - above(i)) / band;
+            norm[i] = DataPoint{x, q + 1};
+            dbl[i] = DataPoint{x, d};
+            byJump[i] = DataPoint{x, q};
+            byBand[i] = DataPoint{x, b};
+            normEx.add(x, q + 1);
+            dblEx.add(x, d);
+            byJumpEx.add(x, q);
+            byBandEx.add(x, b);
+        }
+    };
+    if (nPre == n && nPost == n)
+        fillCurves([&](int i) { return preLine[i].y; }, [&](int i) { return postLine[i].y; });
+    else
+        fillCurves(pre, post);
     normEx.storeIn(normalized);
     dblEx.storeIn(doubleNormalized);
     byJumpEx.storeIn(normByJump);
