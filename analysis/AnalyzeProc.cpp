@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 AnalyzeProc::AnalyzeProc()
 {
@@ -78,11 +79,31 @@ void AnalyzeProc::fitCombination(const LcfRequest &request, bool mlcf)
     const int extra = mlcf ? 2 : 0;
     const int m = n + extra;
 
-    // Sample energies: x as read minus the sample's energy shift.
-    QVector<double> energies(nPoints);
-    for (int i = 0; i < nPoints; ++i)
-        energies[i] = sample.xAt(i) - sample.energyShift;
-    auto inWindow = [&](double e) { return eMin <= e && e <= eMax; };
+    // The points in the window, with their energies: x as read minus the
+    // sample's energy shift.
+    std::vector<int> pointIndex;
+    std::vector<double> energies;
+    pointIndex.reserve(nPoints);
+    energies.reserve(nPoints);
+    for (int i = 0; i < nPoints; ++i) {
+        const double e = sample.xAt(i) - sample.energyShift;
+        if (eMin <= e && e <= eMax) {
+            pointIndex.push_back(i);
+            energies.push_back(e);
+        }
+    }
+    const int nw = int(energies.size());
+
+    // The references read at the window energies, one column per reference:
+    // LCF the double-normalised curves, MLCF the normByBand curves.
+    std::vector<double> columns(size_t(n) * nw);
+    for (int j = 0; j < n; ++j) {
+        double *column = columns.data() + size_t(j) * nw;
+        if (mlcf)
+            refs.at(j)->normByBandPreBase(energies.data(), nw, column);
+        else
+            refs.at(j)->doubleNormalizedPreBase(energies.data(), nw, column);
+    }
 
     MatrixOps ops;
     double **normal = ops.newMatrix(m);
@@ -90,38 +111,28 @@ void AnalyzeProc::fitCombination(const LcfRequest &request, bool mlcf)
     ops.zeroMatrix(m, normal);
     ops.zeroVector(m, rhs);
 
-    // The LCF design rows are the references' double-normalised values at
-    // the window points; they are kept for the fitted curve.
-    QVector<double> values;
-    if (!mlcf)
-        values.reserve(nPoints * n);
-    QVector<double> a(m);
+    std::vector<double> a(m);
     const Spectrum &target = sample.doubleNormalized;
-    for (int i = 0; i < nPoints; ++i) {
-        const double e = energies.at(i);
-        if (!inWindow(e))
-            continue;
+    const int targetCount = target.count();
+    for (int w = 0; w < nw; ++w) {
+        const int i = pointIndex[w];
         double t;
         if (mlcf) {
             a[0] = 1;
-            a[1] = e;
-            for (int j = 0; j < n; ++j)
-                a[j + 2] = refs.at(j)->normByBandPreBase(e);
+            a[1] = energies[w];
             t = sample.yAt(i);
         } else {
-            for (int j = 0; j < n; ++j) {
-                a[j] = refs.at(j)->doubleNormalizedPreBase(e);
-                values.append(a.at(j));
-            }
-            t = i < target.count() ? target.yAt(i) : 0.0;
+            t = i < targetCount ? target.yAt(i) : 0.0;
         }
+        for (int j = 0; j < n; ++j)
+            a[j + extra] = columns[size_t(j) * nw + w];
         // The normal matrix is symmetric: fill the upper triangle here and
         // mirror it below.
         for (int k = 0; k < m; ++k) {
             double *row = normal[k];
-            const double ak = a.at(k);
+            const double ak = a[k];
             for (int l = k; l < m; ++l)
-                row[l] += ak * a.at(l);
+                row[l] += ak * a[l];
             rhs[k] += ak * t;
         }
     }
@@ -173,18 +184,18 @@ void AnalyzeProc::fitCombination(const LcfRequest &request, bool mlcf)
     ops.deleteMatrix(m, normal);
 
     // The fitted curve: the mixture of the references' double-normalised
-    // curves.
+    // curves (for the MLCF read now; the LCF columns hold them already).
+    if (mlcf) {
+        for (int j = 0; j < n; ++j)
+            refs.at(j)->doubleNormalizedPreBase(energies.data(), nw, columns.data() + size_t(j) * nw);
+    }
     Spectrum curve;
-    curve.reserve(mlcf ? nPoints : values.size() / std::max(n, 1));
-    const double *value = values.constData();
-    for (int i = 0; i < nPoints; ++i) {
-        const double e = energies.at(i);
-        if (!inWindow(e))
-            continue;
+    curve.reserve(nw);
+    for (int w = 0; w < nw; ++w) {
         double v = 0;
         for (int j = 0; j < n; ++j)
-            v += lcfWeights.at(j) * (mlcf ? refs.at(j)->doubleNormalizedPreBase(e) : *value++);
-        curve.addPoint(e, v);
+            v += lcfWeights.at(j) * columns[size_t(j) * nw + w];
+        curve.addPoint(energies[w], v);
     }
 
     LcfAnswer answer;

@@ -105,3 +105,26 @@ double Spectrum::crossX(double fraction, int direction) const
     const double level = minPoint.y + fraction * (maxPoint.y - minPoint.y);
     return linearInterpolate(level, yAt(i), xAt(i), yAt(i + 1), xAt(i + 1));
 }
+
+void Spectrum::interpolateAscending(const double *xs, int count, double *ys) const
+{
+    const int n = points.size();
+    const DataPoint *p = points.constData();
+    const double shift = useOffset ? offset : 0.0;
+    // Invariant of the walk: X_lo <= previous x, so the segment of the next
+    // (larger) x lies at lo or beyond.
+    int lo = 0;
+    double previous = n > 0 ? p[0].x - shift : 0.0;
+    for (int i = 0; i < count; ++i) {
+        const double x = xs[i];
+        if (n < 2 || !(x > p[0].x - shift && x < p[n - 1].x - shift && x >= previous)) {
+            // The end segments, a single point, NaN or a step back.
+            ys[i] = interpolate(x);
+            continue;
+        }
+        while (p[lo + 1].x - shift <= x)
+            ++lo;
+        previous = x;
+        ys[i] = linearInterpolate(x, p[lo].x - shift, p[lo].y, p[lo + 1].x - shift, p[lo + 1].y);
+    }
+}

@@ -60,6 +60,11 @@ public:
     // y at x: linear between the neighbouring points (found by bisection),
     // extrapolated along the first or last segment outside the series.
     double interpolate(double x) const;
+    // interpolate at each of count x in ascending order, found by one walk
+    // along the series instead of a bisection per x (same values for an
+    // ascending series); an x below its predecessor is looked up by bisection.
+    // xs and ys may be the same array.
+    void interpolateAscending(const double *xs, int count, double *ys) const;
     // x of the first crossing of ymin + fraction * (ymax - ymin) in the
     // given direction; the first x when there is none, 0 when empty.
     double crossX(double fraction, int direction) const;

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 
 XafsSpectrum::XafsSpectrum(const Spectrum &raw, bool victoreenForm, double shift)
@@ -145,15 +146,46 @@ double XafsSpectrum::normByBandPreBase(double e) const
     return curveAtRawEnergy(normByBand, e);
 }
 
+void XafsSpectrum::doubleNormalizedPreBase(const double *e, int count, double *out) const
+{
+    const double rawOffset = useOffset ? offset : 0;
+    for (int i = 0; i < count; ++i)
+        if (std::isnan(e[i] + rawOffset))
+            qDebug("nan EeV in XafsSpectrum::doubleNormalizedPreBase");
+    curveAtRawEnergies(doubleNormalized, e, count, out);
+}
+
+void XafsSpectrum::normByBandPreBase(const double *e, int count, double *out) const
+{
+    curveAtRawEnergies(normByBand, e, count, out);
+}
+
 // A normalised curve carries the raw x as read at its last normalisation, so
 // the offset in force then is already in its x. The distance between the
 // curve's x and the raw x as read now (taken at the first point) maps the raw
 // energy e + offset onto the curve with the offset counted once.
+double XafsSpectrum::curveShift(const Spectrum &curve) const
+{
+    if (isEmpty())
+        return useOffset ? offset : 0;
+    return curve.xAt(0) - xAt(0);
+}
+
 double XafsSpectrum::curveAtRawEnergy(const Spectrum &curve, double e) const
 {
     if (curve.isEmpty())
         return 0;
-    if (isEmpty())
-        return curve.interpolate(e + (useOffset ? offset : 0));
-    return curve.interpolate(e + (curve.xAt(0) - xAt(0)));
+    return curve.interpolate(e + curveShift(curve));
+}
+
+void XafsSpectrum::curveAtRawEnergies(const Spectrum &curve, const double *e, int count, double *out) const
+{
+    if (curve.isEmpty()) {
+        std::fill(out, out + count, 0.0);
+        return;
+    }
+    const double shift = curveShift(curve);
+    for (int i = 0; i < count; ++i)
+        out[i] = e[i] + shift;
+    curve.interpolateAscending(out, count, out);
 }

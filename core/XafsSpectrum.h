@@ -65,6 +65,10 @@ public:
     // force at the last normalisation or set afterwards.
     double doubleNormalizedPreBase(double e) const;
     double normByBandPreBase(double e) const;
+    // The same at count energies at once; ascending energies are read in one
+    // walk along the curve.
+    void doubleNormalizedPreBase(const double *e, int count, double *out) const;
+    void normByBandPreBase(const double *e, int count, double *out) const;
 
     int plainText = 1;
     EdgeLine preEdge;
@@ -83,7 +87,9 @@ public:
     double energyShift = 0;
 
 private:
+    double curveShift(const Spectrum &curve) const;
     double curveAtRawEnergy(const Spectrum &curve, double e) const;
+    void curveAtRawEnergies(const Spectrum &curve, const double *e, int count, double *out) const;
     void fitAndNormalize(bool victoreen, double halfHeight);
     void normalize(double halfHeight);
 };

@@ -297,6 +297,7 @@ private slots:
     void referenceOffsetCountsOnce_data();
     void referenceOffsetCountsOnce();
     void preBaseReadsAtShiftedEnergy();
+    void ascendingReadsMatchSingleReads();
 
     void elements_data();
     void elements();
@@ -662,6 +663,48 @@ void TestAnalyzeProc::preBaseReadsAtShiftedEnergy()
     QTest::ignoreMessage(QtDebugMsg, "nan EeV in XafsSpectrum::doubleNormalizedPreBase");
     QVERIFY(std::isnan(after.doubleNormalizedPreBase(90.0)));
     QVERIFY(std::isnan(after.normByBandPreBase(90.0)));
+}
+
+void TestAnalyzeProc::ascendingReadsMatchSingleReads()
+{
+    // The fits read the references in one walk per curve; every value must
+    // equal the single read by bisection: ends, points on the grid, repeated
+    // x in the series, x outside it, steps back and NaN.
+    Spectrum s;
+    for (double x : {1.0, 2.0, 2.0, 3.0, 5.0, 5.0, 5.0, 8.0, 13.0})
+        s.addPoint(x, x * x - 3 * x);
+    s.useOffset = true;
+    s.offset = 0.25;
+    const QVector<double> xs{-4, 0.75, 0.8, 1.75, 1.75, 1.9, 2.5, 4.75, 4.75, 4.8, 6, 12.74, 12.75, 20,
+                             3, 3.5, kNaN, 7, 7, 9, 1e300};
+    QVector<double> ys(xs.size());
+    s.interpolateAscending(xs.constData(), xs.size(), ys.data());
+    for (int i = 0; i < xs.size(); ++i) {
+        const double expected = s.interpolate(xs[i]);
+        QVERIFY2(ys[i] == expected || (std::isnan(ys[i]) && std::isnan(expected)),
+                 qPrintable(QString("x %1: %2, expected %3").arg(xs[i]).arg(ys[i]).arg(expected)));
+    }
+    // In place, and on series of one point and of none.
+    QVector<double> inPlace = xs;
+    s.interpolateAscending(inPlace.constData(), inPlace.size(), inPlace.data());
+    QCOMPARE(inPlace.mid(0, 16), ys.mid(0, 16));
+    Spectrum one, none;
+    one.addPoint(5, 2);
+    one.interpolateAscending(xs.constData(), 3, ys.data());
+    QCOMPARE(ys.mid(0, 3), (QVector<double>{2, 2, 2}));
+    none.interpolateAscending(xs.constData(), 3, ys.data());
+    QCOMPARE(ys.mid(0, 3), (QVector<double>{0, 0, 0}));
+
+    // The reference curves read all at once equal the single reads.
+    const XafsSpectrum ref = reference(kFe2O3, true, 2.5, 2.5, false);
+    const QVector<double> grid = xsOf(ironRefs.at(0));
+    QVector<double> dn(grid.size()), band(grid.size());
+    ref.doubleNormalizedPreBase(grid.constData(), grid.size(), dn.data());
+    ref.normByBandPreBase(grid.constData(), grid.size(), band.data());
+    for (int i = 0; i < grid.size(); ++i) {
+        QCOMPARE(dn[i], ref.doubleNormalizedPreBase(grid[i]));
+        QCOMPARE(band[i], ref.normByBandPreBase(grid[i]));
+    }
 }
 
 void TestAnalyzeProc::elements_data()
