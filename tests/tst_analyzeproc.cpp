@@ -321,21 +321,19 @@ void TestAnalyzeProc::lcfRecoversKnownMixture_data()
     QTest::addColumn<QVector<bool>>("used");
     QTest::addColumn<QVector<double>>("weights"); // one per used row
     QTest::addColumn<double>("sampleShift");
-    QTest::addColumn<bool>("mlcf");
 
     QTest::newRow("one reference, identical sample")
-        << QVector<int>{0, -1} << QVector<bool>{true, false} << QVector<double>{1.0} << 0.0 << false;
+        << QVector<int>{0, -1} << QVector<bool>{true, false} << QVector<double>{1.0} << 0.0;
     QTest::newRow("0.3 Fe + 0.7 Fe2O3")
-        << QVector<int>{0, 1, -1, -1} << QVector<bool>{true, true, false, false} << QVector<double>{0.3, 0.7} << 0.0 << false;
+        << QVector<int>{0, 1, -1, -1} << QVector<bool>{true, true, false, false} << QVector<double>{0.3, 0.7} << 0.0;
     QTest::newRow("three references, unused row between")
-        << QVector<int>{0, 1, 2, 1} << QVector<bool>{true, false, true, true} << QVector<double>{0.2, 0.5, 0.3} << 0.0
-        << false;
+        << QVector<int>{0, 1, 2, 1} << QVector<bool>{true, false, true, true} << QVector<double>{0.2, 0.5, 0.3} << 0.0;
     QTest::newRow("negative weight stays")
-        << QVector<int>{0, 1, 2} << QVector<bool>{true, true, true} << QVector<double>{1.2, -0.4, 0.2} << 0.0 << false;
+        << QVector<int>{0, 1, 2} << QVector<bool>{true, true, true} << QVector<double>{1.2, -0.4, 0.2} << 0.0;
     QTest::newRow("sample with energy shift")
-        << QVector<int>{0, 1, 2} << QVector<bool>{true, true, true} << QVector<double>{0.25, 0.25, 0.5} << 4.5 << false;
-    QTest::newRow("MLCF flag off in the request selects LCF")
-        << QVector<int>{1, 2} << QVector<bool>{true, true} << QVector<double>{0.6, 0.4} << 0.0 << false;
+        << QVector<int>{0, 1, 2} << QVector<bool>{true, true, true} << QVector<double>{0.25, 0.25, 0.5} << 4.5;
+    QTest::newRow("two oxides")
+        << QVector<int>{1, 2} << QVector<bool>{true, true} << QVector<double>{0.6, 0.4} << 0.0;
 }
 
 void TestAnalyzeProc::lcfRecoversKnownMixture()
@@ -592,6 +590,7 @@ void TestAnalyzeProc::referenceOffsetCountsOnce_data()
     QTest::addColumn<bool>("mlcf");
     QTest::addColumn<bool>("offsetFirst");
     QTest::addColumn<double>("shift");
+    QTest::addColumn<bool>("victoreen");
 
     for (bool mlcf : {false, true}) {
         for (bool first : {true, false}) {
@@ -599,9 +598,13 @@ void TestAnalyzeProc::referenceOffsetCountsOnce_data()
                 const QString name = QString("%1, offset %2 normalisation, d %3")
                                          .arg(mlcf ? "MLCF" : "LCF", first ? "before" : "after")
                                          .arg(d);
-                QTest::newRow(qPrintable(name)) << mlcf << first << d;
+                QTest::newRow(qPrintable(name)) << mlcf << first << d << false;
             }
         }
+        // Victoreen backgrounds depend on the energy scale itself, so only a
+        // reference normalised with its offset in force matches exactly.
+        QTest::newRow(mlcf ? "MLCF, Victoreen, offset before normalisation" : "LCF, Victoreen, offset before normalisation")
+            << mlcf << true << 3.5 << true;
     }
 }
 
@@ -614,10 +617,11 @@ void TestAnalyzeProc::referenceOffsetCountsOnce()
     QFETCH(bool, mlcf);
     QFETCH(bool, offsetFirst);
     QFETCH(double, shift);
+    QFETCH(bool, victoreen);
 
-    const QVector<XafsSpectrum> plain{reference(kFe, false), reference(kFe2O3, false)};
-    const QVector<XafsSpectrum> shifted{reference(kFe, false, shift, shift, offsetFirst),
-                                        reference(kFe2O3, false)};
+    const QVector<XafsSpectrum> plain{reference(kFe, victoreen), reference(kFe2O3, victoreen)};
+    const QVector<XafsSpectrum> shifted{reference(kFe, victoreen, shift, shift, offsetFirst),
+                                        reference(kFe2O3, victoreen)};
     const QVector<double> grid = xsOf(plain.at(0)).mid(3, 300);
     XafsSpectrum sample;
     if (mlcf) {
