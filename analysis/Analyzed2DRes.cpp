@@ -175,7 +175,9 @@ void Analyzed2DRes::genImg()
         const double perUnit = 1.0 / span;
         const bool divide = !std::isnormal(perUnit);   // extreme spans
         const int stride = bytesPerLine(imageFormat, w);
-        const ColorScale *scale = renderScale();
+        // A private copy of the scale: its thresholds are then known not to
+        // change under the pixel writes, and stay in registers.
+        const ColorScale scale(*renderScale());
         for (int i = 0; i < h; ++i) {
             unsigned char *out = imgBuf + static_cast<long long>(i) * stride;
             if (!src)
@@ -183,10 +185,10 @@ void Analyzed2DRes::genImg()
             const double *row = src + static_cast<long long>(i) * w;
             if (divide) {
                 for (int j = 0; j < w; ++j)
-                    out = scale->colorAt((row[j] - lo) / span, out);
+                    out = scale.colorAt((row[j] - lo) / span, out);
             } else {
                 for (int j = 0; j < w; ++j)
-                    out = scale->colorAt((row[j] - lo) * perUnit, out);
+                    out = scale.colorAt((row[j] - lo) * perUnit, out);
             }
         }
         m_img = newImage(imageFormat, imgBuf, w, h);

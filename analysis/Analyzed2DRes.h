@@ -29,8 +29,6 @@ public:
 
     // Range the map is shown with: the fixed scale when set, else the
     // processed range when the processed values are shown, else the values'.
-    // (Inline, like img(): the image display in the views library reads
-    // them through this header alone.)
     double shownMin() const { return fixedScale ? fixedMin : (showProc ? procMin : minValue); }
     double shownMax() const { return fixedScale ? fixedMax : (showProc ? procMax : maxValue); }
     // Value of the data array at (x, y); 0 outside the map or without data.

@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "CrossSView.h"
+#include "DrawingTestUtil.h"
 #include "MouseEvents.h"
+#include "ProcDispA.h"
 
 namespace {
 
@@ -56,6 +58,9 @@ private slots:
     void offsetShiftsPositions();
     void degenerateProfiles_data();
     void degenerateProfiles();
+    void procPictureStretched();
+    void procWithoutPicture();
+    void procWheel();
 };
 
 void TstProfileViews::emptyProfileIsWhite()
@@ -74,6 +79,7 @@ void TstProfileViews::rowProfile()
     v.profile = ramp(512, 2, 4);
     v.cursor = 256;
     const QImage img = grabOf(v);
+    savePicture(img, "crosssview-row.png");
     QCOMPARE(v.profileCoord.realToScreenX(0), 0.0);
     QCOMPARE(v.profileCoord.realToScreenY(4), 0.0);
     QCOMPARE(v.profileCoord.realToScreenY(2), 100.0);
@@ -97,6 +103,7 @@ void TstProfileViews::columnProfile()
     v.profile = ramp(512, 2, 4);
     v.cursor = 100;
     const QImage img = grabOf(v);
+    savePicture(img, "crosssview-column.png");
     // Positions run upwards from the bottom, values across.
     QCOMPARE(v.profileCoord.realToScreenY(0), 512.0);
     QCOMPARE(v.profileCoord.realToScreenX(2), 0.0);
@@ -165,6 +172,68 @@ void TstProfileViews::degenerateProfiles()
     const bool column = orientation != 0;
     QVERIFY2(inkAlong(img, lineAt, column) >= (column ? 95 : 195),
              qPrintable(QString::number(inkAlong(img, lineAt, column))));
+}
+
+void TstProfileViews::procPictureStretched()
+{
+    ProcDispA v;
+    QVERIFY(v.wheelZoomEnabled);
+    v.resize(400, 300);
+    QImage pic(40, 30, QImage::Format_Grayscale8);
+    pic.fill(0);
+    pic.scanLine(2)[3] = 255;
+    v.setImage(&pic);
+    QCOMPARE(v.view, QRectF(0, 0, 0, 0));
+    const QImage img = grabOf(v);
+    QCOMPARE(img.pixel(35, 25), qRgb(255, 255, 255));
+    QCOMPARE(img.pixel(30, 20), qRgb(255, 255, 255));
+    QCOMPARE(img.pixel(39, 29), qRgb(255, 255, 255));
+    QCOMPARE(img.pixel(29, 25), qRgb(0, 0, 0));
+    QCOMPARE(img.pixel(40, 25), qRgb(0, 0, 0));
+    QCOMPARE(img.pixel(399, 299), qRgb(0, 0, 0));
+
+    QSignalSpy moved(&v, SIGNAL(mouseMoved(double, double)));
+    mouse::move(&v, QPoint(200, 150));
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(moved[0][0].toDouble(), 0.0);
+    QCOMPARE(moved[0][1].toDouble(), 0.0);
+
+    // With a view window the cursor is in picture pixels.
+    v.fitToImage();
+    QCOMPARE(v.view, QRectF(0, 0, 40, 30));
+    mouse::move(&v, QPoint(100, 30));
+    QCOMPARE(moved.size(), 2);
+    QCOMPARE(moved[1][0].toDouble(), 10.0);
+    QCOMPARE(moved[1][1].toDouble(), 3.0);
+}
+
+void TstProfileViews::procWithoutPicture()
+{
+    ProcDispA v;
+    v.resize(50, 40);
+    QVERIFY(isWhite(grabOf(v)));
+}
+
+void TstProfileViews::procWheel()
+{
+    ProcDispA v;
+    v.resize(400, 400);
+    QImage pic(40, 40, QImage::Format_Grayscale8);
+    pic.fill(128);
+    v.setImage(&pic);
+    mouse::move(&v, QPoint(200, 200));
+    mouse::wheel(&v, QPoint(200, 200), 1);
+    // An empty view window stays empty.
+    QCOMPARE(v.view.width(), 0.0);
+    v.fitToImage();
+    mouse::wheel(&v, QPoint(200, 200), 1);
+    QVERIFY(qFuzzyCompare(v.view.width(), 40 / 1.1));
+    QVERIFY(qFuzzyCompare(v.view.center().x(), 20.0));
+    QVERIFY(qFuzzyCompare(v.view.center().y(), 20.0));
+    const QRectF zoomed = v.view;
+    v.wheelZoomEnabled = false;
+    mouse::wheel(&v, QPoint(200, 200), 1);
+    QCOMPARE(v.view, zoomed);
 }
 
 QTEST_MAIN(TstProfileViews)

@@ -3,23 +3,7 @@
 #include <QPainter>
 #include <QPolygon>
 
-namespace {
-
-// Screen coordinate to a whole pixel; NaN gives 0 and far-off values are
-// held where the painter still takes them.
-int toPixel(double v)
-{
-    if (!(v == v))
-        return 0;
-    const double lim = 1 << 24;
-    if (v > lim)
-        return 1 << 24;
-    if (v < -lim)
-        return -(1 << 24);
-    return static_cast<int>(v);
-}
-
-} // namespace
+#include "ScreenPixel.h"
 
 CrossSView::CrossSView(QWidget *parent)
     : DispA(parent)
@@ -57,9 +41,9 @@ void CrossSView::draw(QPainter *p)
         const double pos = profile.points.at(i).x - d;
         const double val = profile.points.at(i).y;
         if (across)
-            line.setPoint(i, toPixel(profileCoord.realToScreenX(pos)), toPixel(profileCoord.realToScreenY(val)));
+            line.setPoint(i, toScreenPixel(profileCoord.realToScreenX(pos)), toScreenPixel(profileCoord.realToScreenY(val)));
         else
-            line.setPoint(i, toPixel(profileCoord.realToScreenX(val)), toPixel(profileCoord.realToScreenY(pos)));
+            line.setPoint(i, toScreenPixel(profileCoord.realToScreenX(val)), toScreenPixel(profileCoord.realToScreenY(pos)));
     }
     if (n == 1) {
         // One point: a line through it along the positions.
@@ -74,10 +58,10 @@ void CrossSView::draw(QPainter *p)
 
     p->setPen(QColor(192, 192, 0));
     if (across) {
-        const int x = toPixel(profileCoord.realToScreenX(cursor));
+        const int x = toScreenPixel(profileCoord.realToScreenX(cursor));
         p->drawLine(x, 0, x, h);
     } else {
-        const int y = toPixel(profileCoord.realToScreenY(cursor));
+        const int y = toScreenPixel(profileCoord.realToScreenY(cursor));
         p->drawLine(0, y, w, y);
     }
 }

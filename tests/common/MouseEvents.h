@@ -1,20 +1,16 @@
-// Sends real mouse and wheel events to a widget, at fractional positions
-// where needed (QTest's helpers take whole pixels only).
+// Mouse gestures (moves, drags, clicks) and wheel notches at a position,
+// sent as real events at fractional positions where needed.
 #ifndef KORVELIN_TEST_MOUSEEVENTS_H
 #define KORVELIN_TEST_MOUSEEVENTS_H
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QWheelEvent>
-#include <QWidget>
+#include "DrawingTestUtil.h"
 
 namespace mouse {
 
 inline void send(QWidget *w, QEvent::Type type, QPointF pos, Qt::MouseButton button,
                  Qt::MouseButtons held, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
-    QMouseEvent e(type, pos, w->mapToGlobal(pos.toPoint()), button, held, mods);
-    QApplication::sendEvent(w, &e);
+    sendMouse(w, type, pos, button, held, mods);
 }
 
 inline void move(QWidget *w, QPointF pos, Qt::MouseButtons held = Qt::NoButton,
