@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
+#include "ArgvBuilder.h"
 #include "ConfigOptions.h"
 #include "Globals.h"
 #include "StartupChoices.h"
@@ -104,15 +105,9 @@ void TstStartup::choices()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(it.value().toUtf8());
     }
-    QList<QByteArray> raw;
-    for (const QString &a : args)
-        raw << a.toLocal8Bit();
-    QVector<char *> argv;
-    for (QByteArray &b : raw)
-        argv << b.data();
-
+    ArgvBuilder cmd(args);
     ConfigOptions opts;
-    opts.parseArgs(argv.size(), argv.data());
+    opts.parseArgs(cmd.argc(), cmd.argv());
     g_messages.clear();
     QtMessageHandler old = qInstallMessageHandler(collect);
     const StartupChoices c = computeStartupChoices(opts, defaultDataDir());

@@ -1,0 +1,49 @@
+#include "Application.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QStyleFactory>
+#include <QTranslator>
+
+#include "Body.h"
+#include "ConfigOptions.h"
+#include "Globals.h"
+#include "InitGlobals.h"
+#include "StartupChoices.h"
+
+static void initResources()
+{
+    Q_INIT_RESOURCE(korvelin);
+}
+
+int runKorvelin(int argc, char *argv[], const std::function<void(Body *)> &started)
+{
+    initResources();
+    initGlobals();
+    configOptions = ConfigOptions();
+    configOptions.parseArgs(argc, argv);
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    int result;
+    {
+        QApplication app(argc, argv);
+        QTranslator *translator = new QTranslator;
+        const StartupChoices choices = computeStartupChoices(configOptions, dataRoot);
+        dataRoot = choices.dataRoot;
+        if (!choices.english) {
+            translator->load(":Korvelin_ja_JP", QCoreApplication::applicationDirPath());
+            QCoreApplication::installTranslator(translator);
+        }
+        Body *body = new Body;
+        QObject::connect(body, SIGNAL(finishing()), &app, SLOT(closeAllWindows()));
+        body->show();
+        if (!choices.batchFile.isEmpty() || choices.runBatch)
+            qDebug() << "Batch files cannot be run by this build: it has no batch window";
+        if (started)
+            started(body);
+        result = app.exec();
+        delete body;
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    return result;
+}

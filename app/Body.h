@@ -1,0 +1,136 @@
+// The main window: it builds the application, holds the I1 and I0 image
+// series loaded by two loader threads, shows the images with the colour bar,
+// and shows the normalised spectrum and the row and column profiles of the
+// pixel under the cursor.
+#ifndef KORVELIN_BODY_H
+#define KORVELIN_BODY_H
+
+#include <QButtonGroup>
+#include <QMainWindow>
+#include <QStringList>
+#include <QVector>
+
+#include "Analyzed2DRes.h"
+#include "AreaIterator.h"
+#include "FFTCalc.h"
+#include "Spectrum.h"
+#include "XafsSpectrum.h"
+#include "ui_Body.h"
+
+class LoadTiff;
+class QCloseEvent;
+class QPainter;
+class QThread;
+class Tavrix;
+class TiffData;
+
+class Body : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit Body(QWidget *parent = nullptr);
+    ~Body() override;
+
+    // Absorption spectrum of the box of half sizes (dx, dy) around pixel
+    // (x, y): ln(S0/S1) per I1 image (S1/S0 in fluorescence mode), S0 the I0
+    // box sum interpolated at the image's energy. Empty outside the image.
+    Spectrum xafsSpectrumAt(int x, int y, int dx, int dy) const;
+    // The I1 box sums against energy.
+    Spectrum rawSpectrumAt(int x, int y, int dx, int dy) const;
+    // Row and column profiles through the shown image.
+    Spectrum hProfileAt(int y, int dx, int dy, bool i1Shown) const;
+    Spectrum vProfileAt(int x, int dx, int dy, bool i1Shown) const;
+    // Profile along image row line (alongRow) or column line: ln(S0/S1) of
+    // the boxes of the shown I1 image, or the I0 box sums.
+    Spectrum profileAt(bool alongRow, int line, int dx, int dy, bool i1Shown) const;
+
+    Ui::Body ui;
+    QThread *i1Thread = nullptr;
+    QThread *i0Thread = nullptr;
+    LoadTiff *i1Loader = nullptr;
+    LoadTiff *i0Loader = nullptr;
+    QVector<TiffData *> i1Images;
+    QVector<TiffData *> i0Images;
+    Tavrix *plotWindow = nullptr;
+    QVector<QWidget *> childWindows;
+    QButtonGroup viewGroup;
+    Analyzed2DRes shiftMap{"a2d esm"};
+    XafsSpectrum calibStd;
+    int imageW = -1;
+    int imageH = -1;
+    int cursorX = 0;
+    int cursorY = 0;
+    bool analysisRunning = false;
+    FFTCalc fftCalc;
+    // Set by the destructor: images still on their way are freed, not shown.
+    bool shuttingDown = false;
+
+signals:
+    void loadI1Files(QStringList files, int skip, int cutFirst, int cutLast);
+    void loadI0Files(QStringList files, int skip, int cutFirst, int cutLast);
+    void finishing();
+    void finishBatchExec();
+
+public slots:
+    void clearI1Files();
+    void clearI0Files();
+    void readI1Files(QStringList files, bool clearFirst);
+    void readI0Files(QStringList files, bool clearFirst);
+    void selectedDataI0(bool);
+    void showData(int n);
+    void prev();
+    void next();
+    void sliderMoved(int n);
+    void draw(QPainter *painter);
+    void showXafsSpectrum(double x, double y);
+    void showXafsSpectrum();
+    void cBarUpdating();
+    void cBarUpdated();
+    void onMouseMovedInDispA();
+    void loadedI1(TiffData *image, int index, int run);
+    void loadedI0(TiffData *image, int index, int run);
+    void showShiftMap(bool);
+    void showResAnalysis(bool);
+    void seekImage(int n);
+    void deglitch();
+    void showProcImg(bool on);
+    void setImgShift(int dx, int dy);
+    void clearAllShifts();
+    void showAnalyzedVals();
+
+private slots:
+    // A load has ended: the image size and the slider follow the I1 series
+    // and the cursor spectrum is refreshed, whatever ShowLatest says.
+    void i1LoadFinished();
+    void i0LoadFinished();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void setupDataFiles();
+    void setupViewConnections();
+    void setupTavrix();
+    void setupProcButtons();
+    void disableToolsNotBuilt();
+
+    bool i1Shown() const;
+    QVector<TiffData *> &shownList();
+    const QVector<TiffData *> &shownList() const;
+    SelectDataFiles *shownSelector() const;
+    // The image at the shown selector's current index, or none.
+    TiffData *currentShownImage() const;
+    // The result map the display shows in result mode: none until the
+    // analysis window exists.
+    Analyzed2DRes *selectedResult() const;
+    bool victoreenBackground() const;
+    int halfWidth() const;
+    int halfHeight() const;
+    void readFiles(SelectDataFiles *selector, const QStringList &files, bool clearFirst, bool i1);
+    void loadedImage(TiffData *image, int index, int run, bool i1);
+    void clearSeries(bool i1);
+    // Value of a result map at (x, y), processed or as analysed; 0 outside.
+    static double mapValue(const Analyzed2DRes *r, int x, int y, bool processed);
+};
+
+#endif

@@ -1,0 +1,373 @@
+// The main window with its real loader threads: loading series, the cursor
+// spectrum and profiles, labels, and shut-down during a load.
+#include <QtTest>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "Body.h"
+#include "ColorBar.h"
+#include "CrossSView.h"
+#include "ImgDispA.h"
+#include "InitGlobals.h"
+#include "LoadTiff.h"
+#include "MouseEvents.h"
+#include "SelectDataFiles.h"
+#include "SyntheticSeries.h"
+#include "Tavrix.h"
+#include "TiffData.h"
+#include "TextUtil.h"
+#include "TiffWriter.h"
+#include "ui_SelectDataFiles.h"
+
+namespace {
+
+// Box sum computed here, pixel by pixel from the stored rows as the file
+// holds them, with the image's shift applied.
+double boxSumOf(const TiffData *img, int x, int y, int dx, int dy)
+{
+    dx = std::abs(dx);
+    dy = std::abs(dy);
+    double s = 0;
+    for (int j = y - dy; j <= y + dy; j++)
+        for (int i = x - dx; i <= x + dx; i++) {
+            const int u = i - img->xShift, v = j - img->yShift;
+            if (u >= 0 && v >= 0 && u < int(img->width) && v < int(img->height))
+                s += img->pixelAt(u + img->xShift, v + img->yShift);
+        }
+    return s;
+}
+
+// Selects files in a series selector as the file dialog would and waits
+// until the main window has taken the whole run (the loader's end of run
+// reaches the main window after its images, as finishBatchExec).
+bool loadSeries(Body &b, const QStringList &files, bool i1)
+{
+    QSignalSpy spy(&b, &Body::finishBatchExec);
+    emit (i1 ? b.ui.SelectI1Files : b.ui.SelectI0Files)->filesSelected(files, true);
+    return spy.wait(20000);
+}
+
+} // namespace
+
+class TstBody : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void startState();
+    void viewRadiosExclusive();
+    void loading_data();
+    void loading();
+    void newSelectionDuringLoad();
+    void cursorSpectrum_data();
+    void cursorSpectrum();
+    void labelsAndProfiles();
+    void closeDuringLongLoad();
+
+private:
+    QTemporaryDir dir;
+    SyntheticSeries::Series series;
+    QString big; // a 1024 x 1024 image, slow enough to read 300 times
+};
+
+void TstBody::initTestCase()
+{
+    initGlobals();
+    QVERIFY(dir.isValid());
+    SyntheticSeries::Options o;
+    o.width = 16;
+    o.height = 12;
+    o.energies = SyntheticSeries::evenEnergies(7080, 7170, 10);
+    series = SyntheticSeries::write(dir.path(), o);
+    QVERIFY2(series.ok, qPrintable(series.error));
+    big = dir.filePath("big_0001_7100_0000.tif");
+    std::vector<quint16> pix(1024 * 1024, 1234);
+    TiffWriter w;
+    QVERIFY(w.write(big, 1024, 1024, pix.data()));
+}
+
+void TstBody::startState()
+{
+    Body b;
+    QVERIFY(b.plotWindow->isVisible());
+    QVERIFY(b.ui.ShowData->isChecked());
+    QCOMPARE(b.imageW, -1);
+    QCOMPARE(b.imageH, -1);
+    QCOMPARE(b.ui.Position->text(), QString("(0,0)"));
+    QCOMPARE(b.ui.Value->text(), QString("0.0"));
+    QCOMPARE(b.ui.CBarAll->text(), QString("Set All"));
+    QCOMPARE(b.ui.SelectI1Files->ui->Select->text(), QString("I1 Data"));
+    QCOMPARE(b.ui.SelectI0Files->ui->Select->text(), QString("I0 Data"));
+    QCOMPARE(b.plotWindow->windowTitle(), QString("Spectrum at the position"));
+    QCOMPARE(b.ui.HCross->orientation, 0);
+    QCOMPARE(b.ui.VCross->orientation, 1);
+    QVERIFY(mainColorBar == b.ui.CBar);
+
+    // The plot window comes back after it was closed.
+    b.plotWindow->close();
+    QVERIFY(!b.plotWindow->isVisible());
+    QTest::mouseClick(b.ui.ShowTavrix, Qt::LeftButton);
+    QVERIFY(b.plotWindow->isVisible());
+}
+
+void TstBody::viewRadiosExclusive()
+{
+    Body b;
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    for (QRadioButton *r : {b.ui.ShowI0, b.ui.ShowShiftMap, b.ui.ShowResAnalysis, b.ui.ShowData}) {
+        QTest::mouseClick(r, Qt::LeftButton);
+        QVERIFY(r->isChecked());
+        int checked = 0;
+        for (QAbstractButton *x : b.viewGroup.buttons())
+            checked += x->isChecked();
+        QCOMPARE(checked, 1);
+    }
+}
+
+void TstBody::loading_data()
+{
+    QTest::addColumn<QString>("cutFirst");
+    QTest::addColumn<QString>("skip");
+    QTest::addColumn<QString>("cutLast");
+    QTest::addColumn<QVector<int>>("indexes");
+    QTest::newRow("cut 1, skip 3, cut 2") << "1" << "3" << "2" << QVector<int>{1, 4, 7};
+    QTest::newRow("skip 0 loads all") << "0" << "0" << "0" << QVector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("negative cuts count as 0, skip -2") << "-3" << "-2" << "-1" << QVector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("skip not a number") << "8" << "x" << "0" << QVector<int>{8, 9};
+    QTest::newRow("nothing left") << "6" << "1" << "4" << QVector<int>{};
+}
+
+void TstBody::loading()
+{
+    QFETCH(QString, cutFirst);
+    QFETCH(QString, skip);
+    QFETCH(QString, cutLast);
+    QFETCH(QVector<int>, indexes);
+
+    Body b;
+    SelectDataFiles *sel = b.ui.SelectI1Files;
+    sel->ui->CutFirst->setText(cutFirst);
+    sel->ui->Skip->setText(skip);
+    sel->ui->CutLast->setText(cutLast);
+    QSignalSpy batchDone(&b, &Body::finishBatchExec);
+    QVERIFY(loadSeries(b, series.i1Files, true));
+    QCOMPARE(batchDone.count(), 1);
+
+    QCOMPARE(b.i1Images.size(), indexes.size());
+    QCOMPARE(sel->ui->Selected->count(), indexes.size());
+    for (int k = 0; k < indexes.size(); k++) {
+        const int i = indexes.at(k);
+        QCOMPARE(b.i1Images.at(k)->fileName, series.i1Files.at(i));
+        QCOMPARE(b.i1Images.at(k)->energy, series.energies.at(i));
+        QCOMPARE(sel->ui->Selected->itemData(k).toDouble(), series.energies.at(i));
+        QVERIFY(b.i1Images.at(k)->colorBar == b.ui.CBar);
+    }
+    if (indexes.isEmpty()) {
+        QCOMPARE(b.imageW, -1);
+        return;
+    }
+    // Slider and combo box in step, the latest image shown.
+    QCOMPARE(b.imageW, 16);
+    QCOMPARE(b.imageH, 12);
+    QCOMPARE(b.ui.SeekBar->maximum(), indexes.size() - 1);
+    QCOMPARE(sel->ui->Selected->currentIndex(), indexes.size() - 1);
+    QCOMPARE(b.ui.SeekBar->value(), indexes.size() - 1);
+    QVERIFY(b.ui.dispA->data == b.i1Images.last());
+
+    // Prev steps the selector; the display and the slider follow.
+    QTest::mouseClick(b.ui.Prev, Qt::LeftButton);
+    if (indexes.size() > 1) {
+        QCOMPARE(sel->ui->Selected->currentIndex(), indexes.size() - 2);
+        QCOMPARE(b.ui.SeekBar->value(), indexes.size() - 2);
+        QVERIFY(b.ui.dispA->data == b.i1Images.at(indexes.size() - 2));
+    }
+    // The slider moves the energy marker of the plot window.
+    b.sliderMoved(0);
+    QCOMPARE(b.plotWindow->markerEnergy, series.energies.at(indexes.first()));
+    b.sliderMoved(indexes.size() + 5); // beyond the list: nothing changes
+    QCOMPARE(b.plotWindow->markerEnergy, series.energies.at(indexes.first()));
+}
+
+void TstBody::newSelectionDuringLoad()
+{
+    // A long first selection (one file read again and again), replaced by a
+    // new one while it loads: only the new series remains.
+    Body b;
+    QStringList longList;
+    for (int i = 0; i < 300; i++)
+        longList << big;
+    QSignalSpy first(b.i1Loader, &LoadTiff::loaded);
+    emit b.ui.SelectI1Files->filesSelected(longList, true);
+    QVERIFY(first.wait(10000));
+    QVERIFY(b.i1Loader->busy.load());
+    emit b.ui.SelectI1Files->filesSelected(series.i1Files.mid(2, 3), true);
+    QTRY_VERIFY_WITH_TIMEOUT(!b.i1Loader->busy.load() && b.i1Images.size() == 3, 10000);
+    QTest::qWait(50);
+    QCOMPARE(b.i1Images.size(), 3);
+    for (int k = 0; k < 3; k++) {
+        QCOMPARE(b.i1Images.at(k)->fileName, series.i1Files.at(2 + k));
+        QCOMPARE(b.i1Images.at(k)->energy, series.energies.at(2 + k));
+    }
+    QCOMPARE(b.ui.SelectI1Files->ui->Selected->count(), 3);
+}
+
+void TstBody::cursorSpectrum_data()
+{
+    QTest::addColumn<bool>("fluo");
+    QTest::addColumn<bool>("withI0");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("hw");
+    QTest::addColumn<int>("vw");
+    QTest::addColumn<int>("shift");
+    QTest::newRow("transmission, middle") << false << true << 8 << 6 << 2 << 1 << 0;
+    QTest::newRow("fluorescence, middle") << true << true << 8 << 6 << 2 << 1 << 0;
+    QTest::newRow("corner, box over the edge") << false << true << 0 << 0 << 3 << 3 << 0;
+    QTest::newRow("last pixel") << false << true << 15 << 11 << 1 << 1 << 0;
+    QTest::newRow("negative half sizes") << false << true << 5 << 5 << -2 << -1 << 0;
+    QTest::newRow("one-pixel box") << false << true << 5 << 5 << 0 << 0 << 0;
+    QTest::newRow("shifted I1 images") << false << true << 5 << 5 << 1 << 1 << 3;
+    QTest::newRow("no I0: transmission") << false << false << 7 << 4 << 1 << 1 << 0;
+    QTest::newRow("no I0: fluorescence") << true << false << 7 << 4 << 1 << 1 << 0;
+    QTest::newRow("outside, left") << false << true << -1 << 4 << 1 << 1 << 0;
+    QTest::newRow("outside, right") << false << true << 16 << 4 << 1 << 1 << 0;
+}
+
+void TstBody::cursorSpectrum()
+{
+    QFETCH(bool, fluo);
+    QFETCH(bool, withI0);
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(int, hw);
+    QFETCH(int, vw);
+    QFETCH(int, shift);
+
+    Body b;
+    QVERIFY(loadSeries(b, series.i1Files, true));
+    if (withI0)
+        QVERIFY(loadSeries(b, series.i0Files, false));
+    for (TiffData *t : b.i1Images)
+        t->xShift = shift;
+    b.ui.FluoType->setChecked(fluo);
+    b.ui.HWidth->setText(QString::number(hw));
+    b.ui.VWidth->setText(QString::number(vw));
+    b.showXafsSpectrum(x >= 0 ? x + 0.7 : x - 0.7, y + 0.2); // truncated toward zero
+
+    const Spectrum s = b.xafsSpectrumAt(x, y, hw, vw);
+    const Spectrum raw = b.rawSpectrumAt(x, y, hw, vw);
+    const bool inside = x >= 0 && y >= 0 && x < 16 && y < 12;
+    QCOMPARE(s.count(), inside ? series.energies.size() : 0);
+    QCOMPARE(raw.count(), s.count());
+    for (int i = 0; i < s.count(); i++) {
+        const TiffData *i1 = b.i1Images.at(i);
+        const double s1 = boxSumOf(i1, x, y, hw, vw);
+        const double s0 = withI0 ? boxSumOf(b.i0Images.at(i), x, y, hw, vw) : 1.0;
+        const double expected = fluo ? s1 / s0 : (s1 * s0 > 0 ? std::log(s0 / s1) : 1.0);
+        QCOMPARE(s.xAt(i), series.energies.at(i));
+        QVERIFY2(std::fabs(s.yAt(i) - expected) <= 1e-12 * std::max(1.0, std::fabs(expected)),
+                 qPrintable(QString("point %1: %2 != %3").arg(i).arg(s.yAt(i)).arg(expected)));
+        QCOMPARE(raw.yAt(i), s1);
+    }
+    // The plot window received the normalised spectrum and the raw sums.
+    QCOMPARE(b.plotWindow->sample.count(), s.count());
+    for (int i = 0; i < s.count(); i++)
+        QCOMPARE(b.plotWindow->sample.yAt(i), s.yAt(i));
+    QCOMPARE(b.plotWindow->rawSum.count(), raw.count());
+    QCOMPARE(b.cursorX, x);
+    QCOMPARE(b.cursorY, y);
+}
+
+void TstBody::labelsAndProfiles()
+{
+    Body b;
+    b.resize(937, 944);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(loadSeries(b, series.i1Files, true));
+    QVERIFY(loadSeries(b, series.i0Files, false));
+    b.ui.HWidth->setText("1");
+    b.ui.VWidth->setText("2");
+    b.ui.dispA->repaint();
+
+    // Move the mouse to the centre of image pixel (5, 3).
+    const ChCoord &c = b.ui.dispA->coord;
+    const QPoint p(int(c.realToScreenX(5.5)), int(c.realToScreenY(3.5)));
+    mouse::move(b.ui.dispA, p);
+    QCOMPARE(b.cursorX, 5);
+    QCOMPARE(b.cursorY, 3);
+    QCOMPARE(b.ui.Position->text(), QString("(   5,    3)"));
+    QCOMPARE(b.ui.EShiftOnTbl->text(), QString(" 0.00"));
+    const double dE = b.plotWindow->sample.crossX(0.5, 0); // no reference: its half height is 0
+    QCOMPARE(b.ui.EShiftFromStd->text(), QString::asprintf("%5.2f", dE));
+
+    // The value read-out: the pixel of the shown image, with separators.
+    const TiffData *shown = b.i1Images.last();
+    const double v = shown->pixelAt(5, 3);
+    QVERIFY(v >= 1000); // the synthetic counts have thousands
+    QCOMPARE(b.ui.Value->text(), withThousandsSeparators(QString::number(v, 'g', 6)));
+    QVERIFY(b.ui.Value->text().contains(','));
+
+    // Row profile: one point per column, box 3 wide and 2*VWidth+1 tall.
+    const Spectrum &h = b.ui.HCross->profile;
+    QCOMPARE(h.count(), 16);
+    QCOMPARE(b.ui.HCross->cursor, 5);
+    const TiffData *i0 = b.i0Images.last();
+    for (int col : {0, 5, 15}) {
+        const double s1 = boxSumOf(shown, col, 3, 1, 2);
+        const double s0 = boxSumOf(i0, col, 3, 1, 2);
+        QCOMPARE(h.yAt(col), std::log(s0 / s1));
+    }
+    const Spectrum &vp = b.ui.VCross->profile;
+    QCOMPARE(vp.count(), 12);
+    QCOMPARE(b.ui.VCross->cursor, 3);
+    QCOMPARE(vp.yAt(7), std::log(boxSumOf(i0, 5, 7, 1, 1) / boxSumOf(shown, 5, 7, 1, 1)));
+
+    // The I0 view: the profiles are box sums of the I0 image at the I0
+    // selector's current entry (I0 arrivals do not move it: the first).
+    QTest::mouseClick(b.ui.ShowI0, Qt::LeftButton);
+    QCOMPARE(b.ui.SelectI0Files->ui->Selected->currentIndex(), 0);
+    mouse::move(b.ui.dispA, p);
+    QCOMPARE(b.ui.HCross->profile.yAt(4), boxSumOf(b.i0Images.first(), 4, 3, 1, 2));
+
+    // Overlay: the red box around the cursor pixel is painted.
+    const QImage img = b.ui.dispA->grab().toImage();
+    const int boxLeft = int(c.realToScreenX(5 - 1));
+    bool red = false;
+    for (int yy = 0; yy < img.height() && !red; yy++)
+        red = img.pixelColor(boxLeft, yy) == QColor(255, 0, 0) || img.pixelColor(boxLeft + 1, yy) == QColor(255, 0, 0);
+    QVERIFY(red);
+
+    if (!qEnvironmentVariableIsEmpty("KORVELIN_SAVE_PNG")) {
+        const QString d = qEnvironmentVariable("KORVELIN_SAVE_PNG");
+        b.grab().save(d + "/body.png");
+        b.plotWindow->grab().save(d + "/body-plot.png");
+    }
+}
+
+void TstBody::closeDuringLongLoad()
+{
+    // A 1024 x 1024 image read 300 times: closing the main window while the
+    // series loads ends promptly, frees every image and runs clean.
+    QStringList files;
+    for (int i = 0; i < 300; i++)
+        files << big;
+    auto *b = new Body;
+    b->show();
+    QSignalSpy loaded(b->i1Loader, &LoadTiff::loaded);
+    emit b->ui.SelectI1Files->filesSelected(files, true);
+    QVERIFY(loaded.wait(20000));
+    QVERIFY(b->i1Loader->busy.load());
+    QSignalSpy closing(b, &Body::finishing);
+    b->close();
+    QCOMPARE(closing.count(), 1);
+    QElapsedTimer t;
+    t.start();
+    delete b;
+    QVERIFY2(t.elapsed() < 3000, qPrintable(QString("shut-down took %1 ms").arg(t.elapsed())));
+}
+
+QTEST_MAIN(TstBody)
+#include "tst_body.moc"
