@@ -170,22 +170,96 @@ double TiffData::boxSum(int x, int y, int dx, int dy) const
     }
 }
 
-double interpolateBoxSum(const QVector<TiffData *> &images, double energy, int x, int y, int dx, int dy)
+namespace {
+
+// Running sums of integer pixels: exact, so every box equals boxSum's.
+template <typename T>
+void integerBoxSumsAlongLine(const TiffData &t, qint64 rowCount, bool alongRow, int line, qint64 ax, qint64 ay,
+                             int count, double *out)
+{
+    const qint64 w = t.width;
+    // Across the line: the stored rows (or columns) the boxes cover.
+    const qint64 across0 = alongRow ? qMax<qint64>(qint64(line) - ay - t.yShift, 0)
+                                    : qMax<qint64>(qint64(line) - ax - t.xShift, 0);
+    const qint64 across1 = alongRow ? qMin<qint64>(qint64(line) + ay - t.yShift, rowCount - 1)
+                                    : qMin<qint64>(qint64(line) + ax - t.xShift, w - 1);
+    const qint64 length = alongRow ? w : rowCount;
+    // prefix[i] = sum of the strip's pixels at stored positions below i.
+    std::vector<quint64> prefix(size_t(length) + 1, 0);
+    if (across0 <= across1) {
+        if (alongRow) {
+            std::vector<quint64> strip(size_t(length), 0);
+            for (qint64 v = across0; v <= across1; v++) {
+                const T *row = static_cast<const T *>(t.rows[size_t(v)]);
+                for (qint64 u = 0; u < length; u++)
+                    strip[size_t(u)] += row[u];
+            }
+            for (qint64 u = 0; u < length; u++)
+                prefix[size_t(u) + 1] = prefix[size_t(u)] + strip[size_t(u)];
+        } else {
+            for (qint64 v = 0; v < length; v++) {
+                const T *row = static_cast<const T *>(t.rows[size_t(v)]);
+                quint64 s = 0;
+                for (qint64 u = across0; u <= across1; u++)
+                    s += row[u];
+                prefix[size_t(v) + 1] = prefix[size_t(v)] + s;
+            }
+        }
+    }
+    const qint64 half = alongRow ? ax : ay;
+    const qint64 shift = alongRow ? t.xShift : t.yShift;
+    for (int c = 0; c < count; c++) {
+        const qint64 p0 = qMax<qint64>(qint64(c) - half - shift, 0);
+        const qint64 p1 = qMin<qint64>(qint64(c) + half - shift, length - 1);
+        out[c] = (across0 > across1 || p0 > p1) ? 0.0 : double(prefix[size_t(p1) + 1] - prefix[size_t(p0)]);
+    }
+}
+
+} // namespace
+
+void TiffData::boxSumsAlongLine(bool alongRow, int line, int dx, int dy, int count, double *out) const
+{
+    const qint64 ax = qAbs(qint64(dx));
+    const qint64 ay = qAbs(qint64(dy));
+    const qint64 rowCount = qMin<qint64>(height, qint64(rows.size()));
+    switch (pixelType) {
+    case Tiff16:
+    case Img16:
+        integerBoxSumsAlongLine<quint16>(*this, rowCount, alongRow, line, ax, ay, count, out);
+        return;
+    case Img32:
+        integerBoxSumsAlongLine<quint32>(*this, rowCount, alongRow, line, ax, ay, count, out);
+        return;
+    default:
+        // Floating-point sums depend on their order: box by box.
+        for (int c = 0; c < count; c++)
+            out[c] = alongRow ? boxSum(c, line, dx, dy) : boxSum(line, c, dx, dy);
+        return;
+    }
+}
+
+void interpolationPair(const QVector<TiffData *> &images, double energy, int &a, int &b)
 {
     const int n = images.size();
-    if (n == 0)
-        return 1.0;
-    auto sumOf = [&](int i) { return images[i] ? images[i]->boxSum(x, y, dx, dy) : 0.0; };
     auto energyOf = [&](int i) { return images[i] ? images[i]->energy : 0.0; };
-    auto lineAt = [&](int a, int b) {
-        return linearInterpolate(energy, energyOf(a), sumOf(a), energyOf(b), sumOf(b));
-    };
-    if (n == 1)
-        return sumOf(0);
-    if (energy < energyOf(0))
-        return lineAt(0, 1);
-    if (energy >= energyOf(n - 1))
-        return lineAt(n - 2, n - 1);
+    if (n == 0) {
+        a = b = -1;
+        return;
+    }
+    if (n == 1) {
+        a = b = 0;
+        return;
+    }
+    if (energy < energyOf(0)) {
+        a = 0;
+        b = 1;
+        return;
+    }
+    if (energy >= energyOf(n - 1)) {
+        a = n - 2;
+        b = n - 1;
+        return;
+    }
     // The first image above the energy.
     int lo = 1;
     int hi = n - 1;
@@ -196,7 +270,21 @@ double interpolateBoxSum(const QVector<TiffData *> &images, double energy, int x
         else
             hi = mid;
     }
-    return lineAt(lo - 1, lo);
+    a = lo - 1;
+    b = lo;
+}
+
+double interpolateBoxSum(const QVector<TiffData *> &images, double energy, int x, int y, int dx, int dy)
+{
+    int a, b;
+    interpolationPair(images, energy, a, b);
+    if (a < 0)
+        return 1.0;
+    auto sumOf = [&](int i) { return images[i] ? images[i]->boxSum(x, y, dx, dy) : 0.0; };
+    if (a == b)
+        return sumOf(a);
+    auto energyOf = [&](int i) { return images[i] ? images[i]->energy : 0.0; };
+    return linearInterpolate(energy, energyOf(a), sumOf(a), energyOf(b), sumOf(b));
 }
 
 void deleteTiffDataList(QVector<TiffData *> &images)

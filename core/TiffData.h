@@ -49,6 +49,10 @@ public:
     inline double pixelAt(int x, int y) const;
     // Sum of pixelAt over the (2|dx|+1) x (2|dy|+1) box centred on (x, y).
     double boxSum(int x, int y, int dx, int dy) const;
+    // boxSum(c, y, dx, dy) for c = 0 .. count-1 (alongRow), or boxSum(x, c,
+    // dx, dy) with x = line (along a column), written to out: the same values,
+    // from one pass over the strip of stored pixels with running sums.
+    void boxSumsAlongLine(bool alongRow, int line, int dx, int dy, int count, double *out) const;
 
     // (Re)builds displayBuffer and image from the pixels through the main
     // colour bar, applying the shift as pixelAt does. GUI thread only.
@@ -100,6 +104,9 @@ Q_DECLARE_METATYPE(TiffData *)
 // The box sum at (x, y) interpolated across the images at energy; 1.0 for an
 // empty list. The images are expected in ascending energy.
 double interpolateBoxSum(const QVector<TiffData *> &images, double energy, int x, int y, int dx, int dy);
+// The images whose box sums interpolateBoxSum combines at energy: a and b
+// (a == b for a one-image list); both -1 for an empty list.
+void interpolationPair(const QVector<TiffData *> &images, double energy, int &a, int &b);
 // Deletes every image of the list and empties it.
 void deleteTiffDataList(QVector<TiffData *> &images);
 

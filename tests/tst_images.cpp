@@ -357,6 +357,7 @@ private slots:
     void pixelAtShift();
     void extremaSentinels();
     void boxSumAgainstBruteForce();
+    void boxSumsAlongLineEqualBoxSums();
     void interpolateBoxSumCases();
     void interpolateAgainstBruteForce();
     void metaTypeAndList();
@@ -780,6 +781,38 @@ void TstImages::boxSumAgainstBruteForce()
                                          qPrintable(QString("%1 %2 %3 %4").arg(x).arg(y).arg(got).arg(want)));
                             else
                                 QCOMPARE(got, want);
+                        }
+        }
+        delete t;
+    }
+}
+
+void TstImages::boxSumsAlongLineEqualBoxSums()
+{
+    // The sums of a whole row or column at once equal box sums taken one by
+    // one, for every pixel type, shift, half size and line (inside or not).
+    std::mt19937 rng(21);
+    const TiffData::PixelType types[] = {TiffData::Img16, TiffData::Img32, TiffData::Float32};
+    for (TiffData::PixelType type : types) {
+        TiffData *t = makeStored(9, 7, type, rng);
+        const int shifts[][2] = {{0, 0}, {2, -1}, {-3, 4}, {12, 0}};
+        for (const auto &sh : shifts) {
+            t->xShift = sh[0];
+            t->yShift = sh[1];
+            for (bool alongRow : {true, false})
+                for (int line = -3; line <= 10; line++)
+                    for (int dx : {0, 1, -2, 5})
+                        for (int dy : {0, -1, 3}) {
+                            const int count = alongRow ? 12 : 10;
+                            std::vector<double> got(size_t(count), -1.0);
+                            t->boxSumsAlongLine(alongRow, line, dx, dy, count, got.data());
+                            for (int c = 0; c < count; c++) {
+                                const double want = alongRow ? t->boxSum(c, line, dx, dy) : t->boxSum(line, c, dx, dy);
+                                QVERIFY2(got[size_t(c)] == want,
+                                         qPrintable(QString("type %1 row %2 line %3 c %4: %5 != %6")
+                                                        .arg(type).arg(alongRow).arg(line).arg(c)
+                                                        .arg(got[size_t(c)]).arg(want)));
+                            }
                         }
         }
         delete t;
