@@ -12,6 +12,10 @@
 
 #include <tiffio.h>
 
+#include <cstdlib>
+#include <limits>
+#include <sys/mman.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -81,7 +85,7 @@ void TiffData::freeRow(void *row) const
 void TiffData::freeRows()
 {
     if (pixelBlock)
-        freeRow(pixelBlock); // the rows point into the one block
+        std::free(pixelBlock); // the rows point into the one block
     else
         for (void *row : rows)
             freeRow(row);
@@ -90,28 +94,37 @@ void TiffData::freeRows()
     rows.shrink_to_fit();
 }
 
+namespace {
+
+// A block for the pixels of one image. Large blocks are aligned to 2 MB and
+// marked for transparent huge pages: a fresh detector image then costs a few
+// page faults instead of thousands, which dominates the load time of a
+// series. Freed with std::free.
+void *allocatePixelBlock(quint64 bytes)
+{
+    if (bytes > quint64(std::numeric_limits<size_t>::max()))
+        return nullptr;
+    const size_t huge = size_t(2) << 20;
+    void *p = nullptr;
+    const size_t alignment = bytes >= huge ? huge : 64;
+    if (posix_memalign(&p, alignment, size_t(bytes)) != 0)
+        return nullptr;
+#ifdef MADV_HUGEPAGE
+    if (alignment == huge)
+        madvise(p, size_t(bytes), MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+} // namespace
+
 bool TiffData::allocateRows(quint64 rowBytes)
 {
     // One block for all rows: cheaper to allocate and to free than a block
     // per row, and no per-row overhead in memory.
     const quint64 total = rowBytes * height;
     if (total > 0) {
-        switch (pixelType) {
-        case Tiff16:
-            pixelBlock = _TIFFmalloc(tmsize_t(total));
-            break;
-        case Img16:
-            pixelBlock = new (std::nothrow) quint16[total / sizeof(quint16)];
-            break;
-        case Img32:
-            pixelBlock = new (std::nothrow) quint32[total / sizeof(quint32)];
-            break;
-        case Float32:
-            pixelBlock = new (std::nothrow) float[total / sizeof(float)];
-            break;
-        default:
-            break;
-        }
+        pixelBlock = allocatePixelBlock(total);
         if (!pixelBlock) {
             qDebug() << "Not enough memory for the image" << fileName << "width" << width << "height" << height;
             return false;
