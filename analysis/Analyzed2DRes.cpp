@@ -137,6 +137,11 @@ double Analyzed2DRes::valueAt(int x, int y) const
     return cellOf(data, area, x, y);
 }
 
+double Analyzed2DRes::procValueAt(int x, int y) const
+{
+    return cellOf(procData, area, x, y);
+}
+
 void Analyzed2DRes::setData(int ix, int iy, int xw, int yw, double v)
 {
     if (v > maxValue)

@@ -33,6 +33,8 @@ public:
     double shownMax() const { return fixedScale ? fixedMax : (showProc ? procMax : maxValue); }
     // Value of the data array at (x, y); 0 outside the map or without data.
     double valueAt(int x, int y) const;
+    // The processed (deglitched) value of cell (x, y); 0 outside the map.
+    double procValueAt(int x, int y) const;
     int width() const { return area.mapWidth; }
     int height() const { return area.mapHeight; }
 

@@ -69,9 +69,8 @@ Body::Body(QWidget *parent)
 
 Body::~Body()
 {
-    // Stop the workers before anything they use goes away. A loader stops
-    // between two files when its thread is asked to.
-    // A loader stops the run it is reading once its runs are outdated.
+    // Stop the workers before anything they use goes away: a loader stops
+    // the run it is reading once its runs are outdated.
     i1Loader->dropEarlierRuns();
     i0Loader->dropEarlierRuns();
     for (QThread *t : {i1Thread, i0Thread})
@@ -116,23 +115,21 @@ void Body::setupDataFiles()
     ui.SelectI0Files->ui->Select->setText(tr("I0 Data"));
     ui.SelectI0Files->eofSetup->setWindowTitle(tr("I0 Data"));
 
-    i1Thread = new QThread;
-    i1Loader = new LoadTiff;
-    i1Loader->moveToThread(i1Thread);
-    connect(this, &Body::loadI1Files, i1Loader, &LoadTiff::loadTiffs);
-    connect(i1Loader, &LoadTiff::loaded, this, &Body::loadedI1);
-    connect(i1Loader, &LoadTiff::finishLoadFiles, this, &Body::i1LoadFinished);
-    connect(i1Loader, &LoadTiff::finishLoadFiles, this, &Body::finishBatchExec);
-    i1Thread->start(QThread::InheritPriority);
-
-    i0Thread = new QThread;
-    i0Loader = new LoadTiff;
-    i0Loader->moveToThread(i0Thread);
-    connect(this, &Body::loadI0Files, i0Loader, &LoadTiff::loadTiffs);
-    connect(i0Loader, &LoadTiff::loaded, this, &Body::loadedI0);
-    connect(i0Loader, &LoadTiff::finishLoadFiles, this, &Body::i0LoadFinished);
-    connect(i0Loader, &LoadTiff::finishLoadFiles, this, &Body::finishBatchExec);
-    i0Thread->start(QThread::InheritPriority);
+    auto startLoader = [this](QThread *&thread, LoadTiff *&loader, void (Body::*load)(QStringList, int, int, int),
+                              void (Body::*loaded)(TiffData *, int, int), void (Body::*finished)()) {
+        thread = new QThread;
+        loader = new LoadTiff;
+        loader->moveToThread(thread);
+        connect(this, load, loader, &LoadTiff::loadTiffs);
+        connect(loader, &LoadTiff::loaded, this, loaded);
+        // The main window takes the finished state before a batch caller
+        // hears that the load is done.
+        connect(loader, &LoadTiff::finishLoadFiles, this, finished);
+        connect(loader, &LoadTiff::finishLoadFiles, this, &Body::finishBatchExec);
+        thread->start(QThread::InheritPriority);
+    };
+    startLoader(i1Thread, i1Loader, &Body::loadI1Files, &Body::loadedI1, &Body::i1LoadFinished);
+    startLoader(i0Thread, i0Loader, &Body::loadI0Files, &Body::loadedI0, &Body::i0LoadFinished);
 
     connect(ui.SelectI1Files, &SelectDataFiles::filesSelected, this, &Body::readI1Files);
     connect(ui.SelectI0Files, &SelectDataFiles::filesSelected, this, &Body::readI0Files);
@@ -234,12 +231,8 @@ void Body::readI0Files(QStringList files, bool clearFirst)
 
 void Body::readFiles(SelectDataFiles *selector, const QStringList &files, bool clearFirst, bool i1)
 {
-    if (clearFirst) {
-        if (i1)
-            clearI1Files();
-        else
-            clearI0Files();
-    }
+    if (clearFirst)
+        clearSeries(i1);
     const int cutLast = std::max(0, intOf(selector->ui->CutLast));
     const int cutFirst = std::max(0, intOf(selector->ui->CutFirst));
     int skip = intOf(selector->ui->Skip);
@@ -281,21 +274,24 @@ void Body::loadedImage(TiffData *image, int index, int run, bool i1)
     showXafsSpectrum();
     if (!i1)
         return;
-    imageW = int(i1Images.first()->width);
-    imageH = int(i1Images.first()->height);
-    ui.SeekBar->setMaximum(i1Images.size() - 1);
+    takeImageSize();
     if (selector->ui->ShowLatest->isChecked())
         showData(i1Images.size() - 1);
     selector->ui->Selected->setCurrentIndex(i1Images.size() - 1);
+}
+
+void Body::takeImageSize()
+{
+    imageW = int(i1Images.first()->width);
+    imageH = int(i1Images.first()->height);
+    ui.SeekBar->setMaximum(i1Images.size() - 1);
 }
 
 void Body::i1LoadFinished()
 {
     if (shuttingDown || i1Images.isEmpty())
         return;
-    imageW = int(i1Images.first()->width);
-    imageH = int(i1Images.first()->height);
-    ui.SeekBar->setMaximum(i1Images.size() - 1);
+    takeImageSize();
     showXafsSpectrum();
 }
 
@@ -325,15 +321,6 @@ void Body::clearSeries(bool i1)
     ui.dispA->result = nullptr;
     (i1 ? ui.SelectI1Files : ui.SelectI0Files)->clearFiles();
     deleteTiffDataList(i1 ? i1Images : i0Images);
-}
-
-double Body::mapValue(const Analyzed2DRes *r, int x, int y, bool processed)
-{
-    if (x < 0 || y < 0 || x >= r->width() || y >= r->height())
-        return 0;
-    if (!processed)
-        return r->valueAt(x, y);
-    return r->procData ? r->procData[qint64(x) + qint64(y) * r->width()] : 0;
 }
 
 void Body::showData(int n)
@@ -422,8 +409,7 @@ void Body::showProcImg(bool on)
     Analyzed2DRes *r = selectedResult();
     if (!r)
         return;
-    r->showProc = on;
-    r->genImg();
+    r->selectProcImg(on);
     update();
     ui.dispA->update();
 }
@@ -450,8 +436,8 @@ void Body::showAnalyzedVals()
     qDebug() << "vals of " << r->name;
     for (int y = 0; y < r->height(); y++)
         for (int x = 0; x < r->width(); x++)
-            qDebug() << QString::asprintf("%4d %4d %15.6f %15.6f", x, y, mapValue(r, x, y, false),
-                                          mapValue(r, x, y, true));
+            qDebug() << QString::asprintf("%4d %4d %15.6f %15.6f", x, y, r->valueAt(x, y),
+                                          r->procValueAt(x, y));
 }
 
 void Body::setImgShift(int dx, int dy)
@@ -477,23 +463,7 @@ void Body::clearAllShifts()
 Spectrum Body::xafsSpectrumAt(int x, int y, int dx, int dy) const
 {
     Spectrum s;
-    if (x < 0 || y < 0 || x >= imageW || y >= imageH)
-        return s;
-    s.reserve(i1Images.size());
-    const bool fluo = ui.FluoType->isChecked();
-    for (const TiffData *img : i1Images) {
-        const double e = img->energy;
-        const double s1 = img->boxSum(x, y, dx, dy);
-        const double s0 = interpolateBoxSum(i0Images, e, x, y, dx, dy);
-        double v;
-        if (fluo)
-            v = s1 / s0;
-        else if (s1 * s0 > 0)
-            v = std::log(s0 / s1);
-        else
-            v = 1;
-        s.addPoint(e, v);
-    }
+    spectraAt(x, y, dx, dy, &s, nullptr);
     return s;
 }
 
@@ -506,6 +476,31 @@ Spectrum Body::rawSpectrumAt(int x, int y, int dx, int dy) const
     for (const TiffData *img : i1Images)
         s.addPoint(img->energy, img->boxSum(x, y, dx, dy));
     return s;
+}
+
+void Body::spectraAt(int x, int y, int dx, int dy, Spectrum *xafs, Spectrum *raw) const
+{
+    if (x < 0 || y < 0 || x >= imageW || y >= imageH)
+        return;
+    xafs->reserve(i1Images.size());
+    if (raw)
+        raw->reserve(i1Images.size());
+    const bool fluo = ui.FluoType->isChecked();
+    for (const TiffData *img : i1Images) {
+        const double e = img->energy;
+        const double s1 = img->boxSum(x, y, dx, dy);
+        const double s0 = interpolateBoxSum(i0Images, e, x, y, dx, dy);
+        double v;
+        if (fluo)
+            v = s1 / s0;
+        else if (s1 * s0 > 0)
+            v = std::log(s0 / s1);
+        else
+            v = 1;
+        xafs->addPoint(e, v);
+        if (raw)
+            raw->addPoint(e, s1);
+    }
 }
 
 Spectrum Body::hProfileAt(int y, int dx, int dy, bool i1) const
@@ -573,18 +568,20 @@ void Body::showXafsSpectrum()
     plotWindow->markerEnergy = shown ? shown->energy : -1;
     plotWindow->update();
 
-    double d = 0;
-    if (cursorX >= 0 && cursorY >= 0 && cursorX < shiftMap.width() && cursorY < shiftMap.height())
-        d = shiftMap.valueAt(cursorX, cursorY);
+    // The shift map value of the pixel; 0 outside the map (or without one).
+    const double d = shiftMap.valueAt(cursorX, cursorY);
 
-    const int dx = halfWidth(), dy = halfHeight();
-    const XafsSpectrum xs(xafsSpectrumAt(cursorX, cursorY, dx, dy), victoreenBackground(), d);
+    // The absorption spectrum and the raw I1 sums come from one pass over the
+    // I1 box sums.
+    Spectrum mu, raw;
+    spectraAt(cursorX, cursorY, halfWidth(), halfHeight(), &mu, &raw);
+    const XafsSpectrum xs(mu, victoreenBackground(), d);
     const double dE = plotWindow->setXafsSpectrum(xs);
 
     ui.Position->setText(QString::asprintf("(% 4d, % 4d)", cursorX, cursorY));
     ui.EShiftOnTbl->setText(QString::asprintf("%5.2f", d));
     ui.EShiftFromStd->setText(QString::asprintf("%5.2f", dE));
-    plotWindow->rawSum = rawSpectrumAt(cursorX, cursorY, halfWidth(), halfHeight());
+    plotWindow->rawSum = raw;
 }
 
 void Body::onMouseMovedInDispA()
@@ -607,7 +604,7 @@ void Body::onMouseMovedInDispA()
         Analyzed2DRes *r = selectedResult();
         if (!r)
             return;
-        value = mapValue(r, px, py, r->showProc);
+        value = r->showProc ? r->procValueAt(px, py) : r->valueAt(px, py);
     } else {
         const TiffData *img = currentShownImage();
         if (!img)

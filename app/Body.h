@@ -129,8 +129,11 @@ private:
     void readFiles(SelectDataFiles *selector, const QStringList &files, bool clearFirst, bool i1);
     void loadedImage(TiffData *image, int index, int run, bool i1);
     void clearSeries(bool i1);
-    // Value of a result map at (x, y), processed or as analysed; 0 outside.
-    static double mapValue(const Analyzed2DRes *r, int x, int y, bool processed);
+    // The image size and the slider range follow the first I1 image.
+    void takeImageSize();
+    // The absorption spectrum (and, when raw is given, the I1 box sums) of a
+    // box, from one pass over the I1 images.
+    void spectraAt(int x, int y, int dx, int dy, Spectrum *xafs, Spectrum *raw) const;
 };
 
 #endif
