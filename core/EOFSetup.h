@@ -24,9 +24,9 @@ class EOFSetup : public QFrame
     Q_OBJECT
 public:
     // hc in eV * Angstrom: E = hc / (2 d sin(theta)).
-    static constexpr double hc = 12398.424360387684;
+    static constexpr double hc = hcEvAngstrom;
     // The value of pi used by every degree / radian conversion here.
-    static constexpr double pi = 3.1415926535;
+    static constexpr double pi = anglePi;
 
     explicit EOFSetup(QWidget *parent = nullptr);
     ~EOFSetup() override;

@@ -5,13 +5,14 @@
 #ifndef KORVELIN_EDGELINE_H
 #define KORVELIN_EDGELINE_H
 
+#include "BraggConstants.h"
 #include "Spectrum.h"
 
 class EdgeLine : public Spectrum
 {
 public:
     // hc in eV * Angstrom: lambda = HcEvAngstrom / E.
-    static constexpr double HcEvAngstrom = 12398.424360387684;
+    static constexpr double HcEvAngstrom = hcEvAngstrom;
 
     // Fits the source's points with x as read in [e1, e2) in the given form
     // and stores that form. A source too short for the form (2 points or

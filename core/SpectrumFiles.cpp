@@ -1,5 +1,6 @@
 // Reading spectrum files into a Spectrum: "9809" scan files and two-column
 // text.
+#include "BraggConstants.h"
 #include "Spectrum.h"
 
 #include <QFile>
@@ -9,10 +10,6 @@
 #include <cmath>
 
 namespace {
-
-const double hcEvAngstrom = 12398.424360387684;
-const double defaultSpacing = 3.13553; // Si(111), Angstrom
-const double piForAngles = 3.1415926535;
 
 QStringList itemsOf(const QString &line)
 {
@@ -34,7 +31,7 @@ bool Spectrum::read9809(const QString &fileName)
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     QTextStream in(&f);
-    double d = defaultSpacing;
+    double d = defaultLatticeSpacing;
     bool inHeader = true;
     while (!in.atEnd()) {
         const QStringList items = itemsOf(in.readLine());
@@ -57,7 +54,7 @@ bool Spectrum::read9809(const QString &fileName)
         const double theta = numberOf(items.at(1));
         const double a = numberOf(items.at(3));
         const double b = numberOf(items.at(4));
-        const double e = hcEvAngstrom / (2.0 * d * std::sin(theta * piForAngles / 180.0));
+        const double e = hcEvAngstrom / (2.0 * d * std::sin(theta * anglePi / 180.0));
         // An angle of 0 (or a junk angle, which reads 0) has no finite energy;
         // such a point would wreck the extrema and every fit, so it is left out.
         if (!std::isfinite(e))

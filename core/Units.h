@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include "BraggConstants.h"
+
 class Units : public QObject
 {
     Q_OBJECT
@@ -12,7 +14,7 @@ public:
     explicit Units(QObject *parent = nullptr) : QObject(parent) {}
 
     // Lattice spacing in Angstrom (Si(111)).
-    double d = 3.13553;
+    double d = defaultLatticeSpacing;
 
 public slots:
     void setD(double spacing);
