@@ -74,11 +74,12 @@ public slots:
     void copyProc2Data();
     void setFixedScale(bool on);
     void setScale(double lo, double hi);
+    // The main colour bar shows the range the map is rendered over.
+    void updateColorBar();
 
 private:
     void releaseArrays();
     void releaseImage();
-    void updateColorBar();
     // Processed value v of the block of it: into procData and its range.
     void storeProcessed(const AreaIterator &it, double v);
     long long cellCount() const;

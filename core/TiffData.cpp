@@ -312,23 +312,31 @@ void deleteTiffDataList(QVector<TiffData *> &images)
 
 void TiffData::makeImage()
 {
-    delete image;
-    image = nullptr;
-    delete[] displayBuffer;
-    displayBuffer = nullptr;
-    if (width > quint32(std::numeric_limits<int>::max()) || height > quint32(std::numeric_limits<int>::max()))
-        return;
-    displayBuffer = newImageBuffer(format, int(width), int(height));
-    if (!displayBuffer)
-        return;
+    // A threshold drag re-renders on every move: the buffer and the picture
+    // over it are kept while the size and format stay, so the picture stays
+    // valid for the display and no full-size allocation is made per move.
+    const bool reuse = image && displayBuffer && quint32(image->width()) == width
+                       && quint32(image->height()) == height && image->format() == QImage::Format(format);
+    if (!reuse) {
+        delete image;
+        image = nullptr;
+        delete[] displayBuffer;
+        displayBuffer = nullptr;
+        if (width > quint32(std::numeric_limits<int>::max()) || height > quint32(std::numeric_limits<int>::max()))
+            return;
+        displayBuffer = newImageBuffer(format, int(width), int(height));
+        if (!displayBuffer)
+            return;
+    }
 
     const ColorScale *scale = mainColorBar;
     const int line = bytesPerLine(format, int(width));
-    if (!scale) {
-        qDebug() << "No colour bar to render" << fileName;
-    } else if (bytesPerPixel(scale->format) != bytesPerPixel(format)) {
-        // Its colours would not fit the buffer's pixels.
-        qDebug() << "Colour bar format" << scale->format << "does not fit the image format" << format;
+    if (!scale || bytesPerPixel(scale->format) != bytesPerPixel(format)) {
+        if (!scale)
+            qDebug() << "No colour bar to render" << fileName;
+        else // its colours would not fit the buffer's pixels
+            qDebug() << "Colour bar format" << scale->format << "does not fit the image format" << format;
+        std::memset(displayBuffer, 0, size_t(line) * height);
     } else if ((pixelType == Tiff16 || pixelType == Img16) && quint64(width) * height >= 65536) {
         renderThroughTable(*scale, line);
     } else {
@@ -340,7 +348,8 @@ void TiffData::makeImage()
                 out = scale->colorAt((pixelAt(int(j), int(i)) - minValue) / range, out);
         }
     }
-    image = newImage(format, displayBuffer, int(width), int(height));
+    if (!reuse)
+        image = newImage(format, displayBuffer, int(width), int(height));
 }
 
 // For 16-bit images: the colour of every possible value once, then one

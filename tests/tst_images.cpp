@@ -365,6 +365,7 @@ private slots:
     void makeImage_data();
     void makeImage();
     void makeImageSpecialCases();
+    void makeImageKeepsItsPicture();
     void paintColorBar();
 
 private:
@@ -996,6 +997,33 @@ void TstImages::makeImageSpecialCases()
     mainColorBar = nullptr;
     ones.makeImage();
     QCOMPARE(displayBytes(ones), QByteArray(8 * 5, '\0'));
+}
+
+void TstImages::makeImageKeepsItsPicture()
+{
+    // A re-render with new thresholds (a colour-bar drag) draws into the same
+    // buffer and picture; a render that cannot be made blanks it.
+    MainBar bar(0, 1);
+    const quint16 pixels[15] = {0, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 20000, 30000, 40000, 65535};
+    QVERIFY(TiffWriter().write(path("keep-show.tif"), 5, 3, pixels));
+    TiffData t;
+    QVERIFY(t.load(path("keep-show.tif")));
+    bar.scale.lower = -1;
+    bar.scale.upper = 1;
+    t.makeImage();
+    const QImage *picture = t.image;
+    const unsigned char *buffer = t.displayBuffer;
+    const QByteArray first = displayBytes(t);
+    bar.scale.lower = 0.5;
+    bar.scale.upper = 2;
+    t.makeImage();
+    QVERIFY(t.image == picture);
+    QVERIFY(t.displayBuffer == buffer);
+    QCOMPARE(displayBytes(t), expectedDisplay(t, bar.scale));
+    QVERIFY(displayBytes(t) != first);
+    mainColorBar = nullptr;
+    t.makeImage();
+    QCOMPARE(displayBytes(t), QByteArray(displayBytes(t).size(), '\0'));
 }
 
 void TstImages::paintColorBar()

@@ -3,7 +3,6 @@
 #include <QPainter>
 
 #include "Analyzed2DRes.h"
-#include "ColorScale.h"
 #include "ScreenPixel.h"
 #include "TiffData.h"
 
@@ -61,23 +60,14 @@ bool ImgDispA::pictureShown()
 
 void ImgDispA::drawImage(QPainter *p)
 {
-    const QImage *pic = nullptr;
-    if (resultMode) {
-        if (!result || !result->imgValid)
-            return;
-        if (mainColorBar) {
-            mainColorBar->bottomValue = result->shownMin();
-            mainColorBar->topValue = result->shownMax();
-            mainColorBar->paintCBar();
-        }
-        pic = result->img();
-    } else {
-        pic = shownPicture();
-        if (!pic)
-            return;
+    const QImage *pic = shownPicture();
+    if (!pic)
+        return;
+    if (resultMode)
+        result->updateColorBar();
+    else
         data->paintColorBar();
-    }
-    if (pic && !pic->isNull())
+    if (!pic->isNull())
         drawPicture(p, *pic);
     coord.setScreenArea(0, 0, width(), height());
     coord.setRealArea(view.x(), view.y(), view.x() + view.width(), view.y() + view.height());
