@@ -6,20 +6,8 @@
 
 #include <cmath>
 
-namespace {
+#include "ScreenPixel.h"
 
-// Truncation toward zero of a screen coordinate, held to a range no widget
-// reaches so that the int conversion is always defined.
-int screenInt(double v)
-{
-    if (!(v > -1e9))
-        return -1000000000;
-    if (v > 1e9)
-        return 1000000000;
-    return static_cast<int>(v);
-}
-
-} // namespace
 
 DispA::DispA(QWidget *parent) : QFrame(parent)
 {
@@ -85,5 +73,5 @@ void DispA::setScreenMousePos(int x, int y)
 void DispA::setRealMousePos(double x, double y)
 {
     // An empty real range maps to the middle of the drawing area.
-    setScreenMousePos(screenInt(coord.realToScreenX(x)), screenInt(coord.realToScreenY(y)));
+    setScreenMousePos(toScreenPixel(coord.realToScreenX(x)), toScreenPixel(coord.realToScreenY(y)));
 }

@@ -4,17 +4,13 @@
 
 #include <cmath>
 
+#include "ScreenPixel.h"
+
 namespace {
 
 int roundHalfUp(double v)
 {
-    const double r = std::floor(v + 0.5);
-    // Positions far outside any screen are held to the int range.
-    if (!(r > -1e9))
-        return -1000000000;
-    if (r > 1e9)
-        return 1000000000;
-    return static_cast<int>(r);
+    return toScreenPixel(std::floor(v + 0.5));
 }
 
 } // namespace
