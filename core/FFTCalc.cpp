@@ -115,6 +115,6 @@ const double *FFTCalc::magnitude()
     if (!out)
         return nullptr;
     for (int i = 0; i < size; i++)
-        magnitudes[static_cast<size_t>(i)] = std::hypot(out[i][0], out[i][1]);
+        magnitudes[static_cast<size_t>(i)] = std::sqrt(out[i][0] * out[i][0] + out[i][1] * out[i][1]);
     return magnitudes.data();
 }
