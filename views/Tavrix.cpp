@@ -305,7 +305,7 @@ void Tavrix::drawNormalized(QPainter *p, double shift)
     for (int i = 0; i < others.size(); i++) {
         const XafsSpectrum *o = others.at(i);
         if (o->inUse)
-            drawAgainstRawX(p, coord, i < pens.size() ? pens.at(i) : QPen(penColor(i)), *o,
+            drawAgainstRawX(p, coord, penOf(i), *o,
                             o->doubleNormalized);
     }
     // The sample breaks wherever two points lie more than GapEnergy apart.
@@ -334,10 +334,11 @@ void Tavrix::drawRaw(QPainter *p, double shift)
         const XafsSpectrum *o = others.at(i);
         if (!o->inUse)
             continue;
-        const QPen pen = i < pens.size() ? pens.at(i) : QPen(penColor(i));
+        const QPen pen = penOf(i);
+        const QPen linePen = dashed(pen);
         setCurveY(coord, *o);
-        drawAgainstRawX(p, coord, dashed(pen), *o, o->preEdge);
-        drawAgainstRawX(p, coord, dashed(pen), *o, o->postEdge);
+        drawAgainstRawX(p, coord, linePen, *o, o->preEdge);
+        drawAgainstRawX(p, coord, linePen, *o, o->postEdge);
         drawAgainstRawX(p, coord, pen, *o, *o);
     }
     // The sample and its two background lines break together at every gap.
@@ -424,6 +425,11 @@ void Tavrix::drawAxes(QPainter *p, const QVector<EdgeMarker> &edges)
             text.drawRotatedText(p, 270, r, font, Qt::AlignHCenter | Qt::AlignVCenter, 1, m.name, 12);
         }
     }
+}
+
+QPen Tavrix::penOf(int i) const
+{
+    return i < pens.size() ? pens.at(i) : QPen(penColor(i));
 }
 
 const double *Tavrix::setRawSumRanges()

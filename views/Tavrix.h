@@ -79,6 +79,8 @@ private:
     void drawNormalized(QPainter *p, double shift);
     void drawRaw(QPainter *p, double shift);
     void drawAxes(QPainter *p, const QVector<EdgeMarker> &edges);
+    // Pen of curve i of others: its own pen, else the palette colour i.
+    QPen penOf(int i) const;
     const double *setRawSumRanges();
     void drawRawSum(QPainter *p, const double *magnitudes);
 };
