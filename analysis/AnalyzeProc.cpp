@@ -145,36 +145,33 @@ void AnalyzeProc::fitCombination(const LcfRequest &request, bool mlcf)
     double *y = ops.newVector(m);
     double *x = ops.newVector(m);
     int *perm = ops.newIntVector(m);
-    ops.luDecompose(m, normal, lower, upper, perm);
-    ops.forwardSubstitute(m, lower, rhs, y, perm);
-    ops.backSubstitute(m, upper, y, x, perm);
+    double *z = ops.newVector(m); // the unknowns in their logical order
+    ops.solve(m, normal, rhs, lower, upper, y, x, perm, z);
 
     lcfWeights.clear();
     lcfAmounts.clear();
     if (mlcf) {
         // Sum of the coefficients as solved, before clamping.
         double sum = 0;
-        QVector<double> coef(n);
-        for (int j = 0; j < n; ++j) {
-            coef[j] = x[perm[j + extra]];
-            sum += coef.at(j);
-        }
+        for (int j = 0; j < n; ++j)
+            sum += z[j + extra];
         // A NaN sum stays NaN so that a failed fit shows as such.
         const double denom = std::isnan(sum) ? sum : std::max(0.0, sum);
         for (int j = 0; j < n; ++j) {
-            const double c = coef.at(j) < 0 ? 0.0 : coef.at(j);
+            const double c = z[j + extra] < 0 ? 0.0 : z[j + extra];
             lcfAmounts.append(c);
             lcfWeights.append(denom == 0 ? 0.0 : c / denom);
         }
     } else {
         const double jump = std::max(0.0, sample.edgeJump);
         for (int j = 0; j < n; ++j) {
-            const double w = x[perm[j]];
+            const double w = z[j];
             lcfWeights.append(w);
             lcfAmounts.append(w * jump);
         }
     }
 
+    ops.deleteVector(z);
     ops.deleteIntVector(perm);
     ops.deleteVector(x);
     ops.deleteVector(y);

@@ -16,12 +16,7 @@ void solveSmall(double (&a)[N][N], const double (&b)[N], double (&z)[N])
         lr[i] = l[i];
         ur[i] = u[i];
     }
-    const MatrixOps ops;
-    ops.luDecompose(N, ar, lr, ur, perm);
-    ops.forwardSubstitute(N, lr, b, y, perm);
-    ops.backSubstitute(N, ur, y, x, perm);
-    for (int r = 0; r < N; ++r)
-        z[r] = x[perm[r]];
+    MatrixOps().solve(N, ar, b, lr, ur, y, x, perm, z);
 }
 } // namespace
 

@@ -140,3 +140,13 @@ void MatrixOps::backSubstitute(int n, double *const *u, const double *y, double 
             x[perm[j]] -= x[pr] * u[perm[j]][r];
     }
 }
+
+void MatrixOps::solve(int n, double *const *a, const double *b, double **l, double **u, double *y, double *x,
+                      int *perm, double *z) const
+{
+    luDecompose(n, a, l, u, perm);
+    forwardSubstitute(n, l, b, y, perm);
+    backSubstitute(n, u, y, x, perm);
+    for (int r = 0; r < n; ++r)
+        z[r] = x[perm[r]];
+}

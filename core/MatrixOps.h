@@ -36,6 +36,10 @@ public:
     void forwardSubstitute(int n, double *const *l, const double *b, double *y, const int *perm) const;
     // Solves U x = y; unknown r is x[perm[r]].
     void backSubstitute(int n, double *const *u, const double *y, double *x, const int *perm) const;
+    // Solves A z = b by the three steps above, with l, u, y, x and perm as
+    // work space; z receives the unknowns in their logical order.
+    void solve(int n, double *const *a, const double *b, double **l, double **u, double *y, double *x, int *perm,
+               double *z) const;
 };
 
 #endif
