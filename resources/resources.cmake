@@ -1,13 +1,14 @@
 # Included from the top-level CMakeLists so that the generated sources live in
 # the scope of the library that compiles them.
 # Compiled-in resources: the Victoreen table and the Japanese translation.
-# The .qm is built from the .ts by lrelease, then both go through rcc.
-set(_ts ${CMAKE_SOURCE_DIR}/resources/Korvelin_ja_JP.ts)
+# The .qm is built by lrelease from the .ts files (one per subsystem, so that
+# each keeps its own contexts), then both go through rcc.
+file(GLOB _ts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/Korvelin_ja_JP*.ts)
 set(_qm ${CMAKE_BINARY_DIR}/resources/Korvelin_ja_JP.qm)
 add_custom_command(OUTPUT ${_qm}
   COMMAND Qt5::lrelease -silent ${_ts} -qm ${_qm}
   DEPENDS ${_ts}
-  COMMENT "lrelease Korvelin_ja_JP.ts")
+  COMMENT "lrelease Korvelin_ja_JP*.ts")
 
 set(_qrc ${CMAKE_BINARY_DIR}/resources/korvelin.qrc)
 file(WRITE ${_qrc}.in

@@ -1,0 +1,195 @@
+// The main window's cursor spectrum, the row and column profiles and the
+// overlay drawn over the image display.
+#include "Body.h"
+
+#include <QDebug>
+#include <QPainter>
+#include <cmath>
+
+#include "BodyUtil.h"
+#include "ColorBar.h"
+#include "ColorScale.h"
+#include "CrossSView.h"
+#include "ImgDispA.h"
+#include "ScreenPixel.h"
+#include "SelectDataFiles.h"
+#include "ui_SelectDataFiles.h"
+#include "Tavrix.h"
+#include "TextUtil.h"
+#include "TiffData.h"
+
+Spectrum Body::xafsSpectrumAt(int x, int y, int dx, int dy) const
+{
+    Spectrum s;
+    spectraAt(x, y, dx, dy, &s, nullptr);
+    return s;
+}
+
+Spectrum Body::rawSpectrumAt(int x, int y, int dx, int dy) const
+{
+    Spectrum s;
+    if (x < 0 || y < 0 || x >= imageW || y >= imageH)
+        return s;
+    s.reserve(i1Images.size());
+    for (const TiffData *img : i1Images)
+        s.addPoint(img->energy, img->boxSum(x, y, dx, dy));
+    return s;
+}
+
+void Body::spectraAt(int x, int y, int dx, int dy, Spectrum *xafs, Spectrum *raw) const
+{
+    if (x < 0 || y < 0 || x >= imageW || y >= imageH)
+        return;
+    xafs->reserve(i1Images.size());
+    if (raw)
+        raw->reserve(i1Images.size());
+    const bool fluo = ui.FluoType->isChecked();
+    for (const TiffData *img : i1Images) {
+        const double e = img->energy;
+        const double s1 = img->boxSum(x, y, dx, dy);
+        const double s0 = interpolateBoxSum(i0Images, e, x, y, dx, dy);
+        double v;
+        if (fluo)
+            v = s1 / s0;
+        else if (s1 * s0 > 0)
+            v = std::log(s0 / s1);
+        else
+            v = 1;
+        xafs->addPoint(e, v);
+        if (raw)
+            raw->addPoint(e, s1);
+    }
+}
+
+Spectrum Body::hProfileAt(int y, int dx, int dy, bool i1) const
+{
+    return profileAt(true, y, dx, dy, i1);
+}
+
+Spectrum Body::vProfileAt(int x, int dx, int dy, bool i1) const
+{
+    return profileAt(false, x, dx, dy, i1);
+}
+
+Spectrum Body::profileAt(bool alongRow, int line, int dx, int dy, bool i1) const
+{
+    Spectrum s;
+    const QVector<TiffData *> &list = i1 ? i1Images : i0Images;
+    const int n = shownSelector()->ui->Selected->currentIndex();
+    const int lines = alongRow ? imageH : imageW;
+    const int length = alongRow ? imageW : imageH;
+    if (list.isEmpty() || n < 0 || n >= list.size() || line < 0 || line >= lines || length <= 0)
+        return s;
+    const TiffData *img = list.at(n);
+    // The box sums of the whole line at once, and for the I1 view those of
+    // the two I0 images that the interpolation at this image's energy uses.
+    std::vector<double> s1(static_cast<size_t>(length)), s0a, s0b;
+    img->boxSumsAlongLine(alongRow, line, dx, dy, length, s1.data());
+    int a = -1, b = -1;
+    if (i1) {
+        interpolationPair(i0Images, img->energy, a, b);
+        for (auto [k, sums] : {std::make_pair(a, &s0a), std::make_pair(b, &s0b)}) {
+            if (k < 0)
+                continue;
+            sums->assign(size_t(length), 0.0);
+            if (const TiffData *i0 = i0Images.at(k))
+                i0->boxSumsAlongLine(alongRow, line, dx, dy, length, sums->data());
+        }
+    }
+    const double ea = a >= 0 && i0Images.at(a) ? i0Images.at(a)->energy : 0;
+    const double eb = b >= 0 && i0Images.at(b) ? i0Images.at(b)->energy : 0;
+    s.reserve(length);
+    for (int c = 0; c < length; c++) {
+        const double v = s1[size_t(c)];
+        if (!i1) {
+            s.addPoint(c, v);
+            continue;
+        }
+        double i0Sum = 1.0; // no I0 images
+        if (a >= 0)
+            i0Sum = a == b ? s0a[size_t(c)] : linearInterpolate(img->energy, ea, s0a[size_t(c)], eb, s0b[size_t(c)]);
+        s.addPoint(c, v * i0Sum > 0 ? std::log(i0Sum / v) : 1);
+    }
+    return s;
+}
+
+void Body::showXafsSpectrum(double x, double y)
+{
+    cursorX = toScreenPixel(x); // truncated toward zero
+    cursorY = toScreenPixel(y);
+    showXafsSpectrum();
+}
+
+void Body::showXafsSpectrum()
+{
+    const TiffData *shown = currentShownImage();
+    plotWindow->markerEnergy = shown ? shown->energy : -1;
+    plotWindow->update();
+
+    // The shift map value of the pixel; 0 outside the map (or without one).
+    const double d = shiftMap.valueAt(cursorX, cursorY);
+
+    // The absorption spectrum and the raw I1 sums come from one pass over the
+    // I1 box sums.
+    Spectrum mu, raw;
+    spectraAt(cursorX, cursorY, halfWidth(), halfHeight(), &mu, &raw);
+    const XafsSpectrum xs(mu, victoreenBackground(), d);
+    const double dE = plotWindow->setXafsSpectrum(xs);
+
+    ui.Position->setText(QString::asprintf("(% 4d, % 4d)", cursorX, cursorY));
+    ui.EShiftOnTbl->setText(QString::asprintf("%5.2f", d));
+    ui.EShiftFromStd->setText(QString::asprintf("%5.2f", dE));
+    plotWindow->rawSum = raw;
+}
+
+void Body::onMouseMovedInDispA()
+{
+    const ChCoord &c = ui.dispA->coord;
+    const QPoint m = ui.dispA->mouse.current;
+    const int px = toScreenPixel(c.screenToRealX(m.x()));
+    const int py = toScreenPixel(c.screenToRealY(m.y()));
+    const bool i1 = i1Shown();
+
+    ui.HCross->profile = hProfileAt(py, 1, halfHeight(), i1);
+    ui.HCross->cursor = px;
+    ui.HCross->update();
+    ui.VCross->profile = vProfileAt(px, halfWidth(), 1, i1);
+    ui.VCross->cursor = py;
+    ui.VCross->update();
+
+    double value;
+    if (ui.ShowResAnalysis->isChecked()) {
+        Analyzed2DRes *r = selectedResult();
+        if (!r)
+            return;
+        value = r->showProc ? r->procValueAt(px, py) : r->valueAt(px, py);
+    } else {
+        const TiffData *img = currentShownImage();
+        if (!img)
+            return;
+        value = img->pixelAt(px, py);
+    }
+    ui.Value->setText(withThousandsSeparators(QString::number(value, 'g', 6)));
+}
+
+void Body::draw(QPainter *painter)
+{
+    const ChCoord &c = ui.dispA->coord;
+    auto X = [&](double v) { return toScreenPixel(c.realToScreenX(v)); };
+    auto Y = [&](double v) { return toScreenPixel(c.realToScreenY(v)); };
+    auto DX = [&](double v) { return toScreenPixel(c.realToScreenDX(v)); };
+    auto DY = [&](double v) { return toScreenPixel(c.realToScreenDY(v)); };
+    const int a = std::abs(halfWidth()), b = std::abs(halfHeight());
+
+    painter->setPen(QPen(QColor(255, 0, 0), 2));
+    painter->drawRect(X(cursorX - a), Y(cursorY - b), DX(2 * a + 1), DY(2 * b + 1));
+    painter->setPen(QPen(QColor(192, 192, 0), 1));
+    painter->drawLine(X(cursorX), Y(0), X(cursorX), Y(imageH));
+    painter->drawLine(X(0), Y(cursorY), X(imageW), Y(cursorY));
+    if (ui.dispA->selecting || ui.dispA->selected) {
+        const QRectF &s = ui.dispA->selection;
+        painter->setPen(QPen(QColor(192, 192, 255), 1));
+        painter->drawRect(X(s.x()), Y(s.y()), DX(s.width()), DY(s.height()));
+    }
+    ui.CBar->update();
+}

@@ -1,0 +1,307 @@
+// The main window's image series: loading, clearing and browsing the I1 and
+// I0 images, the display views and the per-image tools.
+#include "Body.h"
+
+#include <QDebug>
+#include <QThread>
+#include <cmath>
+
+#include "BodyUtil.h"
+#include "ColorBar.h"
+#include "ColorScale.h"
+#include "CrossSView.h"
+#include "ImgDispA.h"
+#include "LoadTiff.h"
+#include "EOFSetup.h"
+#include "SelectDataFiles.h"
+#include "ui_SelectDataFiles.h"
+#include "Tavrix.h"
+#include "TextUtil.h"
+#include "TiffData.h"
+// Image series
+
+bool Body::i1Shown() const
+{
+    return ui.ShowData->isChecked();
+}
+
+QVector<TiffData *> &Body::shownList()
+{
+    return i1Shown() ? i1Images : i0Images;
+}
+
+const QVector<TiffData *> &Body::shownList() const
+{
+    return i1Shown() ? i1Images : i0Images;
+}
+
+SelectDataFiles *Body::shownSelector() const
+{
+    return i1Shown() ? ui.SelectI1Files : ui.SelectI0Files;
+}
+
+TiffData *Body::currentShownImage() const
+{
+    const QVector<TiffData *> &list = shownList();
+    const int n = shownSelector()->ui->Selected->currentIndex();
+    return n >= 0 && n < list.size() ? list.at(n) : nullptr;
+}
+
+Analyzed2DRes *Body::selectedResult() const
+{
+    return nullptr;
+}
+
+bool Body::victoreenBackground() const
+{
+    // Straight background lines until the calibration panel offers the choice.
+    return false;
+}
+
+int Body::halfWidth() const
+{
+    return intOf(ui.HWidth);
+}
+
+int Body::halfHeight() const
+{
+    return intOf(ui.VWidth);
+}
+
+void Body::readI1Files(QStringList files, bool clearFirst)
+{
+    readFiles(ui.SelectI1Files, files, clearFirst, true);
+}
+
+void Body::readI0Files(QStringList files, bool clearFirst)
+{
+    readFiles(ui.SelectI0Files, files, clearFirst, false);
+}
+
+void Body::readFiles(SelectDataFiles *selector, const QStringList &files, bool clearFirst, bool i1)
+{
+    if (clearFirst)
+        clearSeries(i1);
+    const int cutLast = std::max(0, intOf(selector->ui->CutLast));
+    const int cutFirst = std::max(0, intOf(selector->ui->CutFirst));
+    int skip = intOf(selector->ui->Skip);
+    if (skip <= 0)
+        skip = 1;
+    if (i1)
+        emit loadI1Files(files, skip, cutFirst, cutLast);
+    else
+        emit loadI0Files(files, skip, cutFirst, cutLast);
+}
+
+void Body::loadedI1(TiffData *image, int index, int run)
+{
+    loadedImage(image, index, run, true);
+}
+
+void Body::loadedI0(TiffData *image, int index, int run)
+{
+    loadedImage(image, index, run, false);
+}
+
+void Body::loadedImage(TiffData *image, int index, int run, bool i1)
+{
+    if (shuttingDown) {
+        delete image;
+        return;
+    }
+    LoadTiff *loader = i1 ? i1Loader : i0Loader;
+    // Images of a run that a later selection replaced are deleted here.
+    if (!loader->acceptImage(image, run))
+        return;
+    SelectDataFiles *selector = i1 ? ui.SelectI1Files : ui.SelectI0Files;
+    QVector<TiffData *> &list = i1 ? i1Images : i0Images;
+    image->colorBar = ui.CBar;
+    image->energy = selector->addFile(image->fileName, index);
+    list << image;
+    if (loader->busy.load(std::memory_order_relaxed) && !selector->ui->ShowLatest->isChecked())
+        return;
+    showXafsSpectrum();
+    if (!i1)
+        return;
+    takeImageSize();
+    if (selector->ui->ShowLatest->isChecked())
+        showData(i1Images.size() - 1);
+    selector->ui->Selected->setCurrentIndex(i1Images.size() - 1);
+}
+
+void Body::takeImageSize()
+{
+    imageW = int(i1Images.first()->width);
+    imageH = int(i1Images.first()->height);
+    ui.SeekBar->setMaximum(i1Images.size() - 1);
+}
+
+void Body::i1LoadFinished()
+{
+    if (shuttingDown || i1Images.isEmpty())
+        return;
+    takeImageSize();
+    showXafsSpectrum();
+}
+
+void Body::i0LoadFinished()
+{
+    if (shuttingDown || i0Images.isEmpty())
+        return;
+    showXafsSpectrum();
+}
+
+void Body::clearI1Files()
+{
+    clearSeries(true);
+}
+
+void Body::clearI0Files()
+{
+    clearSeries(false);
+}
+
+void Body::clearSeries(bool i1)
+{
+    // Runs still loading for this series are outdated from now on: their
+    // images are dropped, so a new selection leaves only the new series.
+    (i1 ? i1Loader : i0Loader)->dropEarlierRuns();
+    ui.dispA->setImage(nullptr);
+    ui.dispA->result = nullptr;
+    (i1 ? ui.SelectI1Files : ui.SelectI0Files)->clearFiles();
+    deleteTiffDataList(i1 ? i1Images : i0Images);
+}
+
+void Body::showData(int n)
+{
+    ui.SeekBar->setValue(n);
+    const QVector<TiffData *> &list = shownList();
+    if (n < 0 || n >= list.size())
+        return;
+    ui.dispA->setImage(list.at(n));
+    ui.dispA->update();
+}
+
+void Body::seekImage(int n)
+{
+    showData(n);
+}
+
+void Body::selectedDataI0(bool)
+{
+    showData(shownSelector()->ui->Selected->currentIndex());
+}
+
+void Body::prev()
+{
+    shownSelector()->prev();
+}
+
+void Body::next()
+{
+    shownSelector()->next();
+}
+
+void Body::sliderMoved(int n)
+{
+    shownSelector()->select(n);
+    const QVector<TiffData *> &list = shownList();
+    if (n < 0 || n >= list.size())
+        return;
+    plotWindow->markerEnergy = list.at(n)->energy;
+    plotWindow->update();
+}
+
+void Body::showShiftMap(bool)
+{
+    if (!shiftMap.imgValid)
+        return;
+    ui.dispA->resultMode = ui.ShowShiftMap->isChecked() || ui.ShowResAnalysis->isChecked();
+    ui.dispA->result = &shiftMap;
+    ui.dispA->update();
+}
+
+void Body::showResAnalysis(bool)
+{
+    ui.dispA->result = selectedResult();
+    ui.dispA->resultMode = ui.ShowShiftMap->isChecked() || ui.ShowResAnalysis->isChecked();
+    ui.dispA->update();
+}
+
+void Body::cBarUpdating()
+{
+    if (ui.ShowShiftMap->isChecked()) {
+        if (shiftMap.imgValid)
+            shiftMap.genImg();
+    } else if (ui.ShowResAnalysis->isChecked()) {
+        if (Analyzed2DRes *r = selectedResult())
+            r->genImg();
+    } else if (TiffData *img = currentShownImage()) {
+        img->makeImage();
+    }
+    ui.dispA->update();
+}
+
+void Body::cBarUpdated()
+{
+    if (ui.ShowShiftMap->isChecked() || ui.ShowResAnalysis->isChecked() || !currentShownImage()) {
+        cBarUpdating();
+        return;
+    }
+    for (TiffData *img : shownList())
+        img->makeImage();
+    ui.dispA->update();
+}
+
+void Body::showProcImg(bool on)
+{
+    Analyzed2DRes *r = selectedResult();
+    if (!r)
+        return;
+    r->selectProcImg(on);
+    update();
+    ui.dispA->update();
+}
+
+void Body::deglitch()
+{
+    Analyzed2DRes *r = selectedResult();
+    if (!r)
+        return;
+    r->deglitchFactor = ui.DeGlitchFactor->text().toDouble();
+    r->deglitchRange = ui.DeGlitchRatio->text().toDouble();
+    r->showProc = true;
+    r->genImg();
+    r->deglitch();
+    update();
+    ui.dispA->update();
+}
+
+void Body::showAnalyzedVals()
+{
+    Analyzed2DRes *r = selectedResult();
+    if (!r)
+        return;
+    qDebug() << "vals of " << r->name;
+    for (int y = 0; y < r->height(); y++)
+        for (int x = 0; x < r->width(); x++)
+            qDebug() << QString::asprintf("%4d %4d %15.6f %15.6f", x, y, r->valueAt(x, y),
+                                          r->procValueAt(x, y));
+}
+
+void Body::setImgShift(int dx, int dy)
+{
+    const int n = ui.SelectI1Files->ui->Selected->currentIndex();
+    if (n < 0 || n >= i1Images.size())
+        return;
+    i1Images[n]->xShift = dx;
+    i1Images[n]->yShift = dy;
+}
+
+void Body::clearAllShifts()
+{
+    for (TiffData *img : i1Images) {
+        img->xShift = 0;
+        img->yShift = 0;
+    }
+}
