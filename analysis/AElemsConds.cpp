@@ -1,0 +1,6 @@
+#include "AElemsConds.h"
+
+AElemsConds::AElemsConds(QWidget *parent) : QFrame(parent)
+{
+    setupUi(this);
+}
