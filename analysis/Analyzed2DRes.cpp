@@ -2,16 +2,18 @@
 
 #include <QDebug>
 #include <QImage>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ColorScale.h"
 #include "ColorTables.h"
+#include "TiffWriter.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -415,13 +417,23 @@ void Analyzed2DRes::setScale(double lo, double hi)
     updateColorBar();
 }
 
-bool Analyzed2DRes::saveAsText(const QString &fileName, bool commaSeparated, bool listForm)
+bool Analyzed2DRes::saveAsTiff(const QString &fileName, bool fixed, double lo, double hi, bool asAnalyzed,
+                               QString *error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qDebug() << "Can't open" << fileName;
+    std::unique_ptr<quint16[]> values(tiffDataForSave(fixed, lo, hi, asAnalyzed));
+    if (!values) {
+        if (error)
+            *error = QStringLiteral("the map has no values");
         return false;
     }
+    // One pixel per block of the walk, sized from the block counts.
+    const int w = asAnalyzed ? area.blocksPerRow() : area.mapWidth;
+    const int h = asAnalyzed ? area.rowCount() : area.mapHeight;
+    return TiffWriter().write(fileName, unsigned(w), h, values.get(), error);
+}
+
+bool Analyzed2DRes::saveAsText(const QString &fileName, bool commaSeparated, bool listForm, QString *error)
+{
     const QString sep = commaSeparated ? QStringLiteral(",") : QStringLiteral(" ");
     const QString line = listForm ? QStringLiteral("%1") + sep + "%2" + sep + "%3\n" : QString();
     QString text;
@@ -442,8 +454,8 @@ bool Analyzed2DRes::saveAsText(const QString &fileName, bool commaSeparated, boo
     });
     if (!listForm)
         text += '\n';
-    file.write(text.toUtf8());
-    if (!file.commit()) {
+    // The file takes the name only when it was written whole.
+    if (!writeWholeFile(fileName, text.toUtf8(), error)) {
         qDebug() << "Can't open" << fileName;
         return false;
     }

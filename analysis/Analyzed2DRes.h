@@ -25,7 +25,14 @@ public:
     // Writes the values of the blocks of the map's walk as text: one line per
     // block "x,y,value" (listForm) or one line per row of blocks. The file is
     // replaced only when it was written completely; false on failure.
-    bool saveAsText(const QString &fileName, bool commaSeparated, bool listForm);
+    bool saveAsText(const QString &fileName, bool commaSeparated, bool listForm, QString *error = nullptr);
+    // Writes tiffDataForSave(fixed, lo, hi, asAnalyzed) as a 16-bit TIFF:
+    // (blocks per row) x (block rows) of the walk when asAnalyzed, else the
+    // map's width x height. False, with the reason in error, when the map has
+    // no values or the file could not be written whole (the file under the
+    // name is then left as it was).
+    bool saveAsTiff(const QString &fileName, bool fixed, double lo, double hi, bool asAnalyzed,
+                    QString *error = nullptr);
 
     // Range the map is shown with: the fixed scale when set, else the
     // processed range when the processed values are shown, else the values'.

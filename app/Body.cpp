@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileDialog>
 #include <QPainter>
 #include <QThread>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "ImgDispA.h"
 #include "LoadTiff.h"
 #include "EOFSetup.h"
+#include "SaveDataCfg.h"
 #include "ScreenPixel.h"
 #include "SelectDataFiles.h"
 #include "ui_SelectDataFiles.h"
@@ -54,6 +56,8 @@ Body::Body(QWidget *parent)
     setupDataFiles();
     setupViewConnections();
     setupTavrix();
+    setupSaveDialogs();
+    setupSpectraSaveDialog();
     setupProcButtons();
     connect(ui.CheckVals, SIGNAL(clicked()), this, SLOT(showAnalyzedVals()));
     disableToolsNotBuilt();
@@ -80,6 +84,10 @@ Body::~Body()
     deleteTiffDataList(i0Images);
     qDeleteAll(childWindows);
     childWindows.clear();
+    delete imageSaveDialog;
+    delete dataSaveDialog;
+    delete spectraSaveDialog;
+    delete saveDataCfg;
     if (mainColorBar == ui.CBar)
         mainColorBar = nullptr;
 }
@@ -95,8 +103,7 @@ void Body::closeEvent(QCloseEvent *event)
 void Body::disableToolsNotBuilt()
 {
     for (QWidget *w : QList<QWidget *>{ui.ShowImgProc, ui.OpenCalibCtrl, ui.ShowAnalyzer, ui.BatchCtrlB,
-                                       ui.SaveImage, ui.SaveData, ui.SaveDataCfgB, ui.SaveFlatDark,
-                                       ui.SaveEachSpectrum, ui.NormalizeEShift, ui.ExecFourierA})
+                                       ui.NormalizeEShift, ui.ExecFourierA})
         w->setEnabled(false);
 }
 

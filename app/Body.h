@@ -19,8 +19,11 @@
 
 class LoadTiff;
 class QCloseEvent;
+class QFileDialog;
+class QImage;
 class QPainter;
 class QThread;
+class SaveDataCfg;
 class Tavrix;
 class TiffData;
 
@@ -134,6 +137,47 @@ private:
     // The absorption spectrum (and, when raw is given, the I1 box sums) of a
     // box, from one pass over the I1 images.
     void spectraAt(int x, int y, int dx, int dy, Spectrum *xafs, Spectrum *raw) const;
+
+    // --- Saving results (BodySaving.cpp) ---
+public:
+    QFileDialog *imageSaveDialog = nullptr;
+    QFileDialog *dataSaveDialog = nullptr;
+    SaveDataCfg *saveDataCfg = nullptr;
+    QFileDialog *spectraSaveDialog = nullptr;
+    // Why the last save slot failed, one "file: reason" per failed file; empty
+    // after a save that wrote everything it was asked for. Every save slot
+    // returns false exactly when it leaves a reason here.
+    QString lastSaveError;
+
+public slots:
+    bool saveImage(QString name);
+    bool saveImageWNum(QString name, QString tag);
+    bool saveAllImages(QString name);
+    void showSaveDataDialog();
+    bool saveData(QString name);
+    bool saveDataAsTiff(QString name, int n);
+    bool saveDataAsText(QString name, int n);
+    bool saveFlatDark();
+    bool saveEachSpectrum(QString name);
+    bool saveEachXafsSpectrum(QString name);
+    bool saveEachRawSpectrum(QString name);
+
+private:
+    void setupSaveDialogs();
+    void setupSpectraSaveDialog();
+    // Sets it to the scan rectangle: the display's selected area, or its view
+    // window when none is marked; half widths HWidth and VWidth; map size of
+    // the first I1 image; default steps.
+    void initAreaScan(AreaIterator &it);
+    // The first reference row whose Show button is checked, else 0.
+    int firstShownReference() const;
+    // Writes picture in the format of the file's suffix; false (reported)
+    // when there is no picture or it could not be written whole.
+    bool savePicture(const QImage &picture, const QString &fileName);
+    bool saveBlockSpectra(const QString &name, bool xafs);
+    // Reports a file that was not written in the debug output and in
+    // lastSaveError; returns false.
+    bool saveFailed(const QString &fileName, const QString &reason);
 };
 
 #endif

@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
 QString stripComment(const QString &line)
 {
     const int p = line.indexOf(QLatin1Char('#'));
@@ -107,4 +111,44 @@ QString withThousandsSeparators(QString text)
         text.insert(n, QLatin1Char(','));
     }
     return text;
+}
+
+char *appendDoubleG6(char *out, double v)
+{
+    // QTextStream writes every NaN as "nan", whatever its sign bit.
+    if (std::isnan(v)) {
+        std::memcpy(out, "nan", 3);
+        return out + 3;
+    }
+    // The stream writes negative zero as "0".
+    if (v == 0) {
+        *out = '0';
+        return out + 1;
+    }
+    // %.6g gives the stream's digits and notation, except for a value that
+    // lies exactly halfway between two six-digit numbers: printf rounds it
+    // to even, the stream away from zero. Only a value whose shortest exact
+    // text has seven significant digits ending in 5 can be such a tie; those
+    // few take the stream's own conversion.
+    char probe[40];
+    const char *end = std::to_chars(probe, probe + sizeof probe, v).ptr;
+    int first = -1, lastNonZero = -1, n = 0;
+    char lastDigit = 0;
+    for (const char *p = probe; p < end && *p != 'e'; ++p) {
+        if (*p < '0' || *p > '9')
+            continue;
+        if (*p != '0') {
+            if (first < 0)
+                first = n;
+            lastNonZero = n;
+            lastDigit = *p;
+        }
+        n++;
+    }
+    if (first >= 0 && lastNonZero - first + 1 == 7 && lastDigit == '5') {
+        const QByteArray text = QByteArray::number(v, 'g', 6);
+        std::memcpy(out, text.constData(), size_t(text.size()));
+        return out + text.size();
+    }
+    return std::to_chars(out, out + DoubleG6MaxChars, v, std::chars_format::general, 6).ptr;
 }

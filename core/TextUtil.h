@@ -34,4 +34,12 @@ QStringList argsAfterKey(const QString &line, const QString &key);
 // front ("-1,234").
 QString withThousandsSeparators(QString text);
 
+// Longest text appendDoubleG6 writes ("-1.23457e-308" and the like).
+constexpr int DoubleG6MaxChars = 16;
+// Writes v at out as a text stream writes a double by default (six
+// significant digits, the shorter of fixed and scientific notation: "7112.5",
+// "1e-05", "1.23457e+06", "nan", "-inf"), without terminating zero; returns
+// the end of the text. out must have room for DoubleG6MaxChars characters.
+char *appendDoubleG6(char *out, double v);
+
 #endif

@@ -12,14 +12,16 @@ public:
     ~TiffWriter() = default;
 
     // Writes width x height values (row 0 first, machine byte order). True
-    // when the whole file was written and closed; on failure no file is left
-    // behind.
-    bool write(QString fileName, unsigned width, int height, const quint16 *data);
+    // when the whole file was written and closed. The image is written to a
+    // temporary file beside the target and renamed over it only when it is
+    // complete: on failure the target is left as it was (absent, or the
+    // previous file), and error (when given) says why.
+    bool write(QString fileName, unsigned width, int height, const quint16 *data, QString *error = nullptr);
     // A width x height image whose every pixel is value.
-    bool writeConstant(QString fileName, int width, int height, quint16 value);
+    bool writeConstant(QString fileName, int width, int height, quint16 value, QString *error = nullptr);
     // The flat image (all ones) and the dark image (all zeros).
-    bool writeOnes(QString fileName, int width, int height);
-    bool writeZeros(QString fileName, int width, int height);
+    bool writeOnes(QString fileName, int width, int height, QString *error = nullptr);
+    bool writeZeros(QString fileName, int width, int height, QString *error = nullptr);
 };
 
 #endif

@@ -10,6 +10,7 @@
 #include "CrossSView.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
+#include "LoadSeries.h"
 #include "LoadTiff.h"
 #include "MouseEvents.h"
 #include "SelectDataFiles.h"
@@ -36,16 +37,6 @@ double boxSumOf(const TiffData *img, int x, int y, int dx, int dy)
                 s += img->pixelAt(u + img->xShift, v + img->yShift);
         }
     return s;
-}
-
-// Selects files in a series selector as the file dialog would and waits
-// until the main window has taken the whole run (the loader's end of run
-// reaches the main window after its images, as finishBatchExec).
-bool loadSeries(Body &b, const QStringList &files, bool i1)
-{
-    QSignalSpy spy(&b, &Body::finishBatchExec);
-    emit (i1 ? b.ui.SelectI1Files : b.ui.SelectI0Files)->filesSelected(files, true);
-    return spy.wait(20000);
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 
 #include "TextUtil.h"
 
+#include <cmath>
+#include <cstring>
+#include <random>
+
 // Collects the debug output so that tests can see the warnings written.
 static QStringList g_messages;
 static void collect(QtMsgType, const QMessageLogContext &, const QString &msg)
@@ -28,6 +32,9 @@ private slots:
     void interpolate();
     void keys();
     void logStamp();
+    void doubleG6_data();
+    void doubleG6();
+    void doubleG6AsStream();
 };
 
 void TstTextUtil::takeToken_data()
@@ -201,6 +208,73 @@ void TstTextUtil::logStamp()
     QCOMPARE(g_messages.size(), 1);
     QRegularExpression re("^\"hello\" \"\\d{6} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}\"$");
     QVERIFY2(re.match(g_messages.at(0)).hasMatch(), qPrintable(g_messages.at(0)));
+}
+
+void TstTextUtil::doubleG6_data()
+{
+    QTest::addColumn<double>("v");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("energy") << 7112.5 << "7112.5";
+    QTest::newRow("rounded to six digits") << 7112.54321 << "7112.54";
+    QTest::newRow("integer") << 65535.0 << "65535";
+    QTest::newRow("six digits fixed") << 999999.0 << "999999";
+    QTest::newRow("seven digits scientific") << 1234567.0 << "1.23457e+06";
+    QTest::newRow("rounding up to the next power") << 999999.5 << "1e+06";
+    QTest::newRow("exact tie rounds away from zero") << 123456.5 << "123457";
+    QTest::newRow("exact tie, even neighbour") << 1234565.0 << "1.23457e+06";
+    QTest::newRow("negative exact tie") << -2.5e-1 * 4 * 1234565 << "-1.23457e+06";
+    QTest::newRow("near tie below") << 0.1234565 << "0.123456";
+    QTest::newRow("small fixed") << 0.0001 << "0.0001";
+    QTest::newRow("small scientific") << 0.00001 << "1e-05";
+    QTest::newRow("negative") << -0.25 << "-0.25";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("three-digit exponent") << 1.5e-300 << "1.5e-300";
+    QTest::newRow("largest") << -1.7976931348623157e308 << "-1.79769e+308";
+    QTest::newRow("infinity") << -qInf() << "-inf";
+    QTest::newRow("not a number") << qQNaN() << "nan";
+    QTest::newRow("negative not a number") << -qQNaN() << "nan";
+}
+
+void TstTextUtil::doubleG6()
+{
+    QFETCH(double, v);
+    QFETCH(QString, text);
+    char buf[DoubleG6MaxChars + 4];
+    std::memset(buf, 'x', sizeof buf);
+    char *end = appendDoubleG6(buf, v);
+    QVERIFY(end - buf <= DoubleG6MaxChars);
+    QCOMPARE(QString::fromLatin1(buf, int(end - buf)), text);
+}
+
+// The same text as a QTextStream writes by default and as QString::arg with
+// 'g' and precision -1 gives, over values of every magnitude.
+void TstTextUtil::doubleG6AsStream()
+{
+    std::mt19937_64 rng(12345);
+    std::uniform_real_distribution<double> mantissa(-10, 10);
+    std::uniform_int_distribution<int> exponent(-320, 308);
+    std::uniform_int_distribution<quint64> bits;
+    char buf[DoubleG6MaxChars];
+    const double special[] = {-0.0, qInf(), 9.999995e-5, 0.000099999949, 123456.5, 1234565.0, 1e16, 5e-324, 2.2250738585072014e-308};
+    const int nSpecial = int(sizeof special / sizeof special[0]);
+    for (int i = -nSpecial; i < 200000; i++) {
+        double v = 0;
+        switch (i < 0 ? -1 : i % 4) {
+        case -1: v = special[i + nSpecial]; break;
+        case 0: v = mantissa(rng) * std::pow(10.0, exponent(rng)); break;
+        case 1: v = std::round(mantissa(rng) * 1e6) / 1e3; break; // few digits, ties
+        case 2: { const quint64 b = bits(rng); std::memcpy(&v, &b, sizeof v); break; }
+        default: v = double(qint64(bits(rng) % 20000000) - 10000000) / (i % 8 == 3 ? 2 : 1); break;
+        }
+        QString streamed;
+        QTextStream t(&streamed);
+        t << v;
+        t.flush();
+        const QString own = QString::fromLatin1(buf, int(appendDoubleG6(buf, v) - buf));
+        if (own != streamed || (!std::isnan(v) && own != QString("%1").arg(v, 0, 'g', -1)))
+            QFAIL(qPrintable(QString("%1: %2, stream %3").arg(v, 0, 'g', 17).arg(own, streamed)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstTextUtil)

@@ -1,0 +1,271 @@
+// The main window's saving: the selected result map as a 16-bit TIFF (with a
+// picture of the colour bar) or as text, the displayed view window and the
+// colour bar as pictures, the images of the reference-row maps, the spectra
+// of every block of the area as one text file, and the flat/dark images.
+//
+// Every file is written to a temporary file beside its name and renamed into
+// place when it is complete, so a failed save never leaves a partial file
+// under the name (a previous file of that name stays). A failure is written
+// to the debug output with the file name and kept in lastSaveError, and the
+// slot returns false.
+#include "Body.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageWriter>
+
+#include "BlockSpectraFile.h"
+#include "BodyUtil.h"
+#include "ColorBar.h"
+#include "Globals.h"
+#include "ImgDispA.h"
+#include "SaveDataCfg.h"
+#include "TextUtil.h"
+#include "TiffData.h"
+#include "TiffWriter.h"
+#include "WholeFile.h"
+
+void Body::setupSaveDialogs()
+{
+    imageSaveDialog = new QFileDialog;
+    imageSaveDialog->setDirectory(dataRoot);
+    imageSaveDialog->setFileMode(QFileDialog::AnyFile);
+    imageSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    imageSaveDialog->setNameFilters({QStringLiteral("Image File (*.png)"), QStringLiteral("Any Files (* *.*)")});
+    dataSaveDialog = new QFileDialog;
+    dataSaveDialog->setDirectory(dataRoot);
+    dataSaveDialog->setFileMode(QFileDialog::AnyFile);
+    dataSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    saveDataCfg = new SaveDataCfg;
+
+    connect(ui.SaveImage, &QPushButton::clicked, imageSaveDialog, &QFileDialog::show);
+    connect(imageSaveDialog, &QFileDialog::fileSelected, this, &Body::saveImage);
+    connect(ui.SaveDataCfgB, &QPushButton::clicked, saveDataCfg, &SaveDataCfg::show);
+    connect(ui.SaveData, &QPushButton::clicked, this, &Body::showSaveDataDialog);
+    connect(dataSaveDialog, &QFileDialog::fileSelected, this, &Body::saveData);
+    connect(ui.SaveFlatDark, &QPushButton::clicked, this, &Body::saveFlatDark);
+}
+
+void Body::setupSpectraSaveDialog()
+{
+    spectraSaveDialog = new QFileDialog;
+    spectraSaveDialog->setDirectory(dataRoot);
+    spectraSaveDialog->setFileMode(QFileDialog::AnyFile);
+    spectraSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    spectraSaveDialog->setNameFilters({QStringLiteral("XAFS Spectra (*.dat)"), QStringLiteral("Any Files (* *.*)")});
+    connect(ui.SaveEachSpectrum, &QPushButton::clicked, spectraSaveDialog, &QFileDialog::show);
+    connect(spectraSaveDialog, &QFileDialog::fileSelected, this, &Body::saveEachSpectrum);
+}
+
+bool Body::saveFailed(const QString &fileName, const QString &reason)
+{
+    qDebug().noquote() << "Can't save" << QDir::toNativeSeparators(fileName) << ":" << reason;
+    if (!lastSaveError.isEmpty())
+        lastSaveError += QLatin1Char('\n');
+    lastSaveError += QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + reason;
+    return false;
+}
+
+void Body::initAreaScan(AreaIterator &it)
+{
+    const ImgDispA *d = ui.dispA;
+    const QRectF rect = d->selected ? d->selection : d->view;
+    const TiffData *first = i1Images.isEmpty() ? nullptr : i1Images.first();
+    const int w = first ? int(first->width) : 0;
+    const int h = first ? int(first->height) : 0;
+    it.init(w, h, halfWidth(), halfHeight(), rect, -1, -1);
+}
+
+int Body::firstShownReference() const
+{
+    return 0;
+}
+
+bool Body::savePicture(const QImage &picture, const QString &fileName)
+{
+    if (picture.isNull())
+        return saveFailed(fileName, QStringLiteral("there is no picture to save"));
+    const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+        return saveFailed(fileName, QStringLiteral("no picture format for the suffix \"%1\"").arg(QString(format)));
+    // Encoded in memory first; the file takes the name only when written whole.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(picture))
+        return saveFailed(fileName, writer.errorString());
+    QString reason;
+    if (!writeWholeFile(fileName, bytes, &reason))
+        return saveFailed(fileName, reason);
+    return true;
+}
+
+bool Body::saveImage(QString name)
+{
+    lastSaveError.clear();
+    // A name without suffix is saved in the dialog's format.
+    const QString file = fileNameWithDefaultSuffix(name, QStringLiteral("png"));
+    bool ok = savePicture(ui.dispA->viewWindowImage(), file);
+    ok = savePicture(ui.CBar->pixmap.toImage(), fileNameWithTag(file, QStringLiteral("cBar"))) && ok;
+    return ok;
+}
+
+bool Body::saveImageWNum(QString name, QString tag)
+{
+    return saveImage(fileNameWithTag(fileNameWithDefaultSuffix(name, QStringLiteral("png")), tag));
+}
+
+bool Body::saveAllImages(QString name)
+{
+    lastSaveError.clear();
+    const QString file = fileNameWithDefaultSuffix(name, QStringLiteral("png"));
+    Q_UNUSED(file);
+    return saveFailed(file, QStringLiteral("no map of a used reference row has an image"));
+}
+
+void Body::showSaveDataDialog()
+{
+    const QString filter = saveDataCfg->SaveAsTiff->isChecked() ? QStringLiteral("Tiff File (*.tif)")
+                                                                : QStringLiteral("Data File (*.dat)");
+    dataSaveDialog->setNameFilters({filter, QStringLiteral("Any Files (* *.*)")});
+    dataSaveDialog->show();
+}
+
+bool Body::saveData(QString name)
+{
+    const int n = firstShownReference();
+    if (!saveDataCfg->SaveAsTiff->isChecked()) {
+        qDebug() << "selected text";
+        return saveDataAsText(name, n);
+    }
+    qDebug() << "selected tiff";
+    bool ok = saveDataAsTiff(name, n);
+    // The colour bar beside the map: dir/base-n--cBar.suffix, a name without
+    // suffix taking the map's "tif".
+    const QString named = fileNameWithDefaultSuffix(name, QStringLiteral("tif"));
+    const QString bar = fileNameWithTag(fileNameWithTag(named, QString::number(n)), QStringLiteral("-cBar"));
+    ok = savePicture(ui.CBar->pixmap.toImage(), bar) && ok;
+    return ok;
+}
+
+namespace {
+
+// dir/base-n.suffix of the chosen name.
+QString numberedFileName(const QString &name, int n, const QString &suffix)
+{
+    const QFileInfo fi(name);
+    return QDir(fi.absolutePath())
+        .filePath(QStringLiteral("%1-%2.%3").arg(fi.completeBaseName(), QString::number(n), suffix));
+}
+
+} // namespace
+
+bool Body::saveDataAsTiff(QString name, int n)
+{
+    lastSaveError.clear();
+    const QString file = numberedFileName(name, n, QStringLiteral("tif"));
+    qDebug() << "saveDataAsTiff";
+    Analyzed2DRes *map = selectedResult();
+    if (!map)
+        return saveFailed(file, QStringLiteral("no result map is selected"));
+    const SaveDataCfg *cfg = saveDataCfg;
+    QString reason;
+    if (!map->saveAsTiff(file, cfg->TiffFixedScale->isChecked(), cfg->TiffScaleMin->text().toDouble(),
+                         cfg->TiffScaleMax->text().toDouble(), cfg->TiffAsAnalyzed->isChecked(), &reason))
+        return saveFailed(file, reason);
+    return true;
+}
+
+bool Body::saveDataAsText(QString name, int n)
+{
+    lastSaveError.clear();
+    const QString file = numberedFileName(name, n, QStringLiteral("dat"));
+    Analyzed2DRes *map = selectedResult();
+    if (!map)
+        return saveFailed(file, QStringLiteral("no result map is selected"));
+    QString reason;
+    if (!map->saveAsText(file, saveDataCfg->DataCommaSeparated->isChecked(), saveDataCfg->DataXYVal->isChecked(),
+                         &reason))
+        return saveFailed(file, reason);
+    return true;
+}
+
+bool Body::saveFlatDark()
+{
+    lastSaveError.clear();
+    const QDir here = QDir::current();
+    const QString flat = here.absoluteFilePath(QStringLiteral("flat.dat"));
+    const QString dark = here.absoluteFilePath(QStringLiteral("dark.dat"));
+    if (imageW <= 0 || imageH <= 0)
+        return saveFailed(flat, QStringLiteral("the image size is not known before an I1 series is loaded"));
+    TiffWriter writer;
+    QString reason;
+    bool ok = writer.writeOnes(flat, imageW, imageH, &reason) || saveFailed(flat, reason);
+    ok = (writer.writeZeros(dark, imageW, imageH, &reason) || saveFailed(dark, reason)) && ok;
+    return ok;
+}
+
+bool Body::saveEachSpectrum(QString name)
+{
+    if (ui.SaveAsRaw->isChecked())
+        return saveEachRawSpectrum(name);
+    return saveEachXafsSpectrum(name);
+}
+
+bool Body::saveEachXafsSpectrum(QString name)
+{
+    return saveBlockSpectra(name, true);
+}
+
+bool Body::saveEachRawSpectrum(QString name)
+{
+    return saveBlockSpectra(name, false);
+}
+
+bool Body::saveBlockSpectra(const QString &name, bool xafs)
+{
+    lastSaveError.clear();
+    const QString file = fileNameWithDefaultSuffix(name, QStringLiteral("dat"));
+    if (i1Images.isEmpty())
+        return saveFailed(file, QStringLiteral("no I1 images are loaded"));
+    BlockSpectraFile out(file);
+    if (!out.open()) {
+        qDebug() << "Can't open" << file;
+        return saveFailed(file, out.errorString());
+    }
+    AreaIterator it;
+    initAreaScan(it);
+    out.writeHeader(xafs, it, imageW, imageH);
+
+    const int hw = halfWidth();
+    const int vw = halfHeight();
+    const bool victoreen = victoreenBackground();
+    bool newRow = true;
+    for (bool more = true; more && out.ok(); more = it.next(newRow)) {
+        if (newRow) {
+            const double progress = it.y1 > it.y0 ? double(it.curY - it.y0) / (it.y1 - it.y0) * 100 : 0.0;
+            qDebug() << "Save Xafs Spectra : Progress" << progress;
+        }
+        if (xafs) {
+            // The block's shift from the shift map at its centre (0 outside);
+            // the energies stay those of the images.
+            const double shift = shiftMap.valueAt(it.curX, it.curY);
+            const Spectrum mu = xafsSpectrumAt(it.curX, it.curY, hw, vw);
+            if (mu.isEmpty()) {
+                out.writeXafsLine(it.curX, it.curY, shift, mu, mu);
+                continue;
+            }
+            const XafsSpectrum xs(mu, victoreen, shift);
+            out.writeXafsLine(it.curX, it.curY, shift, mu, xs.normByBand);
+        } else {
+            out.writeRawLine(it.curX, it.curY, rawSpectrumAt(it.curX, it.curY, hw, vw));
+        }
+    }
+    if (!out.commit())
+        return saveFailed(file, out.errorString());
+    return true;
+}

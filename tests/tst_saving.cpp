@@ -1,0 +1,658 @@
+// Saving results: the save configuration panel, result maps as 16-bit TIFF
+// (read back with libtiff) and as text, pictures of the view and the colour
+// bar, the spectra of every block, flat/dark images, and failed saves that
+// must be reported and leave no partial file.
+#include <QtTest>
+#include <QButtonGroup>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "Analyzed2DRes.h"
+#include "Body.h"
+#include "ColorBar.h"
+#include "ImgDispA.h"
+#include "InitGlobals.h"
+#include "LoadSeries.h"
+#include "MessageCapture.h"
+#include "PanelCheck.h"
+#include "SaveDataCfg.h"
+#include "SyntheticSeries.h"
+#include "TextUtil.h"
+#include "TiffReadBack.h"
+#include "XafsSpectrum.h"
+
+namespace {
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+void writeText(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+// A number as a text stream writes it by default: the independent reference
+// for every number of the spectra files.
+QString streamed(double v)
+{
+    QString s;
+    QTextStream t(&s);
+    t << v;
+    t.flush();
+    return s;
+}
+
+// A result map whose blocks of the walk over rect (half sizes h) hold the
+// given values in walk order.
+void fillMap(Analyzed2DRes &m, int w, int h, int half, const QRectF &rect, const QVector<double> &values)
+{
+    AreaIterator it;
+    it.init(w, h, half, half, rect, -1, -1);
+    m.resetToArea(it);
+    int k = 0;
+    bool newRow = false;
+    do {
+        m.setData(it.curX, it.curY, half, half, values.value(k++));
+    } while (it.next(newRow));
+}
+
+// Names in a directory, hidden ones included (a temporary file left behind
+// must show).
+QStringList listing(const QString &dir)
+{
+    QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+// While alive, files cannot grow beyond limit bytes; writes past it fail with
+// EFBIG instead of killing the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit r = old;
+        r.rlim_cur = limit;
+        active = setrlimit(RLIMIT_FSIZE, &r) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    bool active = false;
+
+private:
+    rlimit old{};
+    void (*oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class TstSaving : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void panel();
+    void mapTiff_data();
+    void mapTiff();
+    void spectraHeader();
+    void spectraValues_data();
+    void spectraValues();
+    void spectraSuffix_data();
+    void spectraSuffix();
+    void pictures();
+    void saveDataWithoutMap();
+    void flatDark();
+    void japaneseFolder();
+    void failures_data();
+    void failures();
+
+private:
+    QTemporaryDir seriesDir;
+    SyntheticSeries::Series series;   // 16 x 12, ten energies
+    SyntheticSeries::Series series10; // 10 x 10, six energies
+};
+
+void TstSaving::initTestCase()
+{
+    initGlobals();
+    QVERIFY(seriesDir.isValid());
+    SyntheticSeries::Options o;
+    o.width = 16;
+    o.height = 12;
+    o.energies = SyntheticSeries::evenEnergies(7080, 7170, 10);
+    QDir(seriesDir.path()).mkdir("a");
+    series = SyntheticSeries::write(seriesDir.filePath("a"), o);
+    QVERIFY2(series.ok, qPrintable(series.error));
+    o.width = 10;
+    o.height = 10;
+    o.energies = SyntheticSeries::evenEnergies(7090, 7140, 6);
+    QDir(seriesDir.path()).mkdir("b");
+    series10 = SyntheticSeries::write(seriesDir.filePath("b"), o);
+    QVERIFY2(series10.ok, qPrintable(series10.error));
+}
+
+void TstSaving::panel()
+{
+    SaveDataCfg cfg;
+    QCOMPARE(cfg.windowTitle(), QString("Save Data Configuration"));
+    QCOMPARE(cfg.size(), QSize(509, 127));
+    QVERIFY(cfg.SaveAsTiff->isChecked());
+    QVERIFY(!cfg.SaveAsTextData->isChecked());
+    QVERIFY(cfg.TiffFixedScale->isChecked());
+    QCOMPARE(cfg.TiffScaleMin->text(), QString("0"));
+    QCOMPARE(cfg.TiffScaleMax->text(), QString("10"));
+    QVERIFY(cfg.TiffScaleMin->alignment() & Qt::AlignRight);
+    QVERIFY(cfg.TiffScaleMax->alignment() & Qt::AlignRight);
+    QCOMPARE(cfg.label->text(), QString("  Max"));
+    QCOMPARE(cfg.label_3->text(), QString("Min"));
+    QVERIFY(cfg.label_2->text().isEmpty());
+    QVERIFY(cfg.TiffAsAnalyzed->isChecked());
+    QCOMPARE(cfg.TiffAsAnalyzed->text(), QString("Save as Analyzed Area Size and Resolution"));
+    QVERIFY(cfg.DataCommaSeparated->isChecked());
+    QVERIFY(cfg.DataXYVal->isChecked());
+    QVERIFY(cfg.TiffCfg->isEnabled());
+    QVERIFY(!cfg.TextCfg->isEnabled());
+
+    cfg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cfg));
+    QVERIFY2(PanelCheck::clippedChildren(&cfg).isEmpty(), qPrintable(PanelCheck::clippedChildren(&cfg).join(", ")));
+    if (!qEnvironmentVariableIsEmpty("KORVELIN_SAVE_PNG"))
+        cfg.grab().save(QDir(qEnvironmentVariable("KORVELIN_SAVE_PNG")).filePath("savedatacfg.png"));
+
+    // Text chosen by a click: the TIFF group is disabled, the text group
+    // enabled, and each pair of text options stays exclusive.
+    QTest::mouseClick(cfg.SaveAsTextData, Qt::LeftButton, {}, QPoint(5, cfg.SaveAsTextData->height() / 2));
+    QVERIFY(cfg.SaveAsTextData->isChecked());
+    QVERIFY(!cfg.SaveAsTiff->isChecked());
+    QVERIFY(!cfg.TiffCfg->isEnabled());
+    QVERIFY(cfg.TextCfg->isEnabled());
+    QTest::mouseClick(cfg.DataSpaceSeparated, Qt::LeftButton, {}, QPoint(5, cfg.DataSpaceSeparated->height() / 2));
+    QVERIFY(cfg.DataSpaceSeparated->isChecked());
+    QVERIFY(!cfg.DataCommaSeparated->isChecked());
+    QVERIFY(cfg.DataXYVal->isChecked());
+    QTest::mouseClick(cfg.DataValValVal, Qt::LeftButton, {}, QPoint(5, cfg.DataValValVal->height() / 2));
+    QVERIFY(cfg.DataValValVal->isChecked());
+    QVERIFY(!cfg.DataXYVal->isChecked());
+    QVERIFY(cfg.DataSpaceSeparated->isChecked());
+
+    // The public slots set the widgets, also those of the disabled group.
+    cfg.setSaveTiffScaleMin(-2.5);
+    cfg.setSaveTiffScaleMax(12345678);
+    cfg.setSaveTiffScaleFixed(false);
+    cfg.setSaveTiffAsAnalyzed(false);
+    QCOMPARE(cfg.TiffScaleMin->text(), QString("-2.5"));
+    QCOMPARE(cfg.TiffScaleMax->text(), QString("1.23457e+07"));
+    QVERIFY(!cfg.TiffFixedScale->isChecked());
+    QVERIFY(!cfg.TiffAsAnalyzed->isChecked());
+    cfg.setSaveTextAsCSV();
+    cfg.setSaveTextAsXYVal();
+    QVERIFY(cfg.DataCommaSeparated->isChecked() && !cfg.DataSpaceSeparated->isChecked());
+    QVERIFY(cfg.DataXYVal->isChecked() && !cfg.DataValValVal->isChecked());
+    cfg.setSaveTextAsSSV();
+    cfg.setSaveTextAsValValVal();
+    QVERIFY(cfg.DataSpaceSeparated->isChecked() && cfg.DataValValVal->isChecked());
+    cfg.setSaveAsTiff();
+    QVERIFY(cfg.SaveAsTiff->isChecked() && cfg.TiffCfg->isEnabled() && !cfg.TextCfg->isEnabled());
+    cfg.setSaveAsText();
+    QVERIFY(cfg.SaveAsTextData->isChecked() && !cfg.TiffCfg->isEnabled());
+
+    // The main window's Cfg. button shows the panel; its Save Data button
+    // offers the file type of the chosen format.
+    Body b;
+    QVERIFY(b.ui.SaveDataCfgB->isEnabled());
+    QTest::mouseClick(b.ui.SaveDataCfgB, Qt::LeftButton);
+    QVERIFY(b.saveDataCfg->isVisible());
+    b.saveDataCfg->close();
+    QTest::mouseClick(b.ui.SaveDataCfgB, Qt::LeftButton);
+    QVERIFY(b.saveDataCfg->isVisible());
+    QTest::mouseClick(b.ui.SaveData, Qt::LeftButton);
+    QVERIFY(b.dataSaveDialog->isVisible());
+    QCOMPARE(b.dataSaveDialog->nameFilters(), QStringList({"Tiff File (*.tif)", "Any Files (* *.*)"}));
+    b.dataSaveDialog->close();
+    b.saveDataCfg->setSaveAsText();
+    b.showSaveDataDialog();
+    QCOMPARE(b.dataSaveDialog->nameFilters(), QStringList({"Data File (*.dat)", "Any Files (* *.*)"}));
+    b.dataSaveDialog->close();
+    QCOMPARE(b.imageSaveDialog->nameFilters(), QStringList({"Image File (*.png)", "Any Files (* *.*)"}));
+    QCOMPARE(b.spectraSaveDialog->nameFilters(), QStringList({"XAFS Spectra (*.dat)", "Any Files (* *.*)"}));
+    QCOMPARE(b.spectraSaveDialog->acceptMode(), QFileDialog::AcceptSave);
+    QTest::mouseClick(b.ui.SaveEachSpectrum, Qt::LeftButton);
+    QVERIFY(b.spectraSaveDialog->isVisible());
+    b.spectraSaveDialog->close();
+}
+
+void TstSaving::mapTiff_data()
+{
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("half");
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<QVector<double>>("values");
+    QTest::addColumn<bool>("fixed");
+    QTest::addColumn<bool>("asAnalyzed");
+    QTest::addColumn<int>("tiffW");
+    QTest::addColumn<int>("tiffH");
+    QTest::addColumn<QVector<quint16>>("pixels");
+
+    // Blocks of 3 x 3 over an 8 x 5 map: centres x 1, 4, 7 and y 1, 4.
+    const QVector<double> six{12, -3, 5, 0, 10, 2.5};
+    QTest::newRow("fixed 0..10, as analysed: a pixel per block")
+        << 8 << 5 << 1 << QRectF(0, 0, 8, 5) << six << true << true << 3 << 2
+        << QVector<quint16>{65535, 0, 32767, 0, 65535, 16383};
+    // Image size: every cell holds its block's value (the last blocks clipped).
+    QVector<quint16> cells;
+    const quint16 byBlock[6] = {65535, 0, 32767, 0, 65535, 16383};
+    for (int y = 0; y < 5; y++)
+        for (int x = 0; x < 8; x++)
+            cells << byBlock[(x / 3) + 3 * (y / 3)];
+    QTest::newRow("fixed 0..10, image size") << 8 << 5 << 1 << QRectF(0, 0, 8, 5) << six << true << false << 8 << 5
+                                             << cells;
+    // The map's own range -3 .. 12.
+    auto own = [](double v) { return quint16((v + 3) / 15 * 65535.0); };
+    QTest::newRow("own range, as analysed") << 8 << 5 << 1 << QRectF(0, 0, 8, 5) << six << false << true << 3 << 2
+                                            << QVector<quint16>{own(12), own(-3), own(5), own(0), own(10), own(2.5)};
+    // Areas that hold a single block: zoomed out (narrower than the half
+    // width) and an empty rectangle.
+    QTest::newRow("area narrower than the half width") << 8 << 5 << 3 << QRectF(2, 1, 1, 1) << QVector<double>{7.5}
+                                                       << true << true << 1 << 1 << QVector<quint16>{49151};
+    QTest::newRow("empty rectangle") << 8 << 5 << 0 << QRectF(6, 4, 0, 0) << QVector<double>{11} << true << true << 1
+                                     << 1 << QVector<quint16>{65535};
+    // A walk whose last block row lies below the map: its centres read 0.
+    QTest::newRow("blocks beyond the map") << 4 << 4 << 1 << QRectF(0, 0, 5, 5) << QVector<double>{1, 2, 3, 4}
+                                           << true << true << 2 << 2 << QVector<quint16>{6553, 0, 0, 0};
+}
+
+void TstSaving::mapTiff()
+{
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(int, half);
+    QFETCH(QRectF, rect);
+    QFETCH(QVector<double>, values);
+    QFETCH(bool, fixed);
+    QFETCH(bool, asAnalyzed);
+    QFETCH(int, tiffW);
+    QFETCH(int, tiffH);
+    QFETCH(QVector<quint16>, pixels);
+
+    QTemporaryDir dir;
+    Analyzed2DRes m("map");
+    fillMap(m, w, h, half, rect, values);
+    const QString file = dir.filePath("m.tif");
+    QString reason;
+    QVERIFY2(m.saveAsTiff(file, fixed, 0, 10, asAnalyzed, &reason), qPrintable(reason));
+    const IndependentRead r = readIndependently(file);
+    QVERIFY(r.ok);
+    QCOMPARE(int(r.width), tiffW);
+    QCOMPARE(int(r.height), tiffH);
+    QCOMPARE(int(r.rowsPerStrip), tiffW);
+    QCOMPARE(int(r.compression), COMPRESSION_NONE);
+    QCOMPARE(int(r.photometric), PHOTOMETRIC_MINISBLACK);
+    QCOMPARE(int(r.samples), 1);
+    QCOMPARE(int(r.bits), 16);
+    QCOMPARE(int(r.sampleFormat), SAMPLEFORMAT_UINT);
+    QCOMPARE(int(r.planar), PLANARCONFIG_CONTIG);
+    QCOMPARE(int(r.orientation), ORIENTATION_TOPLEFT);
+    QCOMPARE(r.values, pixels);
+    QCOMPARE(listing(dir.path()), QStringList{"m.tif"});
+}
+
+void TstSaving::spectraHeader()
+{
+    // One 3 x 3 block on a 10 x 10 image, half widths 1.
+    QTemporaryDir dir;
+    Body b;
+    QVERIFY(loadSeries(b, series10.i1Files, true));
+    QVERIFY(loadSeries(b, series10.i0Files, false));
+    b.ui.HWidth->setText("1");
+    b.ui.VWidth->setText("1");
+    b.ui.dispA->setSelectedArea(0, 0, 3, 3);
+    QVERIFY(b.saveEachXafsSpectrum(dir.filePath("one")));
+    QVERIFY(b.lastSaveError.isEmpty());
+    const QStringList lines = readText(dir.filePath("one.dat")).split('\n');
+    QCOMPARE(lines.size(), 9); // eight lines and the empty rest after the last line feed
+    QCOMPARE(lines.mid(0, 7), QStringList({"# Korvelin Save Xafs Spectra 1.0",
+                                           "# X-Range (x0, x1), steps : 0 3 1",
+                                           "# Y-Range (y0, y1), steps : 0 3 1",
+                                           "# Full Width, Height      : 10 10",
+                                           "# Bin Half Width, Height  : 1 1",
+                                           "# Step dX, dY             : 3 3",
+                                           "# End of Header"}));
+    QVERIFY(lines.at(7).startsWith("1 1 0 "));
+    QCOMPARE(lines.at(7).split(' ').size(), 3 + 2 * 6);
+    QVERIFY(lines.at(8).isEmpty());
+
+    QVERIFY(b.saveEachRawSpectrum(dir.filePath("one-raw.dat")));
+    const QStringList raw = readText(dir.filePath("one-raw.dat")).split('\n');
+    QCOMPARE(raw.at(0), QString("# Korvelin Save Raw Spectra 1.0"));
+    QCOMPARE(raw.mid(1, 6), lines.mid(1, 6));
+    QVERIFY(raw.at(7).startsWith("1 1 "));
+    QCOMPARE(raw.at(7).split(' ').size(), 2 + 2 * 6);
+}
+
+void TstSaving::spectraValues_data()
+{
+    QTest::addColumn<bool>("xafs");
+    QTest::addColumn<bool>("fluo");
+    QTest::newRow("XAFS, transmission") << true << false;
+    QTest::newRow("XAFS, fluorescence") << true << true;
+    QTest::newRow("raw") << false << false;
+}
+
+void TstSaving::spectraValues()
+{
+    QFETCH(bool, xafs);
+    QFETCH(bool, fluo);
+
+    QTemporaryDir dir;
+    Body b;
+    QVERIFY(loadSeries(b, series.i1Files, true));
+    QVERIFY(loadSeries(b, series.i0Files, false));
+    b.ui.FluoType->setChecked(fluo);
+    b.ui.HWidth->setText("1");
+    b.ui.VWidth->setText("-1"); // a negative half size counts as its size
+    // A shift map over the left part of the image: 0.25 eV per column.
+    AreaIterator esm;
+    esm.init(12, 12, 0, 0, QRectF(0, 0, 12, 12), -1, -1);
+    b.shiftMap.resetToArea(esm);
+    for (int y = 0; y < 12; y++)
+        for (int x = 0; x < 12; x++)
+            b.shiftMap.setData(x, y, 0, 0, 0.25 * x - 0.5);
+    // An area reaching past the right and bottom edges: centres x 11, 14, 17
+    // and y 9, 12; the blocks at x 17 and y 12 lie outside the 16 x 12 image.
+    b.ui.dispA->setSelectedArea(10, 8, 20, 13);
+
+    MessageCapture capture;
+    const QString file = dir.filePath("spectra.dat");
+    QVERIFY(xafs ? b.saveEachXafsSpectrum(file) : b.saveEachRawSpectrum(file));
+    int progressLines = 0;
+    for (const QString &l : MessageCapture::lines())
+        progressLines += l.contains("Save Xafs Spectra : Progress");
+    QCOMPARE(progressLines, 2);
+
+    const QStringList lines = readText(file).split('\n');
+    QCOMPARE(lines.size(), 7 + 6 + 1);
+    QCOMPARE(lines.at(1), QString("# X-Range (x0, x1), steps : 10 20 3"));
+    QCOMPARE(lines.at(2), QString("# Y-Range (y0, y1), steps : 8 13 2"));
+    QCOMPARE(lines.at(3), QString("# Full Width, Height      : 16 12"));
+    QCOMPARE(lines.at(4), QString("# Bin Half Width, Height  : 1 1"));
+    QCOMPARE(lines.at(5), QString("# Step dX, dY             : 3 3"));
+    int k = 7;
+    for (int y : {9, 12})
+        for (int x : {11, 14, 17}) {
+            QStringList expected{QString::number(x), QString::number(y)};
+            const bool inside = x < 16 && y < 12;
+            if (xafs) {
+                const double shift = x < 12 && y < 12 ? 0.25 * x - 0.5 : 0.0;
+                expected << QString("%1").arg(shift, 0, 'g', -1);
+                const Spectrum mu = b.xafsSpectrumAt(x, y, 1, 1);
+                QCOMPARE(mu.count(), inside ? 10 : 0);
+                const XafsSpectrum xs(mu, false, shift);
+                for (int i = 0; i < mu.count(); i++)
+                    expected << streamed(series.energies.at(i)) << streamed(xs.normByBand.yAt(i));
+            } else {
+                const Spectrum raw = b.rawSpectrumAt(x, y, 1, 1);
+                QCOMPARE(raw.count(), inside ? 10 : 0);
+                for (int i = 0; i < raw.count(); i++)
+                    expected << streamed(series.energies.at(i)) << streamed(raw.yAt(i));
+            }
+            QCOMPARE(lines.at(k++), expected.join(' '));
+        }
+    QVERIFY(lines.last().isEmpty());
+}
+
+void TstSaving::spectraSuffix_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no suffix") << "spectra" << "spectra.dat";
+    QTest::newRow("own suffix kept") << "spectra.txt" << "spectra.txt";
+    QTest::newRow("dat") << "spectra.dat" << "spectra.dat";
+    QTest::newRow("dot in the folder only") << "d.x/spectra" << "d.x/spectra.dat";
+}
+
+void TstSaving::spectraSuffix()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("d.x");
+    Body b;
+    QVERIFY(loadSeries(b, series.i1Files, true));
+    b.ui.SaveAsRaw->setChecked(true);
+    QVERIFY(b.saveEachSpectrum(dir.filePath(name)));
+    QVERIFY(QFile::exists(dir.filePath(written)));
+    QVERIFY(readText(dir.filePath(written)).startsWith("# Korvelin Save Raw Spectra 1.0\n"));
+    b.ui.SaveAsXAFS->setChecked(true);
+    QVERIFY(b.saveEachSpectrum(dir.filePath(name)));
+    QVERIFY(readText(dir.filePath(written)).startsWith("# Korvelin Save Xafs Spectra 1.0\n"));
+}
+
+void TstSaving::pictures()
+{
+    QTemporaryDir dir;
+    Body b;
+    QVERIFY(loadSeries(b, series.i1Files, true));
+    b.ui.dispA->view = QRectF(2, 3, 10, 6);
+
+    QVERIFY(b.saveImage(dir.filePath("view.png")));
+    QImage view(dir.filePath("view.png"));
+    QCOMPARE(view.size(), QSize(10, 6));
+    QCOMPARE(view.convertToFormat(QImage::Format_Grayscale8),
+             b.ui.dispA->viewWindowImage().convertToFormat(QImage::Format_Grayscale8));
+    QCOMPARE(QImage(dir.filePath("view-cBar.png")).size(), QSize(ColorBar::pixmapWidth, ColorBar::pixmapHeight));
+
+    // A tag, a TIFF picture through Qt's image plugin, a name without suffix.
+    QVERIFY(b.saveImageWNum(dir.filePath("shot.png"), "7"));
+    QVERIFY(QFile::exists(dir.filePath("shot-7.png")));
+    QVERIFY(QFile::exists(dir.filePath("shot-7-cBar.png")));
+    QVERIFY2(b.saveImage(dir.filePath("view.tif")), qPrintable(b.lastSaveError));
+    QCOMPARE(QImageReader(dir.filePath("view.tif")).format(), QByteArray("tiff"));
+    QCOMPARE(QImage(dir.filePath("view-cBar.tif")).height(), ColorBar::pixmapHeight);
+    QVERIFY(b.saveImage(dir.filePath("plain")));
+    QVERIFY(QFile::exists(dir.filePath("plain.png")));
+    QVERIFY(QFile::exists(dir.filePath("plain-cBar.png")));
+
+    // A suffix without a picture format: both pictures reported, none written.
+    MessageCapture capture;
+    const QStringList before = listing(dir.path());
+    QVERIFY(!b.saveImage(dir.filePath("odd.xyz")));
+    QVERIFY(capture.has({"Can't save", "odd.xyz"}));
+    QVERIFY(capture.has({"Can't save", "odd-cBar.xyz"}));
+    QCOMPARE(b.lastSaveError.count('\n'), 1);
+    QCOMPARE(listing(dir.path()), before);
+
+    // Nothing shown: the view picture is reported, the colour bar saved.
+    Body empty;
+    QVERIFY(!empty.saveImage(dir.filePath("none.png")));
+    QVERIFY(empty.lastSaveError.contains("none.png"));
+    QVERIFY(!QFile::exists(dir.filePath("none.png")));
+    QVERIFY(QFile::exists(dir.filePath("none-cBar.png")));
+}
+
+void TstSaving::saveDataWithoutMap()
+{
+    // No result map selected and no Show button checked: the number is 0;
+    // TIFF saves only the colour bar beside the missing map, text nothing.
+    QTemporaryDir dir;
+    Body b;
+    MessageCapture capture;
+    QVERIFY(!b.saveData(dir.filePath("base.tif")));
+    QVERIFY(capture.has("selected tiff"));
+    QVERIFY(capture.has("saveDataAsTiff"));
+    QVERIFY(b.lastSaveError.contains("base-0.tif"));
+    QCOMPARE(listing(dir.path()), QStringList{"base-0--cBar.tif"});
+    QCOMPARE(QImage(dir.filePath("base-0--cBar.tif")).height(), ColorBar::pixmapHeight);
+
+    b.saveDataCfg->setSaveAsText();
+    QVERIFY(!b.saveData(dir.filePath("base.tif")));
+    QVERIFY(capture.has("selected text"));
+    QVERIFY(b.lastSaveError.contains("base-0.dat"));
+    QCOMPARE(listing(dir.path()), QStringList{"base-0--cBar.tif"});
+}
+
+void TstSaving::flatDark()
+{
+    QTemporaryDir dir;
+    const QString old = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    Body b;
+    // Before a series: no image size, nothing written, reported.
+    QVERIFY(!b.saveFlatDark());
+    QVERIFY(!b.lastSaveError.isEmpty());
+    QVERIFY(listing(dir.path()).isEmpty());
+
+    QVERIFY(loadSeries(b, series.i1Files, true));
+    QTest::mouseClick(b.ui.SaveFlatDark, Qt::LeftButton);
+    QVERIFY(b.lastSaveError.isEmpty());
+    QVERIFY(QDir::setCurrent(old));
+    QCOMPARE(listing(dir.path()), QStringList({"dark.dat", "flat.dat"}));
+    const IndependentRead flat = readIndependently(dir.filePath("flat.dat"));
+    const IndependentRead dark = readIndependently(dir.filePath("dark.dat"));
+    QCOMPARE(int(flat.width), 16);
+    QCOMPARE(int(flat.height), 12);
+    QCOMPARE(flat.values, QVector<quint16>(16 * 12, 1));
+    QCOMPARE(int(dark.width), 16);
+    QCOMPARE(dark.values, QVector<quint16>(16 * 12, 0));
+}
+
+void TstSaving::japaneseFolder()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QString::fromUtf8("結果データ"));
+    QVERIFY(QDir().mkpath(folder));
+    Body b;
+    QVERIFY(loadSeries(b, series.i1Files, true));
+    QVERIFY(b.saveEachRawSpectrum(folder + QString::fromUtf8("/スペクトル")));
+    QVERIFY(readText(folder + QString::fromUtf8("/スペクトル.dat")).startsWith("# Korvelin Save Raw"));
+    QVERIFY(b.saveImage(folder + QString::fromUtf8("/画像.tif")));
+    QVERIFY(!QImage(folder + QString::fromUtf8("/画像.tif")).isNull());
+    Analyzed2DRes m("map");
+    fillMap(m, 4, 4, 0, QRectF(0, 0, 4, 4), QVector<double>(16, 5));
+    QVERIFY(m.saveAsTiff(folder + QString::fromUtf8("/マップ-0.tif"), true, 0, 10, true));
+    QCOMPARE(readIndependently(folder + QString::fromUtf8("/マップ-0.tif")).values, QVector<quint16>(16, 32767));
+}
+
+namespace {
+
+// One kind of save, writing the file named (spectra: the name given).
+using SaveKind = std::function<bool(Body &, Analyzed2DRes &, const QString &)>;
+
+} // namespace
+Q_DECLARE_METATYPE(SaveKind)
+
+void TstSaving::failures_data()
+{
+    QTest::addColumn<SaveKind>("save");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("place");
+
+    const QList<QPair<QString, QPair<QString, SaveKind>>> kinds{
+        {"TIFF map", {"map.tif", [](Body &, Analyzed2DRes &m, const QString &f) { return m.saveAsTiff(f, true, 0, 10, true); }}},
+        {"text map", {"map.dat", [](Body &, Analyzed2DRes &m, const QString &f) { return m.saveAsText(f, true, true); }}},
+        {"picture", {"view.png", [](Body &b, Analyzed2DRes &, const QString &f) {
+             // The colour bar goes beside it; only the view is checked here.
+             const bool ok = b.saveImage(f);
+             QFile::remove(fileNameWithTag(f, "cBar"));
+             return ok;
+         }}},
+        {"XAFS spectra", {"xafs.dat", [](Body &b, Analyzed2DRes &, const QString &f) { return b.saveEachXafsSpectrum(f); }}},
+        {"raw spectra", {"raw.dat", [](Body &b, Analyzed2DRes &, const QString &f) { return b.saveEachRawSpectrum(f); }}},
+        {"flat", {"flat.dat", [](Body &b, Analyzed2DRes &, const QString &f) {
+             const QString old = QDir::currentPath();
+             QDir::setCurrent(QFileInfo(f).absolutePath());
+             const bool ok = b.saveFlatDark();
+             QFile::remove("dark.dat");
+             QDir::setCurrent(old);
+             return ok;
+         }}},
+    };
+    for (const auto &k : kinds)
+        for (const QString place : {"unwritable folder", "directory in the file's place", "file-size limit"})
+            QTest::newRow(qPrintable(k.first + ", " + place)) << k.second.second << k.second.first << place;
+}
+
+void TstSaving::failures()
+{
+    QFETCH(SaveKind, save);
+    QFETCH(QString, fileName);
+    QFETCH(QString, place);
+
+    QTemporaryDir dir;
+    Body b;
+    QVERIFY(loadSeries(b, series.i1Files, true));
+    Analyzed2DRes map("map");
+    fillMap(map, 16, 12, 1, QRectF(0, 0, 16, 12), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+
+    QString folder = dir.filePath("out");
+    QVERIFY(QDir().mkpath(folder));
+    const QString previous = "the previous file, kept whole";
+    if (place == "unwritable folder") {
+        // Root writes into any folder whose mode forbids it; nobody creates
+        // files in /proc.
+        if (geteuid() == 0) {
+            folder = "/proc";
+        } else {
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+    } else if (place == "directory in the file's place") {
+        QVERIFY(QDir(folder).mkdir(fileName));
+    } else {
+        writeText(QDir(folder).filePath(fileName), previous.toUtf8());
+    }
+    const QString file = QDir(folder).filePath(fileName);
+    // Entries named after the file: the file itself and temporary files
+    // beside it (other entries of /proc come and go).
+    const QString base = QFileInfo(fileName).completeBaseName();
+    auto related = [&]() { return listing(folder).filter(QRegularExpression("^" + QRegularExpression::escape(base))); };
+    const QStringList before = related();
+
+    MessageCapture capture;
+    bool ok;
+    if (place == "file-size limit") {
+        FileSizeLimit limit(8);
+        QVERIFY(limit.active);
+        ok = save(b, map, file);
+    } else {
+        ok = save(b, map, file);
+    }
+    QVERIFY(!ok);
+    // The map writers are reported by the main window's slots.
+    if (fileName != "map.tif")
+        QVERIFY2(capture.has(file), qPrintable(MessageCapture::lines().join('\n')));
+    if (fileName != "map.tif" && fileName != "map.dat")
+        QVERIFY2(b.lastSaveError.contains(file), qPrintable(b.lastSaveError));
+    // Nothing partial under the name, no temporary file left, a previous
+    // file unchanged.
+    QCOMPARE(related(), before);
+    if (place == "directory in the file's place")
+        QVERIFY(QFileInfo(file).isDir());
+    else if (place == "file-size limit")
+        QCOMPARE(readText(file), previous);
+    else
+        QVERIFY(!QFileInfo::exists(file));
+    if (folder != "/proc")
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QTEST_MAIN(TstSaving)
+#include "tst_saving.moc"
