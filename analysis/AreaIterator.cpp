@@ -123,6 +123,14 @@ void AreaIterator::fillBlock(double *values, double v) const
     }
 }
 
+double AreaIterator::rowPercent() const
+{
+    if (y1 <= y0)
+        return 100.0;
+    const double p = (double(curY) - y0) / (double(y1) - y0) * 100.0;
+    return std::min(100.0, std::max(0.0, p));
+}
+
 bool AreaIterator::centreInMap() const
 {
     return curX >= 0 && curX < mapWidth && curY >= 0 && curY < mapHeight;

@@ -28,6 +28,10 @@ public:
     // value array, skipping the cells outside the map.
     void fillBlock(double *values, double v) const;
 
+    // How far the walk is, in percent of the rectangle's rows: the current
+    // row's centre against y0 .. y1, held to 0 .. 100; 100 for a rectangle
+    // without height.
+    double rowPercent() const;
     // True when the current block centre lies inside the map.
     bool centreInMap() const;
     // Number of blocks in a row and number of rows of the walk (at least 1).

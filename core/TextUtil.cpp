@@ -152,3 +152,8 @@ char *appendDoubleG6(char *out, double v)
     }
     return std::to_chars(out, out + DoubleG6MaxChars, v, std::chars_format::general, 6).ptr;
 }
+
+QString shortNumber(double v)
+{
+    return QString::number(v, 'g', 4);
+}

@@ -33,6 +33,10 @@ QStringList argsAfterKey(const QString &line, const QString &key);
 // "," every three digits left of the decimal point; a leading sign stays in
 // front ("-1,234").
 QString withThousandsSeparators(QString text);
+// A number in at most four significant digits, rounded, with its exponent
+// when it needs one: 0.123456 "0.1235", 1.23457e-05 "1.235e-05", 123456
+// "1.235e+05". For fields with little room that must never show a wrong value.
+QString shortNumber(double v);
 
 // Longest text appendDoubleG6 writes ("-1.23457e-308" and the like).
 constexpr int DoubleG6MaxChars = 16;

@@ -38,6 +38,8 @@ private slots:
     void walk();
     void fillBlockClipsAtCorner();
     void fillBlockNegativeHalfWritesNothing();
+    void rowPercent_data();
+    void rowPercent();
 };
 
 void TstAreaIterator::defaults()
@@ -154,6 +156,37 @@ void TstAreaIterator::fillBlockNegativeHalfWritesNothing()
     QVector<double> map(9, 0.0);
     it.fillBlock(map.data(), 5.0);
     QCOMPARE(map, QVector<double>(9, 0.0));
+}
+
+void TstAreaIterator::rowPercent_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<int>("half");
+    QTest::addColumn<QString>("percents");
+    // The percent at the first block of every row.
+    QTest::newRow("four rows of one pixel") << QRectF(0, 0, 2, 4) << 0 << "0 25 50 75";
+    QTest::newRow("blocks of three from y 10") << QRectF(0, 10, 3, 9) << 1 << "11.1111 44.4444 77.7778";
+    // One row of one pixel: no height to measure against.
+    QTest::newRow("one row") << QRectF(0, 5, 4, 0) << 0 << "100";
+    // The first block of a short rectangle lies below its bottom bound.
+    QTest::newRow("block taller than the area") << QRectF(0, 0, 4, 2) << 3 << "100";
+}
+
+void TstAreaIterator::rowPercent()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(int, half);
+    QFETCH(QString, percents);
+    AreaIterator it;
+    it.init(20, 20, half, half, rect, -1, -1);
+    QStringList seen{QString::number(it.rowPercent(), 'g', 6)};
+    bool newRow = false;
+    while (it.next(newRow)) {
+        if (newRow)
+            seen << QString::number(it.rowPercent(), 'g', 6);
+    }
+    QCOMPARE(seen.join(' '), percents);
+    QCOMPARE(it.rowPercent(), 100.0); // after the walk
 }
 
 QTEST_APPLESS_MAIN(TstAreaIterator)

@@ -28,6 +28,8 @@ private slots:
     void fileNames();
     void thousands_data();
     void thousands();
+    void shortNumbers_data();
+    void shortNumbers();
     void interpolate_data();
     void interpolate();
     void keys();
@@ -165,6 +167,31 @@ void TstTextUtil::thousands()
     QFETCH(QString, in);
     QFETCH(QString, out);
     QCOMPARE(withThousandsSeparators(in), out);
+}
+
+void TstTextUtil::shortNumbers_data()
+{
+    QTest::addColumn<double>("v");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("0.123456") << 0.123456 << "0.1235";
+    QTest::newRow("tiny keeps its exponent") << 1.23457e-05 << "1.235e-05";
+    QTest::newRow("negative tiny") << -1.23457e-05 << "-1.235e-05";
+    QTest::newRow("large keeps its magnitude") << 123456.7 << "1.235e+05";
+    QTest::newRow("four digits") << 1234.56 << "1235";
+    QTest::newRow("short stays") << -0.02 << "-0.02";
+    QTest::newRow("background -1") << -1.0 << "-1";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("rounds up") << 0.99996 << "1";
+    QTest::newRow("infinite") << qInf() << "inf";
+}
+
+void TstTextUtil::shortNumbers()
+{
+    QFETCH(double, v);
+    QFETCH(QString, out);
+    QCOMPARE(shortNumber(v), out);
+    // Never longer than "-d.ddde-dd".
+    QVERIFY(out.size() <= 10);
 }
 
 void TstTextUtil::interpolate_data()
