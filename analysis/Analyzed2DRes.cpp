@@ -146,10 +146,14 @@ double Analyzed2DRes::procValueAt(int x, int y) const
 
 void Analyzed2DRes::setData(int ix, int iy, int xw, int yw, double v)
 {
-    if (v > maxValue)
-        maxValue = v;
-    if (v < minValue)
-        minValue = v;
+    // A non-finite value (a ratio against a step of 0) is stored as it is
+    // but leaves the value range, and with it the colour scale, finite.
+    if (std::isfinite(v)) {
+        if (v > maxValue)
+            maxValue = v;
+        if (v < minValue)
+            minValue = v;
+    }
     if (!data)
         return;
     // The block of a negative half size is that of its absolute value, as
@@ -239,10 +243,12 @@ quint16 *Analyzed2DRes::tiffDataForSave(bool fixed, double lo, double hi, bool a
 
 void Analyzed2DRes::storeProcessed(const AreaIterator &it, double v)
 {
-    if (v > procMax)
-        procMax = v;
-    if (v < procMin)
-        procMin = v;
+    if (std::isfinite(v)) {
+        if (v > procMax)
+            procMax = v;
+        if (v < procMin)
+            procMin = v;
+    }
     it.fillBlock(procData, v);
 }
 

@@ -49,7 +49,7 @@ public:
     AreaIterator area;
     bool imgValid = false;
     double *data = nullptr;       // W*H values, cell (x, y) at x + y*W
-    double minValue = 1e300;      // extrema of everything setData wrote
+    double minValue = 1e300;      // extrema of the finite values setData wrote
     double maxValue = -1e300;
     double fixedMin = 1e300;
     double fixedMax = -1e300;

@@ -79,6 +79,7 @@ private slots:
     void textFormatsValuesAndOutsideCentres();
     void textOpenFailure();
     void renderThroughColourScale();
+    void nonFiniteValuesLeaveTheRange();
     void renderFixedAndProcessed();
     void scaleUpdatesColourBar();
 };
@@ -426,6 +427,43 @@ void TstAnalyzed2DRes::textOpenFailure()
     qInstallMessageHandler(old);
     QCOMPARE(g_messages, QStringList(QString("Can't open \"%1\"").arg(path)));
     QVERIFY(!QFile::exists(path));
+}
+
+// Ratios against a step of 0 are infinite or NaN: they stay in the map as
+// computed, while the range, the rendering of the other cells and the colour
+// bar's scale stay those of the finite values.
+void TstAnalyzed2DRes::nonFiniteValuesLeaveTheRange()
+{
+    Analyzed2DRes m("ratio");
+    fillMap(m, 5, 1, {0, kInf, 10, kNaN, -kInf});
+    QCOMPARE(m.minValue, 0.0);
+    QCOMPARE(m.maxValue, 10.0);
+    QVERIFY(std::isinf(m.valueAt(1, 0)));
+    QVERIFY(std::isnan(m.valueAt(3, 0)));
+    CountingScale bar;
+    mainColorBar = &bar;
+    m.setFixedScale(false);
+    mainColorBar = nullptr;
+    QCOMPARE(bar.bottomValue, 0.0);
+    QCOMPARE(bar.topValue, 10.0);
+    const uchar *px = m.img()->constScanLine(0);
+    QCOMPARE(int(px[0]), 0);
+    QCOMPARE(int(px[2]), 255);
+    // The non-finite cells take the end colours.
+    QCOMPARE(int(px[1]), 255);
+    QCOMPARE(int(px[3]), 0);
+    QCOMPARE(int(px[4]), 0);
+
+    // The same for the processed values: an outlier measure of inf or NaN
+    // does not widen their range.
+    Analyzed2DRes all("all");
+    fillMap(all, 3, 1, {kInf, kNaN, -kInf});
+    QCOMPARE(all.minValue, 1e300);
+    QCOMPARE(all.maxValue, -1e300);
+    fillMap(m, 5, 1, {1, kInf, 3, 2, 1});
+    m.deglitch(); // the infinite cell is no glitch: its measure is infinite too
+    QVERIFY(std::isfinite(m.procMin) && std::isfinite(m.procMax));
+    QCOMPARE(m.procMax, 3.0);
 }
 
 void TstAnalyzed2DRes::renderThroughColourScale()
