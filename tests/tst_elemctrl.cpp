@@ -160,9 +160,15 @@ void TestElemCtrl::newRowSwitchesAndValues()
     QCOMPARE(child<QRadioButton>(&r, "MainTarget")->text(), QStringLiteral("Target"));
     QCOMPARE(child<QRadioButton>(&r, "Show")->text(), QStringLiteral("Show"));
     // The two radios of a row belong to the window's groups, not to each
-    // other: checking one leaves the other alone.
-    child<QRadioButton>(&r, "MainTarget")->setChecked(true);
-    QVERIFY(!child<QRadioButton>(&r, "Show")->isChecked());
+    // other: checking one leaves the other alone, either way.
+    auto *target = child<QRadioButton>(&r, "MainTarget");
+    auto *show = child<QRadioButton>(&r, "Show");
+    target->setChecked(true);
+    QVERIFY(!show->isChecked());
+    show->setChecked(true);
+    QVERIFY(target->isChecked());
+    target->setChecked(false);
+    QVERIFY(show->isChecked());
 
     QCOMPARE(r.atomicNumber, 0);
     QCOMPARE(r.edge, 0);
