@@ -125,6 +125,52 @@ char *appendDoubleG6(char *out, double v)
         *out = '0';
         return out + 1;
     }
+    // Whole numbers (box sums, counts) without a floating-point conversion:
+    // the digits are exact, so six significant digits round half away from
+    // zero as the stream does.
+    if (std::fabs(v) < 9007199254740992.0 && v == std::trunc(v)) {
+        const long long n = static_cast<long long>(v);
+        if (n > -1000000 && n < 1000000)
+            return std::to_chars(out, out + DoubleG6MaxChars, n).ptr;
+        unsigned long long u = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+        int exponent = 6;
+        unsigned long long scale = 10;
+        while (u / scale >= 1000000) {
+            scale *= 10;
+            exponent++;
+        }
+        unsigned long long q = u / scale;
+        if ((u % scale) * 2 >= scale)
+            q++;
+        if (q == 1000000) {
+            q = 100000;
+            exponent++;
+        }
+        // q holds the six digits d.ddddd; trailing zeros are dropped.
+        char digits[6];
+        for (int i = 5; i >= 0; i--) {
+            digits[i] = char('0' + q % 10);
+            q /= 10;
+        }
+        int last = 5;
+        while (last > 0 && digits[last] == '0')
+            last--;
+        char *p = out;
+        if (n < 0)
+            *p++ = '-';
+        *p++ = digits[0];
+        if (last > 0) {
+            *p++ = '.';
+            for (int i = 1; i <= last; i++)
+                *p++ = digits[i];
+        }
+        *p++ = 'e';
+        *p++ = '+';
+        // Two exponent digits: "e+06" .. "e+15".
+        *p++ = char('0' + exponent / 10);
+        *p++ = char('0' + exponent % 10);
+        return p;
+    }
     // %.6g gives the stream's digits and notation, except for a value that
     // lies exactly halfway between two six-digit numbers: printf rounds it
     // to even, the stream away from zero. Only a value whose shortest exact

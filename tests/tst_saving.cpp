@@ -8,14 +8,13 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "Analyzed2DRes.h"
 #include "Body.h"
 #include "ColorBar.h"
+#include "FileSizeLimit.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
 #include "LoadSeries.h"
@@ -77,31 +76,6 @@ QStringList listing(const QString &dir)
     names.sort();
     return names;
 }
-
-// While alive, files cannot grow beyond limit bytes; writes past it fail with
-// EFBIG instead of killing the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit r = old;
-        r.rlim_cur = limit;
-        active = setrlimit(RLIMIT_FSIZE, &r) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-    bool active = false;
-
-private:
-    rlimit old{};
-    void (*oldHandler)(int) = nullptr;
-};
 
 } // namespace
 

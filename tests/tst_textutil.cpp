@@ -283,7 +283,7 @@ void TstTextUtil::doubleG6AsStream()
     std::uniform_int_distribution<int> exponent(-320, 308);
     std::uniform_int_distribution<quint64> bits;
     char buf[DoubleG6MaxChars];
-    const double special[] = {-0.0, qInf(), 9.999995e-5, 0.000099999949, 123456.5, 1234565.0, 1e16, 5e-324, 2.2250738585072014e-308};
+    const double special[] = {1234565.0, -1234565.0, 9999995.0, 99999950.0, 999999.0, 1000000.0, 9007199254740991.0, 123456500000000.0, -0.0, qInf(), 9.999995e-5, 0.000099999949, 123456.5, 1234565.0, 1e16, 5e-324, 2.2250738585072014e-308};
     const int nSpecial = int(sizeof special / sizeof special[0]);
     for (int i = -nSpecial; i < 200000; i++) {
         double v = 0;
@@ -292,7 +292,11 @@ void TstTextUtil::doubleG6AsStream()
         case 0: v = mantissa(rng) * std::pow(10.0, exponent(rng)); break;
         case 1: v = std::round(mantissa(rng) * 1e6) / 1e3; break; // few digits, ties
         case 2: { const quint64 b = bits(rng); std::memcpy(&v, &b, sizeof v); break; }
-        default: v = double(qint64(bits(rng) % 20000000) - 10000000) / (i % 8 == 3 ? 2 : 1); break;
+        default:
+            // Whole numbers of up to 16 digits (box sums) and halves.
+            v = double(qint64(bits(rng) % (quint64(1) << (10 + i % 44))) - (qint64(1) << (9 + i % 44)))
+                / (i % 8 == 3 ? 2 : 1);
+            break;
         }
         QString streamed;
         QTextStream t(&streamed);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "FileSizeLimit.h"
 #include "XafsSpectrum.h"
 
 // A smooth absorption edge at 7112 eV on a falling background, 1 eV steps.
@@ -132,6 +133,20 @@ void TstXafsSpectrumFiles::saveReplacesAndFails()
     const QString bad = dir.filePath("no-such-folder/x.txt");
     QVERIFY(!xs.save(bad, false));
     QVERIFY(!QFileInfo::exists(bad));
+
+    // A disk that fills up while the file is written: false, and the file
+    // already there stays whole, with no temporary file beside it.
+    const QByteArray before = QByteArray("###Korvelin::XafsSpectrum\n# x  double-normalized-pre-base y pre post\n1\t0\t2\t0\t0\n");
+    xs.addPoint(2, 3);
+    {
+        FileSizeLimit limit(16);
+        QVERIFY(limit.active);
+        QVERIFY(!xs.save(path, false));
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
 }
 
 void TstXafsSpectrumFiles::kindOfFile_data()
