@@ -59,6 +59,7 @@ Body::Body(QWidget *parent)
     setupSaveDialogs();
     setupSpectraSaveDialog();
     setupProcButtons();
+    setupImgProc();
     connect(ui.CheckVals, SIGNAL(clicked()), this, SLOT(showAnalyzedVals()));
     disableToolsNotBuilt();
 }
@@ -102,7 +103,7 @@ void Body::closeEvent(QCloseEvent *event)
 // visible but cannot be pressed.
 void Body::disableToolsNotBuilt()
 {
-    for (QWidget *w : QList<QWidget *>{ui.ShowImgProc, ui.OpenCalibCtrl, ui.ShowAnalyzer, ui.BatchCtrlB,
+    for (QWidget *w : QList<QWidget *>{ui.OpenCalibCtrl, ui.ShowAnalyzer, ui.BatchCtrlB,
                                        ui.NormalizeEShift, ui.ExecFourierA})
         w->setEnabled(false);
 }

@@ -13,6 +13,7 @@
 #include "Analyzed2DRes.h"
 #include "AreaIterator.h"
 #include "FFTCalc.h"
+#include "ImgProc.h"
 #include "Spectrum.h"
 #include "XafsSpectrum.h"
 #include "ui_Body.h"
@@ -68,6 +69,10 @@ public:
     // Set by the destructor: images still on their way are freed, not shown.
     bool shuttingDown = false;
 
+    // Image alignment (BodyAlignment.cpp): the alignment panel, a top-level
+    // window, given each I1 image the display shows.
+    ImgProc imgProc;
+
 signals:
     void loadI1Files(QStringList files, int skip, int cutFirst, int cutLast);
     void loadI0Files(QStringList files, int skip, int cutFirst, int cutLast);
@@ -97,6 +102,7 @@ public slots:
     void seekImage(int n);
     void deglitch();
     void showProcImg(bool on);
+    void giveProcData();
     void setImgShift(int dx, int dy);
     void clearAllShifts();
     void showAnalyzedVals();
@@ -115,6 +121,7 @@ private:
     void setupViewConnections();
     void setupTavrix();
     void setupProcButtons();
+    void setupImgProc();
     void disableToolsNotBuilt();
 
     bool i1Shown() const;

@@ -169,6 +169,8 @@ void Body::clearSeries(bool i1)
     ui.dispA->setImage(nullptr);
     ui.dispA->result = nullptr;
     (i1 ? ui.SelectI1Files : ui.SelectI0Files)->clearFiles();
+    if (i1)
+        imgProc.setImage(nullptr);
     deleteTiffDataList(i1 ? i1Images : i0Images);
 }
 
@@ -180,6 +182,9 @@ void Body::showData(int n)
         return;
     ui.dispA->setImage(list.at(n));
     ui.dispA->update();
+    // The alignment panel works on I1 images only.
+    if (i1Shown())
+        imgProc.setImage(list.at(n));
 }
 
 void Body::seekImage(int n)
@@ -287,21 +292,4 @@ void Body::showAnalyzedVals()
         for (int x = 0; x < r->width(); x++)
             qDebug() << QString::asprintf("%4d %4d %15.6f %15.6f", x, y, r->valueAt(x, y),
                                           r->procValueAt(x, y));
-}
-
-void Body::setImgShift(int dx, int dy)
-{
-    const int n = ui.SelectI1Files->ui->Selected->currentIndex();
-    if (n < 0 || n >= i1Images.size())
-        return;
-    i1Images[n]->xShift = dx;
-    i1Images[n]->yShift = dy;
-}
-
-void Body::clearAllShifts()
-{
-    for (TiffData *img : i1Images) {
-        img->xShift = 0;
-        img->yShift = 0;
-    }
 }

@@ -1,0 +1,304 @@
+// Image alignment through the main window: the panel takes the I1 image the
+// display shows (never an I0 image), the shift it finds is stored in that
+// image, and every later read sees the aligned image.
+#include <QtTest>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <vector>
+
+#include "AlignmentImages.h"
+#include "Body.h"
+#include "ImgDispA.h"
+#include "ImgProc.h"
+#include "InitGlobals.h"
+#include "SelectDataFiles.h"
+#include "SyntheticSeries.h"
+#include "TiffData.h"
+#include "TiffWriter.h"
+#include "ui_SelectDataFiles.h"
+
+using AlignmentImages::Disc;
+
+namespace {
+
+constexpr int Size = 64;
+constexpr int Count = 6;
+constexpr int Displaced = 3; // the image of series "moved" that is displaced
+
+// Writes Count I1 images of a disc (the one at index moved displaced by
+// (mx, my); -1 for none) whose counts fall across an edge, and flat I0
+// images, named with their energies.
+bool writeSeries(const QString &dir, const QString &prefix, int moved, int mx, int my, QStringList &i1,
+                 QStringList &i0)
+{
+    TiffWriter w;
+    const Disc disc;
+    std::vector<quint16> pix(Size * Size);
+    for (int i = 0; i < Count; i++) {
+        const double e = 7100 + 10 * i;
+        const double transmitted = i < Count / 2 ? 1.0 : 0.6; // an absorption edge
+        const Disc d = i == moved ? disc.movedBy(mx, my) : disc;
+        for (int y = 0; y < Size; y++)
+            for (int x = 0; x < Size; x++)
+                pix[y * Size + x] = quint16(std::lround(d(x, y) * transmitted));
+        const QString n1 = dir + "/" + SyntheticSeries::fileName(prefix + "I1", i, Count, e);
+        if (!w.write(n1, Size, Size, pix.data()))
+            return false;
+        i1 << n1;
+        const QString n0 = dir + "/" + SyntheticSeries::fileName(prefix + "I0", i, Count, e);
+        if (!w.writeConstant(n0, Size, Size, 30000))
+            return false;
+        i0 << n0;
+    }
+    return true;
+}
+
+bool loadSeries(Body &b, const QStringList &files, bool i1)
+{
+    QSignalSpy spy(&b, &Body::finishBatchExec);
+    emit (i1 ? b.ui.SelectI1Files : b.ui.SelectI0Files)->filesSelected(files, true);
+    return spy.wait(20000);
+}
+
+// Shows image n of the I1 series through the selector, as the user does.
+void selectI1(Body &b, int n)
+{
+    b.ui.SelectI1Files->ui->Selected->setCurrentIndex(n);
+}
+
+QVector<QPoint> shiftsOf(const Body &b)
+{
+    QVector<QPoint> s;
+    for (const TiffData *img : b.i1Images)
+        s << QPoint(img->xShift, img->yShift);
+    return s;
+}
+
+} // namespace
+
+class TstBodyAlignment : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void panelWiring();
+    void alignDisplacedDisc();
+    void i0ViewAndRevisits();
+    void shiftOnlyIntoTheTakenImage();
+    void clearingForgetsTheImage();
+
+private:
+    // A main window with the "moved" series loaded, image 0 as reference.
+    void loadMoved(Body &b);
+
+    QTemporaryDir dir;
+    QStringList plainI1, plainI0, movedI1, movedI0;
+};
+
+void TstBodyAlignment::initTestCase()
+{
+    initGlobals();
+    QVERIFY(dir.isValid());
+    QVERIFY(writeSeries(dir.path(), "plain", -1, 0, 0, plainI1, plainI0));
+    QVERIFY(writeSeries(dir.path(), "moved", Displaced, -3, 2, movedI1, movedI0));
+}
+
+void TstBodyAlignment::loadMoved(Body &b)
+{
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(loadSeries(b, movedI0, false));
+    QVERIFY(loadSeries(b, movedI1, true));
+    QCOMPARE(b.i1Images.size(), Count);
+    selectI1(b, 0);
+    QVERIFY(b.ui.dispA->data == b.i1Images.at(0));
+}
+
+void TstBodyAlignment::panelWiring()
+{
+    Body b;
+    QVERIFY(b.ui.ShowImgProc->isEnabled());
+    QVERIFY(!b.imgProc.parentWidget());
+    QVERIFY(!b.imgProc.isVisible());
+    QTest::mouseClick(b.ui.ShowImgProc, Qt::LeftButton);
+    QVERIFY(b.imgProc.isVisible());
+    b.imgProc.close();
+    QTest::mouseClick(b.ui.ShowImgProc, Qt::LeftButton);
+    QVERIFY(b.imgProc.isVisible());
+
+    // Without images the panel asks and gets nothing.
+    QTest::mouseClick(b.imgProc.ui.EdgeDetect, Qt::LeftButton);
+    QVERIFY(!b.imgProc.source);
+    QVERIFY(!b.imgProc.edgeImage);
+    loadMoved(b);
+    // Edge detection on: the image the display shows is taken.
+    QVERIFY(b.imgProc.source == b.i1Images.at(0));
+    selectI1(b, 2);
+    QVERIFY(b.imgProc.source == b.i1Images.at(2));
+    // Off: the panel keeps what it has.
+    b.imgProc.ui.EdgeDetect->setChecked(false);
+    selectI1(b, 4);
+    QVERIFY(b.imgProc.source == b.i1Images.at(2));
+    // On again: it asks for the current image.
+    QTest::mouseClick(b.imgProc.ui.EdgeDetect, Qt::LeftButton);
+    QVERIFY(b.imgProc.source == b.i1Images.at(4));
+}
+
+void TstBodyAlignment::alignDisplacedDisc()
+{
+    // The expected spectra: the series whose disc never moved.
+    Body plain;
+    QVERIFY(loadSeries(plain, plainI0, false));
+    QVERIFY(loadSeries(plain, plainI1, true));
+    const int cx = 32, cy = 32;
+    const Spectrum want = plain.xafsSpectrumAt(cx, cy, 2, 2);
+    QCOMPARE(want.count(), Count);
+
+    Body b;
+    loadMoved(b);
+    const Spectrum before = b.xafsSpectrumAt(cx, cy, 2, 2);
+    QVERIFY(before.yAt(Displaced) != want.yAt(Displaced));
+
+    ImgProc &p = b.imgProc;
+    p.ui.AAutoShift->setChecked(false);
+    p.ui.ASetShift->setChecked(false);
+    QTest::mouseClick(p.ui.EdgeDetect, Qt::LeftButton);
+    QTest::mouseClick(p.ui.SetRef, Qt::LeftButton);
+    QVERIFY(p.refImage);
+    selectI1(b, Displaced);
+    QVERIFY(p.source == b.i1Images.at(Displaced));
+    QVERIFY(p.score < 0.5);
+    QTest::mouseClick(p.ui.ShiftAuto, Qt::LeftButton);
+    QCOMPARE(p.ui.ShiftX->text(), QString("3"));
+    QCOMPARE(p.ui.ShiftY->text(), QString("-2"));
+    QCOMPARE(p.score, 1.0);
+    QCOMPARE(b.i1Images.at(Displaced)->xShift, 0); // not handed over yet
+    QTest::mouseClick(p.ui.SetShift, Qt::LeftButton);
+    QCOMPARE(shiftsOf(b), (QVector<QPoint>{{0, 0}, {0, 0}, {0, 0}, {3, -2}, {0, 0}, {0, 0}}));
+
+    // The cursor spectrum at the disc's centre is that of the series whose
+    // disc never moved.
+    const Spectrum after = b.xafsSpectrumAt(cx, cy, 2, 2);
+    QCOMPARE(after.count(), Count);
+    for (int i = 0; i < Count; i++) {
+        QCOMPARE(after.xAt(i), want.xAt(i));
+        QCOMPARE(after.yAt(i), want.yAt(i));
+    }
+    // So is the raw spectrum, everywhere the shift brings no outside pixels in.
+    for (int y = 4; y < Size - 4; y += 7)
+        for (int x = 0; x < Size - 4; x += 5) {
+            const Spectrum r = b.rawSpectrumAt(x, y, 1, 1);
+            const Spectrum w = plain.rawSpectrumAt(x, y, 1, 1);
+            QCOMPARE(r.yAt(Displaced), w.yAt(Displaced));
+        }
+    // "Clear All Shifts" brings the displaced image back.
+    QTest::mouseClick(p.ui.ClearAllShifts, Qt::LeftButton);
+    QCOMPARE(shiftsOf(b), QVector<QPoint>(Count, QPoint(0, 0)));
+    QCOMPARE(b.xafsSpectrumAt(cx, cy, 2, 2).yAt(Displaced), before.yAt(Displaced));
+}
+
+void TstBodyAlignment::i0ViewAndRevisits()
+{
+    // With both automatic boxes on (the default) every image shown is
+    // searched and its shift handed over.
+    Body b;
+    loadMoved(b);
+    ImgProc &p = b.imgProc;
+    QTest::mouseClick(p.ui.EdgeDetect, Qt::LeftButton);
+    QTest::mouseClick(p.ui.SetRef, Qt::LeftButton);
+    for (int i = 1; i < Count; i++)
+        selectI1(b, i);
+    const QVector<QPoint> aligned{{0, 0}, {0, 0}, {0, 0}, {3, -2}, {0, 0}, {0, 0}};
+    QCOMPARE(shiftsOf(b), aligned);
+
+    // Back to the displaced image: it keeps its shift.
+    selectI1(b, Displaced);
+    QCOMPARE(p.ui.ShiftX->text(), QString("3"));
+    QCOMPARE(shiftsOf(b), aligned);
+
+    // The I0 view: the panel is not given I0 images, and switching back and
+    // forth changes no I1 shift.
+    TiffData *taken = p.source;
+    QTest::mouseClick(b.ui.ShowI0, Qt::LeftButton);
+    QVERIFY(p.source == taken);
+    b.seekImage(1);
+    QVERIFY(b.ui.dispA->data == b.i0Images.at(1));
+    QVERIFY(p.source == taken);
+    QCOMPARE(shiftsOf(b), aligned);
+    QTest::mouseClick(b.ui.ShowData, Qt::LeftButton);
+    QVERIFY(p.source == b.i1Images.at(Displaced));
+    QCOMPARE(shiftsOf(b), aligned);
+    for (int round = 0; round < 3; round++) {
+        QTest::mouseClick(b.ui.ShowI0, Qt::LeftButton);
+        QTest::mouseClick(b.ui.ShowData, Qt::LeftButton);
+    }
+    QCOMPARE(shiftsOf(b), aligned);
+    // A shift set while I0 is shown lands in the I1 image the panel took.
+    QTest::mouseClick(b.ui.ShowI0, Qt::LeftButton);
+    p.ui.ShiftX->setText("4");
+    QTest::mouseClick(p.ui.SetShift, Qt::LeftButton);
+    QCOMPARE(b.i1Images.at(Displaced)->xShift, 4);
+    for (const TiffData *img : b.i0Images)
+        QCOMPARE(QPoint(img->xShift, img->yShift), QPoint(0, 0));
+}
+
+void TstBodyAlignment::shiftOnlyIntoTheTakenImage()
+{
+    Body b;
+    loadMoved(b);
+    ImgProc &p = b.imgProc;
+    p.ui.AAutoShift->setChecked(false);
+    p.ui.ASetShift->setChecked(false);
+    QTest::mouseClick(p.ui.EdgeDetect, Qt::LeftButton);
+    selectI1(b, 2);
+    QVERIFY(p.source == b.i1Images.at(2));
+    // Without "Show Latest" the selector moves on, the display and the
+    // panel stay: the shift is not put into the image the panel never took.
+    b.ui.SelectI1Files->ui->ShowLatest->setChecked(false);
+    QTest::mouseClick(b.ui.Next, Qt::LeftButton);
+    QCOMPARE(b.ui.SelectI1Files->ui->Selected->currentIndex(), 3);
+    QVERIFY(p.source == b.i1Images.at(2));
+    p.ui.ShiftX->setText("5");
+    p.ui.ShiftY->setText("1");
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("not set"));
+    QTest::mouseClick(p.ui.SetShift, Qt::LeftButton);
+    QCOMPARE(shiftsOf(b), QVector<QPoint>(Count, QPoint(0, 0)));
+    // Back on the image the panel took, it is stored.
+    QTest::mouseClick(b.ui.Prev, Qt::LeftButton);
+    QTest::mouseClick(p.ui.SetShift, Qt::LeftButton);
+    QCOMPARE(b.i1Images.at(2)->xShift, 5);
+    QCOMPARE(b.i1Images.at(2)->yShift, 1);
+    // A shift far beyond the image reads zeros, never outside it.
+    p.ui.ShiftX->setText("2147483647");
+    QTest::mouseClick(p.ui.SetShift, Qt::LeftButton);
+    QCOMPARE(b.i1Images.at(2)->pixelAt(10, 10), 0.0);
+    QCOMPARE(b.i1Images.at(2)->boxSum(32, 32, 3, 3), 0.0);
+    b.showXafsSpectrum(32, 32);
+}
+
+void TstBodyAlignment::clearingForgetsTheImage()
+{
+    Body b;
+    loadMoved(b);
+    ImgProc &p = b.imgProc;
+    QTest::mouseClick(p.ui.EdgeDetect, Qt::LeftButton);
+    QVERIFY(p.source);
+    // Even with edge detection off the panel lets go of the images that the
+    // main window deletes.
+    p.ui.EdgeDetect->setChecked(false);
+    emit b.ui.SelectI1Files->clear();
+    QVERIFY(b.i1Images.isEmpty());
+    QVERIFY(!p.source);
+    QCOMPARE(p.imgWidth, 0);
+    // Nothing to store the shift in.
+    QTest::mouseClick(p.ui.SetShift, Qt::LeftButton);
+    // The panel still works on what it computed; the next series is taken.
+    QVERIFY(p.binImage);
+    QVERIFY(loadSeries(b, plainI1, true));
+    QTest::mouseClick(p.ui.EdgeDetect, Qt::LeftButton);
+    QVERIFY(p.source == b.i1Images.last());
+}
+
+QTEST_MAIN(TstBodyAlignment)
+#include "tst_bodyalignment.moc"
