@@ -246,10 +246,8 @@ bool Body::saveBlockSpectra(const QString &name, bool xafs)
     const bool victoreen = victoreenBackground();
     bool newRow = true;
     for (bool more = true; more && out.ok(); more = it.next(newRow)) {
-        if (newRow) {
-            const double progress = it.y1 > it.y0 ? double(it.curY - it.y0) / (it.y1 - it.y0) * 100 : 0.0;
-            qDebug() << "Save Xafs Spectra : Progress" << progress;
-        }
+        if (newRow)
+            qDebug() << "Save Xafs Spectra : Progress" << it.rowPercent();
         if (xafs) {
             // The block's shift from the shift map at its centre (0 outside);
             // the energies stay those of the images.
