@@ -573,7 +573,9 @@ void TstSaving::failures()
 
     QTemporaryDir dir;
     Body b;
-    QVERIFY(loadSeries(b, series.i1Files, true));
+    // The map writers need no series.
+    if (!fileName.startsWith("map"))
+        QVERIFY(loadSeries(b, series.i1Files, true));
     Analyzed2DRes map("map");
     fillMap(map, 16, 12, 1, QRectF(0, 0, 16, 12), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
 
