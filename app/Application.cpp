@@ -5,6 +5,7 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include "BatchCtrl.h"
 #include "Body.h"
 #include "ConfigOptions.h"
 #include "Globals.h"
@@ -36,8 +37,10 @@ int runKorvelin(int argc, char *argv[], const std::function<void(Body *)> &start
         Body *body = new Body;
         QObject::connect(body, SIGNAL(finishing()), &app, SLOT(closeAllWindows()));
         body->show();
-        if (!choices.batchFile.isEmpty() || choices.runBatch)
-            qDebug() << "Batch files cannot be run by this build: it has no batch window";
+        if (!choices.batchFile.isEmpty())
+            body->batchCtrl->setBatchFile(choices.batchFile);
+        if (choices.runBatch)
+            body->batchCtrl->execBatchSlot();
         if (started)
             started(body);
         result = app.exec();

@@ -11,6 +11,8 @@
 #include <cmath>
 
 #include "AnalyzeProc.h"
+#include "BatchCtrl.h"
+#include "BatchDispatcher.h"
 #include "CmdLine.h"
 #include "ColorBar.h"
 #include "ColorScale.h"
@@ -53,6 +55,7 @@ Body::Body(QWidget *parent)
     ui.HCross->orientation = 0;
     ui.VCross->orientation = 1;
 
+    setupBatch();
     setupDataFiles();
     setupViewConnections();
     setupTavrix();
@@ -70,17 +73,19 @@ Body::~Body()
     // the run it is reading once its runs are outdated.
     i1Loader->dropEarlierRuns();
     i0Loader->dropEarlierRuns();
-    for (QThread *t : {i1Thread, i0Thread})
+    for (QThread *t : {batchThread, i1Thread, i0Thread})
         t->quit();
-    for (QThread *t : {i1Thread, i0Thread})
+    for (QThread *t : {batchThread, i1Thread, i0Thread})
         t->wait();
     // Images handed over but not yet delivered are freed, not shown.
     shuttingDown = true;
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     delete i1Loader;
     delete i0Loader;
+    delete batchDispatcher;
     delete i1Thread;
     delete i0Thread;
+    delete batchThread;
     deleteTiffDataList(i1Images);
     deleteTiffDataList(i0Images);
     qDeleteAll(childWindows);
@@ -89,6 +94,7 @@ Body::~Body()
     delete dataSaveDialog;
     delete spectraSaveDialog;
     delete saveDataCfg;
+    delete batchCtrl;
     if (mainColorBar == ui.CBar)
         mainColorBar = nullptr;
 }
@@ -103,7 +109,7 @@ void Body::closeEvent(QCloseEvent *event)
 // visible but cannot be pressed.
 void Body::disableToolsNotBuilt()
 {
-    for (QWidget *w : QList<QWidget *>{ui.OpenCalibCtrl, ui.ShowAnalyzer, ui.BatchCtrlB,
+    for (QWidget *w : QList<QWidget *>{ui.OpenCalibCtrl, ui.ShowAnalyzer,
                                        ui.NormalizeEShift, ui.ExecFourierA})
         w->setEnabled(false);
 }
@@ -122,10 +128,9 @@ void Body::setupDataFiles()
         loader->moveToThread(thread);
         connect(this, load, loader, &LoadTiff::loadTiffs);
         connect(loader, &LoadTiff::loaded, this, loaded);
-        // The main window takes the finished state before a batch caller
-        // hears that the load is done.
+        // The main window takes the finished state, then tells a batch
+        // statement that waits for this run that it is done.
         connect(loader, &LoadTiff::finishLoadFiles, this, finished);
-        connect(loader, &LoadTiff::finishLoadFiles, this, &Body::finishBatchExec);
         thread->start(QThread::InheritPriority);
     };
     startLoader(i1Thread, i1Loader, &Body::loadI1Files, &Body::loadedI1, &Body::i1LoadFinished);

@@ -12,12 +12,15 @@
 
 #include "Analyzed2DRes.h"
 #include "AreaIterator.h"
+#include "CmdLine.h"
 #include "FFTCalc.h"
 #include "ImgProc.h"
 #include "Spectrum.h"
 #include "XafsSpectrum.h"
 #include "ui_Body.h"
 
+class BatchCtrl;
+class BatchDispatcher;
 class LoadTiff;
 class QCloseEvent;
 class QFileDialog;
@@ -73,11 +76,40 @@ public:
     // window, given each I1 image the display shows.
     ImgProc imgProc;
 
+    // Batch processing: the interpreter in its own thread, the batch window,
+    // and what the running statement waits for. Only the operation that the
+    // statement started may report it done: a load or scan that the user
+    // starts from the panels during a run does not release the next
+    // statement.
+    enum class BatchAwait { Nothing, I1Load, I0Load, Scan };
+    QThread *batchThread = nullptr;
+    BatchDispatcher *batchDispatcher = nullptr;
+    BatchCtrl *batchCtrl = nullptr;
+    BatchAwait batchAwait = BatchAwait::Nothing;
+    int batchAwaitRun = 0;       // number of the awaited loader run
+    int batchAwaitExpected = 0;  // images the awaited load should bring
+    int batchAwaitArrived = 0;   // images that joined the series since
+    QString batchAwaitLine;      // text of the awaiting statement
+    int i1RunsAsked = 0, i0RunsAsked = 0; // loader runs asked for
+    int i1RunsEnded = 0, i0RunsEnded = 0; // loader runs ended
+    // Writes a text into the batch log (an "Err: ..." line for a failed
+    // operation of a batch statement).
+    void batchLog(const QString &text);
+    // Images a load of nFiles files brings when every file can be read
+    // (the series selector's cut and skip fields applied).
+    int imagesOfRun(bool i1, int nFiles) const;
+    // Reports the end of an operation; emits finishBatchExec() when it is
+    // the one the running statement waits for.
+    void batchOperationEnded(BatchAwait what);
+
 signals:
     void loadI1Files(QStringList files, int skip, int cutFirst, int cutLast);
     void loadI0Files(QStringList files, int skip, int cutFirst, int cutLast);
     void finishing();
     void finishBatchExec();
+    // A loader run has ended and the main window has taken its state (the
+    // series' size and slider), whoever asked for the load.
+    void seriesLoadFinished(bool i1);
 
 public slots:
     void clearI1Files();
@@ -108,6 +140,8 @@ public slots:
     void showAnalyzedVals();
 
 private slots:
+    // Carries out one batch statement (through the command table).
+    void execCmdSlot(CmdLine cmd, bool skip);
     // A load has ended: the image size and the slider follow the I1 series
     // and the cursor spectrum is refreshed, whatever ShowLatest says.
     void i1LoadFinished();
@@ -117,6 +151,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void setupBatch();
     void setupDataFiles();
     void setupViewConnections();
     void setupTavrix();

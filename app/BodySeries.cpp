@@ -78,19 +78,37 @@ void Body::readI0Files(QStringList files, bool clearFirst)
     readFiles(ui.SelectI0Files, files, clearFirst, false);
 }
 
+// Cut and skip of a selector as the loader gets them.
+static void runLimits(const SelectDataFiles *selector, int *skip, int *cutFirst, int *cutLast)
+{
+    *cutLast = std::max(0, intOf(selector->ui->CutLast));
+    *cutFirst = std::max(0, intOf(selector->ui->CutFirst));
+    *skip = intOf(selector->ui->Skip);
+    if (*skip <= 0)
+        *skip = 1;
+}
+
+int Body::imagesOfRun(bool i1, int nFiles) const
+{
+    int skip, cutFirst, cutLast;
+    runLimits(i1 ? ui.SelectI1Files : ui.SelectI0Files, &skip, &cutFirst, &cutLast);
+    const qint64 span = qint64(nFiles) - cutLast - cutFirst;
+    return span <= 0 ? 0 : int((span + skip - 1) / skip);
+}
+
 void Body::readFiles(SelectDataFiles *selector, const QStringList &files, bool clearFirst, bool i1)
 {
     if (clearFirst)
         clearSeries(i1);
-    const int cutLast = std::max(0, intOf(selector->ui->CutLast));
-    const int cutFirst = std::max(0, intOf(selector->ui->CutFirst));
-    int skip = intOf(selector->ui->Skip);
-    if (skip <= 0)
-        skip = 1;
-    if (i1)
+    int skip, cutFirst, cutLast;
+    runLimits(selector, &skip, &cutFirst, &cutLast);
+    if (i1) {
+        i1RunsAsked++;
         emit loadI1Files(files, skip, cutFirst, cutLast);
-    else
+    } else {
+        i0RunsAsked++;
         emit loadI0Files(files, skip, cutFirst, cutLast);
+    }
 }
 
 void Body::loadedI1(TiffData *image, int index, int run)
@@ -118,6 +136,8 @@ void Body::loadedImage(TiffData *image, int index, int run, bool i1)
     image->colorBar = ui.CBar;
     image->energy = selector->addFile(image->fileName, index);
     list << image;
+    if (batchAwait == (i1 ? BatchAwait::I1Load : BatchAwait::I0Load))
+        batchAwaitArrived++;
     if (loader->busy.load(std::memory_order_relaxed) && !selector->ui->ShowLatest->isChecked())
         return;
     showXafsSpectrum();
@@ -138,17 +158,26 @@ void Body::takeImageSize()
 
 void Body::i1LoadFinished()
 {
-    if (shuttingDown || i1Images.isEmpty())
+    if (shuttingDown)
         return;
-    takeImageSize();
-    showXafsSpectrum();
+    i1RunsEnded++;
+    if (!i1Images.isEmpty()) {
+        takeImageSize();
+        showXafsSpectrum();
+    }
+    emit seriesLoadFinished(true);
+    batchOperationEnded(BatchAwait::I1Load);
 }
 
 void Body::i0LoadFinished()
 {
-    if (shuttingDown || i0Images.isEmpty())
+    if (shuttingDown)
         return;
-    showXafsSpectrum();
+    i0RunsEnded++;
+    if (!i0Images.isEmpty())
+        showXafsSpectrum();
+    emit seriesLoadFinished(false);
+    batchOperationEnded(BatchAwait::I0Load);
 }
 
 void Body::clearI1Files()

@@ -144,7 +144,8 @@ void TstBody::loading()
     sel->ui->CutLast->setText(cutLast);
     QSignalSpy batchDone(&b, &Body::finishBatchExec);
     QVERIFY(loadSeries(b, series.i1Files, true));
-    QCOMPARE(batchDone.count(), 1);
+    // A load the user started does not release a waiting batch statement.
+    QCOMPARE(batchDone.count(), 0);
 
     QCOMPARE(b.i1Images.size(), indexes.size());
     QCOMPARE(sel->ui->Selected->count(), indexes.size());

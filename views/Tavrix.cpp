@@ -256,17 +256,21 @@ void Tavrix::onMouseMoved()
     YVal->setText(QString::number(coord.screenToRealY(plotMouse->current.y()), 'g', 6));
 }
 
-void Tavrix::saveData(QString fileName)
+QStringList Tavrix::saveData(QString fileName)
 {
+    QStringList failed;
     auto write = [&](const XafsSpectrum &s, const QString &tag, bool subtractShift) {
         const QString file = fileNameWithDefaultSuffix(fileNameWithTag(fileName, tag), "dat");
-        if (!s.save(file, subtractShift))
+        if (!s.save(file, subtractShift)) {
             qDebug().noquote() << "Cannot write the spectrum file" << file;
+            failed << file;
+        }
     };
     write(sample, "T", true);
     write(reference, "std", false);
     for (int i = 0; i < others.size(); i++)
         write(*others.at(i), QString("other%1").arg(i), false);
+    return failed;
 }
 
 void Tavrix::draw(QPainter *p)

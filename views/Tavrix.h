@@ -69,7 +69,8 @@ private slots:
 
 public slots:
     void update();
-    void saveData(QString fileName);
+    // Writes every curve to its own file; returns the files not written.
+    QStringList saveData(QString fileName);
     void setNormalize(bool on);
     void setEnergyCorrection(bool on);
 

@@ -1,6 +1,6 @@
 // Loads an image series into a main window as the series selector would and
 // waits until the main window has taken the whole run (the loader's end of
-// run reaches the main window after its images, as finishBatchExec).
+// run reaches the main window after its images).
 #ifndef KORVELIN_TESTS_LOADSERIES_H
 #define KORVELIN_TESTS_LOADSERIES_H
 
@@ -12,7 +12,7 @@
 
 inline bool loadSeries(Body &b, const QStringList &files, bool i1)
 {
-    QSignalSpy spy(&b, &Body::finishBatchExec);
+    QSignalSpy spy(&b, &Body::seriesLoadFinished);
     emit (i1 ? b.ui.SelectI1Files : b.ui.SelectI0Files)->filesSelected(files, true);
     return spy.wait(20000);
 }

@@ -1,0 +1,143 @@
+// Batch commands of the image series: clearing and loading the I1 and I0
+// series, the selectors' cut and skip fields, and the energy panels.
+#include <QComboBox>
+#include <QDir>
+
+#include "BatchCommands.h"
+#include "Body.h"
+#include "EOFSetup.h"
+#include "SelectDataFiles.h"
+#include "ui_EngOfFilesSetup.h"
+#include "ui_SelectDataFiles.h"
+
+namespace {
+
+using C = BatchCommands;
+
+SelectDataFiles *selectorOf(Body &b, bool i1)
+{
+    return i1 ? b.ui.SelectI1Files : b.ui.SelectI0Files;
+}
+
+Ui::EngOfFilesSetup *energyOf(Body &b, bool i1)
+{
+    return selectorOf(b, i1)->eofSetup->ui;
+}
+
+// Hands a file list to a loader and waits for that run's end.
+bool loadFiles(Body &b, const CmdLine &c, bool i1, const QStringList &files)
+{
+    const bool clearFirst = c.arg(0).toUpper() == QLatin1String("NEW");
+    if (i1)
+        b.readI1Files(files, clearFirst);
+    else
+        b.readI0Files(files, clearFirst);
+    b.batchAwait = i1 ? Body::BatchAwait::I1Load : Body::BatchAwait::I0Load;
+    b.batchAwaitRun = i1 ? b.i1RunsAsked : b.i0RunsAsked;
+    b.batchAwaitExpected = b.imagesOfRun(i1, files.size());
+    b.batchAwaitArrived = 0;
+    b.batchAwaitLine = c.line;
+    return false;
+}
+
+bool loadList(Body &b, const CmdLine &c, bool i1)
+{
+    if (c.args.size() < 2)
+        return true;
+    return loadFiles(b, c, i1, c.args.mid(1));
+}
+
+bool loadPattern(Body &b, const CmdLine &c, bool i1)
+{
+    const QString dir = c.arg(1);
+    const QStringList filters = c.args.mid(2);
+    // Plain files only, sorted by name without regard to case; each name is
+    // glued to the directory exactly as written.
+    QStringList files = QDir(dir).entryList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (QString &f : files)
+        f.prepend(dir);
+    if (files.isEmpty())
+        b.batchLog(QStringLiteral("Err: %1: no file matches in %2\n").arg(c.line, dir));
+    return loadFiles(b, c, i1, files);
+}
+
+// The energy panel's fields; `then` is the panel slot a user's edit calls.
+void setRealThen(Body &b, const CmdLine &c, bool i1, QLineEdit *Ui::EngOfFilesSetup::*field,
+                 void (EOFSetup::*then)())
+{
+    C::setReal(energyOf(b, i1)->*field, C::realArg(c, 0));
+    (selectorOf(b, i1)->eofSetup->*then)();
+}
+
+void setDisplayUnit(Body &b, const CmdLine &c, bool i1)
+{
+    QComboBox *box = energyOf(b, i1)->DisplayUnit;
+    const int idx = C::intArg(c, 0);
+    if (idx < box->count())
+        box->setCurrentIndex(idx);
+}
+
+void setRefFile(Body &b, const CmdLine &c, bool i1)
+{
+    const QString file = c.arg(0);
+    Ui::EngOfFilesSetup *e = energyOf(b, i1);
+    e->FromRefFile->setChecked(!file.isEmpty());
+    e->RefFilePath->setText(file);
+    if (!file.isEmpty())
+        selectorOf(b, i1)->eofSetup->refFileSelected(file);
+}
+
+} // namespace
+
+void addSeriesCommands(BatchCommands &t)
+{
+    t.add(0, [](Body &b, const CmdLine &) { b.clearI1Files(); return true; });
+    t.add(1, [](Body &b, const CmdLine &) { b.clearI0Files(); return true; });
+    t.add(2, [](Body &b, const CmdLine &c) { energyOf(b, true)->Pattern->setText(c.arg(0)); return true; });
+    t.add(3, [](Body &b, const CmdLine &c) { energyOf(b, false)->Pattern->setText(c.arg(0)); return true; });
+    t.add(4, [](Body &b, const CmdLine &c) { return loadList(b, c, true); });
+    t.add(5, [](Body &b, const CmdLine &c) { return loadList(b, c, false); });
+    t.add(6, [](Body &b, const CmdLine &c) { return loadPattern(b, c, true); });
+    t.add(7, [](Body &b, const CmdLine &c) { return loadPattern(b, c, false); });
+    // Even codes drive the I0 selector, odd codes the I1 selector.
+    t.add(8, [](Body &b, const CmdLine &c) { C::setInt(selectorOf(b, false)->ui->CutFirst, C::intArg(c, 0)); return true; });
+    t.add(9, [](Body &b, const CmdLine &c) { C::setInt(selectorOf(b, true)->ui->CutFirst, C::intArg(c, 0)); return true; });
+    t.add(10, [](Body &b, const CmdLine &c) { C::setInt(selectorOf(b, false)->ui->CutLast, C::intArg(c, 0)); return true; });
+    t.add(11, [](Body &b, const CmdLine &c) { C::setInt(selectorOf(b, true)->ui->CutLast, C::intArg(c, 0)); return true; });
+    t.add(12, [](Body &b, const CmdLine &c) { C::setInt(selectorOf(b, false)->ui->Skip, C::intArg(c, 0)); return true; });
+    t.add(13, [](Body &b, const CmdLine &c) { C::setInt(selectorOf(b, true)->ui->Skip, C::intArg(c, 0)); return true; });
+    t.add(14, [](Body &b, const CmdLine &c) { selectorOf(b, false)->ui->ShowLatest->setChecked(C::flagArg(c, 0)); return true; });
+    t.add(15, [](Body &b, const CmdLine &c) { selectorOf(b, true)->ui->ShowLatest->setChecked(C::flagArg(c, 0)); return true; });
+    t.add(16, [](Body &b, const CmdLine &) { energyOf(b, false)->FromFileName->setChecked(true); return true; });
+    t.add(17, [](Body &b, const CmdLine &) { energyOf(b, true)->FromFileName->setChecked(true); return true; });
+    t.add(18, [](Body &b, const CmdLine &c) { energyOf(b, false)->Pattern->setText(c.arg(0)); return true; });
+    t.add(19, [](Body &b, const CmdLine &c) { energyOf(b, true)->Pattern->setText(c.arg(0)); return true; });
+    t.add(20, [](Body &b, const CmdLine &c) { C::setReal(energyOf(b, false)->Factor, C::realArg(c, 0)); return true; });
+    t.add(21, [](Body &b, const CmdLine &c) { C::setReal(energyOf(b, true)->Factor, C::realArg(c, 0)); return true; });
+    t.add(22, [](Body &b, const CmdLine &c) { energyOf(b, false)->FromFileNum->setChecked(C::flagArg(c, 0)); return true; });
+    t.add(23, [](Body &b, const CmdLine &c) { energyOf(b, true)->FromFileNum->setChecked(C::flagArg(c, 0)); return true; });
+    t.add(24, [](Body &b, const CmdLine &c) { setRealThen(b, c, false, &Ui::EngOfFilesSetup::Start, &EOFSetup::newStart); return true; });
+    t.add(25, [](Body &b, const CmdLine &c) { setRealThen(b, c, true, &Ui::EngOfFilesSetup::Start, &EOFSetup::newStart); return true; });
+    t.add(26, [](Body &b, const CmdLine &c) { setRealThen(b, c, false, &Ui::EngOfFilesSetup::Delta, &EOFSetup::newDelta); return true; });
+    t.add(27, [](Body &b, const CmdLine &c) { setRealThen(b, c, true, &Ui::EngOfFilesSetup::Delta, &EOFSetup::newDelta); return true; });
+    t.add(28, [](Body &b, const CmdLine &c) { setRealThen(b, c, false, &Ui::EngOfFilesSetup::End, &EOFSetup::newEnd); return true; });
+    t.add(29, [](Body &b, const CmdLine &c) { setRealThen(b, c, true, &Ui::EngOfFilesSetup::End, &EOFSetup::newEnd); return true; });
+    t.add(30, [](Body &b, const CmdLine &c) {
+        C::setInt(energyOf(b, false)->NumOfPoints, C::intArg(c, 0));
+        b.ui.SelectI0Files->eofSetup->newNumOfPoints();
+        return true;
+    });
+    t.add(31, [](Body &b, const CmdLine &c) {
+        C::setInt(energyOf(b, true)->NumOfPoints, C::intArg(c, 0));
+        b.ui.SelectI1Files->eofSetup->newNumOfPoints();
+        return true;
+    });
+    t.add(32, [](Body &b, const CmdLine &c) { energyOf(b, false)->EvenInEnergy->setChecked(C::flagArg(c, 0)); return true; });
+    t.add(33, [](Body &b, const CmdLine &c) { energyOf(b, true)->EvenInEnergy->setChecked(C::flagArg(c, 0)); return true; });
+    t.add(34, [](Body &b, const CmdLine &c) { energyOf(b, false)->EvenInAngle->setChecked(C::flagArg(c, 0)); return true; });
+    t.add(35, [](Body &b, const CmdLine &c) { energyOf(b, true)->EvenInAngle->setChecked(C::flagArg(c, 0)); return true; });
+    t.add(36, [](Body &b, const CmdLine &c) { setDisplayUnit(b, c, false); return true; });
+    t.add(37, [](Body &b, const CmdLine &c) { setDisplayUnit(b, c, true); return true; });
+    t.add(38, [](Body &b, const CmdLine &c) { setRefFile(b, c, false); return true; });
+    t.add(39, [](Body &b, const CmdLine &c) { setRefFile(b, c, true); return true; });
+}

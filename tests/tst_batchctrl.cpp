@@ -1,0 +1,179 @@
+// The batch window: runs of the editor's text through a real interpreter
+// thread, Stop, the log, and loading and saving batch files.
+#include <QtTest>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "BatchCtrl.h"
+#include "BatchDispatcher.h"
+#include "InitGlobals.h"
+
+// Stands in for the main window: answers every statement at once, or after
+// a delay, and records the statements it was handed.
+class Executor : public QObject
+{
+    Q_OBJECT
+public:
+    int delayMs = 0;
+    QStringList seen;
+signals:
+    void finishBatchExec();
+public slots:
+    void execCmdSlot(CmdLine cmd, bool skip)
+    {
+        if (!skip)
+            seen << cmd.line;
+        if (delayMs > 0)
+            QTimer::singleShot(delayMs, this, [this] { emit finishBatchExec(); });
+        else
+            emit finishBatchExec();
+    }
+};
+
+class TstBatchCtrl : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void form();
+    void saveAndLoad_data();
+    void saveAndLoad();
+    void unreadableAndUnwritable();
+    void runStopRun();
+    void logWithoutLineBreaks();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TstBatchCtrl::initTestCase()
+{
+    initGlobals();
+    QVERIFY(dir.isValid());
+}
+
+void TstBatchCtrl::form()
+{
+    BatchCtrl w;
+    QCOMPARE(w.windowTitle(), QString("BatchCtrl"));
+    QCOMPARE(w.size(), QSize(800, 658));
+    QCOMPARE(w.tabWidget->currentIndex(), 0);
+    QCOMPARE(w.tabWidget->tabText(0), QString("Batch Cmds"));
+    QCOMPARE(w.tabWidget->tabText(1), QString("Progress Log"));
+    QCOMPARE(w.Exec->text(), QString("Exec."));
+    QCOMPARE(w.ClearLog->text(), QString("Clear Log"));
+    QCOMPARE(w.loadDialog->nameFilters(), QStringList({"Batch File (*.bat)", "Any Files (* *.*)"}));
+    QCOMPARE(w.saveDialog->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(w.loadDialog->acceptMode(), QFileDialog::AcceptOpen);
+    QVERIFY(w.dispatcher == nullptr);
+
+    // Clear empties the editor only; Clear Log the log only.
+    w.BatchCmds->setPlainText("a\nb");
+    w.BatchLogs->setPlainText("log");
+    QTest::mouseClick(w.Clear, Qt::LeftButton);
+    QCOMPARE(w.BatchCmds->toPlainText(), QString());
+    QCOMPARE(w.BatchLogs->toPlainText(), QString("log"));
+    w.BatchCmds->setPlainText("a");
+    QTest::mouseClick(w.ClearLog, Qt::LeftButton);
+    QCOMPARE(w.BatchLogs->toPlainText(), QString());
+    QCOMPARE(w.BatchCmds->toPlainText(), QString("a"));
+}
+
+void TstBatchCtrl::saveAndLoad_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("loaded");
+    QTest::newRow("no final line feed") << "set_band_w 3\nquit" << "set_band_w 3\nquit\n";
+    QTest::newRow("final line feed") << "set_band_w 3\n" << "set_band_w 3\n";
+    QTest::newRow("empty lines kept") << "a\n\n\nb" << "a\n\n\nb\n";
+    QTest::newRow("Japanese text") << QString::fromUtf8("# 試料\nquit") << QString::fromUtf8("# 試料\nquit\n");
+}
+
+void TstBatchCtrl::saveAndLoad()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, loaded);
+    BatchCtrl w;
+    w.Log("kept\n");
+    w.BatchCmds->setPlainText(text);
+    const QString file = dir.filePath(QString("run-%1.bat").arg(QTest::currentDataTag()).replace(' ', '_'));
+    emit w.saveDialog->fileSelected(file);
+    QVERIFY(QFile::exists(file));
+    w.BatchCmds->setPlainText("something else");
+    emit w.loadDialog->fileSelected(file);
+    QCOMPARE(w.BatchCmds->toPlainText(), loaded);
+    // Loading and saving leave the log alone.
+    QCOMPARE(w.BatchLogs->toPlainText(), QString("kept\n"));
+}
+
+void TstBatchCtrl::unreadableAndUnwritable()
+{
+    BatchCtrl w;
+    w.BatchCmds->setPlainText("unchanged");
+    const QString missing = dir.filePath("missing.bat");
+    QVERIFY(!w.setBatchFile(missing));
+    QCOMPARE(w.BatchCmds->toPlainText(), QString("unchanged"));
+    QVERIFY(w.BatchLogs->toPlainText().startsWith("Err: cannot read the batch file " + missing));
+
+    // A folder in the place of the file: nothing written, the log says so.
+    const QString folder = dir.filePath("folder.bat");
+    QVERIFY(QDir().mkpath(folder));
+    w.BatchLogs->clear();
+    emit w.saveDialog->fileSelected(folder);
+    QVERIFY(QFileInfo(folder).isDir());
+    QVERIFY(w.BatchLogs->toPlainText().startsWith("Err: cannot write the batch file " + folder));
+}
+
+void TstBatchCtrl::runStopRun()
+{
+    BatchCtrl w;
+    QThread thread;
+    auto *dispatcher = new BatchDispatcher;
+    dispatcher->moveToThread(&thread);
+    thread.start();
+    Executor exec;
+    exec.delayMs = 30;
+    connect(dispatcher, &BatchDispatcher::execCmdSig, &exec, &Executor::execCmdSlot, Qt::QueuedConnection);
+    connect(&exec, &Executor::finishBatchExec, dispatcher, &BatchDispatcher::finishBatchExec, Qt::QueuedConnection);
+    w.setDispatcher(dispatcher);
+
+    QStringList lines;
+    for (int i = 0; i < 20; i++)
+        lines << QString("set_band_w %1").arg(i);
+    w.BatchCmds->setPlainText(lines.join('\n'));
+    QTest::mouseClick(w.Exec, Qt::LeftButton);
+    QCOMPARE(w.cmdLines, lines);
+    QTRY_VERIFY(exec.seen.size() >= 2);
+    QTest::mouseClick(w.Stop, Qt::LeftButton);
+    // The statement in progress completes; nothing further runs.
+    QTest::qWait(300);
+    const int ran = exec.seen.size();
+    QVERIFY(ran < lines.size());
+    QTest::qWait(200);
+    QCOMPARE(exec.seen.size(), ran);
+    QVERIFY(w.BatchLogs->toPlainText().contains("set_band_w : 0\n"));
+
+    // Exec again starts from the first line.
+    exec.seen.clear();
+    exec.delayMs = 0;
+    QTest::mouseClick(w.Exec, Qt::LeftButton);
+    QTRY_COMPARE(exec.seen.size(), lines.size());
+    QCOMPARE(exec.seen.first(), QString("set_band_w 0"));
+
+    thread.quit();
+    thread.wait();
+    delete dispatcher;
+}
+
+void TstBatchCtrl::logWithoutLineBreaks()
+{
+    BatchCtrl w;
+    w.Log("echo one");
+    w.Log("two\n");
+    w.Log("three\n");
+    QCOMPARE(w.BatchLogs->toPlainText(), QString("echo onetwo\nthree\n"));
+}
+
+QTEST_MAIN(TstBatchCtrl)
+#include "tst_batchctrl.moc"

@@ -1,0 +1,362 @@
+// Batch statements carried out by the main window: every statement goes
+// through the real interpreter thread and Body::execCmdSlot, as a run from
+// the batch window does.
+#include <QtTest>
+#include <QComboBox>
+#include <QTemporaryDir>
+
+#include "BatchCtrl.h"
+#include "BatchDispatcher.h"
+#include "Body.h"
+#include "EOFSetup.h"
+#include "ImgDispA.h"
+#include "InitGlobals.h"
+#include "SelectDataFiles.h"
+#include "SyntheticSeries.h"
+#include "Tavrix.h"
+#include "TiffData.h"
+#include "ui_EngOfFilesSetup.h"
+#include "ui_SelectDataFiles.h"
+
+namespace {
+
+const char *const endMark = "batch-run-ended";
+
+// Runs text from the batch window and waits until its last line has run.
+bool runBatch(Body &b, const QString &text, int timeoutMs = 20000)
+{
+    b.batchCtrl->BatchLogs->clear();
+    b.batchCtrl->BatchCmds->setPlainText(text + QString("\n:echo %1\n").arg(endMark));
+    b.batchCtrl->execBatchSlot();
+    QElapsedTimer t;
+    t.start();
+    while (!b.batchCtrl->BatchLogs->toPlainText().contains(endMark)) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(5);
+    }
+    // The echo's own statement is still to be answered: let the main window
+    // answer it before a further run starts, so that its late answer does
+    // not count for the next run.
+    QTest::qWait(20);
+    return true;
+}
+
+QString logOf(Body &b)
+{
+    return b.batchCtrl->BatchLogs->toPlainText();
+}
+
+// The state of one widget, named as in the table below.
+QString stateOf(Body &b, const QString &what)
+{
+    const bool i1 = what.startsWith("I1.");
+    SelectDataFiles *sel = i1 ? b.ui.SelectI1Files : b.ui.SelectI0Files;
+    Ui::EngOfFilesSetup *e = sel->eofSetup->ui;
+    const QString w = what.mid(3);
+    if (what.startsWith("I1.") || what.startsWith("I0.")) {
+        if (w == "CutFirst") return sel->ui->CutFirst->text();
+        if (w == "CutLast") return sel->ui->CutLast->text();
+        if (w == "Skip") return sel->ui->Skip->text();
+        if (w == "ShowLatest") return sel->ui->ShowLatest->isChecked() ? "on" : "off";
+        if (w == "Pattern") return e->Pattern->text();
+        if (w == "FromFileName") return e->FromFileName->isChecked() ? "on" : "off";
+        if (w == "FromFileNum") return e->FromFileNum->isChecked() ? "on" : "off";
+        if (w == "Factor") return e->Factor->text();
+        if (w == "Start") return e->Start->text();
+        if (w == "Delta") return e->Delta->text();
+        if (w == "End") return e->End->text();
+        if (w == "NumOfPoints") return e->NumOfPoints->text();
+        if (w == "EvenInEnergy") return e->EvenInEnergy->isChecked() ? "on" : "off";
+        if (w == "EvenInAngle") return e->EvenInAngle->isChecked() ? "on" : "off";
+        if (w == "DisplayUnit") return QString::number(e->DisplayUnit->currentIndex());
+    }
+    if (what == "FluoType") return b.ui.FluoType->isChecked() ? "on" : "off";
+    if (what == "HWidth") return b.ui.HWidth->text();
+    if (what == "VWidth") return b.ui.VWidth->text();
+    if (what == "view") return QString::number(b.viewGroup.checkedId());
+    if (what == "Normalized") return b.plotWindow->Normalized->isChecked() ? "on" : "off";
+    if (what == "ECorrect") return b.plotWindow->ECorrect->isChecked() ? "on" : "off";
+    return "unknown widget " + what;
+}
+
+} // namespace
+
+class TstBatchExec : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void widgetCommands_data();
+    void widgetCommands();
+    void wordsThatAreNoCommands_data();
+    void wordsThatAreNoCommands();
+    void energyPanelSlots();
+    void loadsReleaseTheNextStatementAtTheirEnd();
+    void userLoadDuringRunDoesNotRelease();
+    void loadFailuresAreLogged();
+    void regionAndView();
+    void quitEndsTheRun();
+    void headlessRunFromTheCommandLine();
+
+private:
+    QTemporaryDir dir;
+    SyntheticSeries::Series series;
+};
+
+void TstBatchExec::initTestCase()
+{
+    initGlobals();
+    QVERIFY(dir.isValid());
+    SyntheticSeries::Options o;
+    o.width = 20;
+    o.height = 10;
+    o.energies = SyntheticSeries::evenEnergies(7080, 7170, 8);
+    series = SyntheticSeries::write(dir.path(), o);
+    QVERIFY2(series.ok, qPrintable(series.error));
+}
+
+void TstBatchExec::widgetCommands_data()
+{
+    QTest::addColumn<QString>("statements");
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("state");
+
+    QTest::newRow("cut_f_i0") << "cut_f_i0 3" << "I0.CutFirst" << "3";
+    QTest::newRow("cut_f_i1") << "cut_f_i1 4" << "I1.CutFirst" << "4";
+    QTest::newRow("cut_l_i0") << "cut_l_i0 2" << "I0.CutLast" << "2";
+    QTest::newRow("cut_l_i1 junk") << "cut_l_i1 x7" << "I1.CutLast" << "0";
+    QTest::newRow("skip_i0") << "skip_i0 5" << "I0.Skip" << "5";
+    QTest::newRow("skip_i1") << "skip_i1 2" << "I1.Skip" << "2";
+    QTest::newRow("show_latest_i0 on") << "show_latest_i0 1" << "I0.ShowLatest" << "on";
+    QTest::newRow("show_latest_i1 2 is off") << "show_latest_i1 1\nshow_latest_i1 2" << "I1.ShowLatest" << "off";
+    QTest::newRow("set_i1_energy_pattern") << "set_i1_energy_pattern \"E(\\d+)\"" << "I1.Pattern" << "E(\\d+)";
+    QTest::newRow("set_i0_energy_pattern") << "set_i0_energy_pattern abc" << "I0.Pattern" << "abc";
+    QTest::newRow("eng_by_name_reg_exp_i0") << "eng_by_name_reg_exp_i0 p0" << "I0.Pattern" << "p0";
+    QTest::newRow("eng_by_name_reg_exp_i1") << "eng_by_name_reg_exp_i1 p1" << "I1.Pattern" << "p1";
+    QTest::newRow("eng_by_name_factor six digits") << "eng_by_name_factor_i0 1.23456789" << "I0.Factor" << "1.23457";
+    QTest::newRow("eng_by_name_factor exponent") << "eng_by_name_factor_i1 1234567" << "I1.Factor" << "1.23457e+06";
+    QTest::newRow("eng_by_name_factor no number") << "eng_by_name_factor_i1 abc" << "I1.Factor" << "0";
+    QTest::newRow("eng_by_calc_i1 on") << "eng_by_calc_i1 1" << "I1.FromFileNum" << "on";
+    QTest::newRow("eng_by_calc_i0 0 cannot switch off")
+        << "eng_by_calc_i0 1\neng_by_calc_i0 0" << "I0.FromFileNum" << "on";
+    QTest::newRow("eng_by_name_i1 after calc") << "eng_by_calc_i1 1\neng_by_name_i1" << "I1.FromFileName" << "on";
+    QTest::newRow("eng_calc_base_i0") << "eng_calc_base_i0 7000.123456" << "I0.Start" << "7000.12";
+    QTest::newRow("eng_calc_num_i1") << "eng_calc_num_i1 250" << "I1.NumOfPoints" << "250";
+    QTest::newRow("eng_calc_even_in_deg_i1") << "eng_calc_even_in_deg_i1 1" << "I1.EvenInAngle" << "on";
+    QTest::newRow("eng_calc_even_in_eng_i0") << "eng_calc_even_in_deg_i0 1\neng_calc_even_in_eng_i0 1"
+                                             << "I0.EvenInEnergy" << "on";
+    QTest::newRow("eng_calc_disp_unit_i0 2") << "eng_calc_disp_unit_i0 2" << "I0.DisplayUnit" << "2";
+    QTest::newRow("eng_calc_disp_unit_i0 3 unchanged")
+        << "eng_calc_disp_unit_i0 1\neng_calc_disp_unit_i0 3" << "I0.DisplayUnit" << "1";
+    QTest::newRow("eng_calc_disp_unit_i1 negative") << "eng_calc_disp_unit_i1 -1" << "I1.DisplayUnit" << "-1";
+    QTest::newRow("set_fluo_type") << "set_fluo_type 1" << "FluoType" << "on";
+    QTest::newRow("set_band_w") << "set_band_w 7" << "HWidth" << "7";
+    QTest::newRow("set_band_w negative") << "set_band_w -3" << "HWidth" << "0";
+    QTest::newRow("set_band_h") << "set_band_h 5" << "VWidth" << "5";
+    QTest::newRow("select_disp_image 1") << "select_disp_image 1" << "view" << "1";
+    QTest::newRow("select_disp_image 4") << "select_disp_image 1\nselect_disp_image 4" << "view" << "1";
+    QTest::newRow("xafs_view_normalize") << "xafs_view_normalize 0" << "Normalized" << "off";
+    QTest::newRow("xafs_view_enerugy_correction") << "xafs_view_enerugy_correction 1" << "ECorrect" << "on";
+    QTest::newRow("command word in upper case") << "SET_BAND_H 9" << "VWidth" << "9";
+    QTest::newRow("statements after a failed one run") << "no_such_word 1\nset_band_h 4" << "VWidth" << "4";
+}
+
+void TstBatchExec::widgetCommands()
+{
+    QFETCH(QString, statements);
+    QFETCH(QString, widget);
+    QFETCH(QString, state);
+    Body b;
+    QVERIFY(runBatch(b, statements));
+    QCOMPARE(stateOf(b, widget), state);
+}
+
+void TstBatchExec::wordsThatAreNoCommands_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("unknown word with comment") << "frobnicate 1 2 # note" << "Err: frobnicate 1 2 \n";
+    QTest::newRow("colon word that is no control word") << ":nothing 3" << "Err: :nothing 3\n";
+    QTest::newRow("blanks before a comment") << "   # only a comment" << "Err:    \n";
+    QTest::newRow("control word") << ":echo hello" << "";
+    QTest::newRow("skipped inside a comment block") << ":rem_start\nset_band_w 9\n:rem_end" << "";
+}
+
+void TstBatchExec::wordsThatAreNoCommands()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, logged);
+    Body b;
+    QVERIFY(runBatch(b, statement));
+    QStringList errs;
+    for (const QString &l : logOf(b).split('\n'))
+        if (l.startsWith("Err:"))
+            errs << l + "\n";
+    QCOMPARE(errs.join(QString()), logged);
+    QCOMPARE(b.ui.HWidth->text() == "9", false);
+}
+
+void TstBatchExec::energyPanelSlots()
+{
+    // The fields are set, then the slot a user's edit calls: Start and
+    // Delta give End from the number of points.
+    Body b;
+    QVERIFY(runBatch(b, "eng_by_calc_i1 1\neng_calc_num_i1 11\neng_calc_base_i1 7000\neng_calc_delta_i1 2.5"));
+    Ui::EngOfFilesSetup *e = b.ui.SelectI1Files->eofSetup->ui;
+    QCOMPARE(e->Start->text(), QString("7000"));
+    QCOMPARE(e->Delta->text(), QString("2.5"));
+    QCOMPARE(e->End->text(), QString("7027.5")); // Start + NumOfPoints x Delta
+    // The I0 panel stays as it was.
+    QCOMPARE(b.ui.SelectI0Files->eofSetup->ui->Delta->text() == "2.5", false);
+}
+
+void TstBatchExec::loadsReleaseTheNextStatementAtTheirEnd()
+{
+    Body b;
+    int i1AtEcho = -1, i0AtEcho = -1;
+    QObject ctx;
+    connect(b.batchDispatcher, &BatchDispatcher::Log, &ctx, [&](const QString &t) {
+        if (t.contains("after-loads")) {
+            i1AtEcho = b.i1Images.size();
+            i0AtEcho = b.i0Images.size();
+        }
+    });
+    const QString pattern = QString("load_I1_files_of_pattern new %1/ I1_*.tif\n"
+                                    "load_I0_files_of_pattern NEW %1/ I0_*.tif\n"
+                                    ":echo after-loads")
+                                .arg(dir.path());
+    QVERIFY(runBatch(b, pattern));
+    QCOMPARE(i1AtEcho, series.i1Files.size());
+    QCOMPARE(i0AtEcho, series.i0Files.size());
+    QCOMPARE(b.i1Images.first()->fileName, series.i1Files.first());
+    QVERIFY(!logOf(b).contains("Err:"));
+
+    // Mode other than NEW adds; a list load with two files.
+    QVERIFY(runBatch(b, QString("load_I1_files add %1 %2").arg(series.i1Files.at(0), series.i1Files.at(1))));
+    QCOMPARE(b.i1Images.size(), series.i1Files.size() + 2);
+    // Fewer than two arguments: nothing loaded, finished at once.
+    QVERIFY(runBatch(b, "load_I1_files new"));
+    QCOMPARE(b.i1Images.size(), series.i1Files.size() + 2);
+    // A pattern that matches nothing: an empty load, and the run goes on.
+    QVERIFY(runBatch(b, QString("load_I0_files_of_pattern new %1/ nothing*.tif").arg(dir.path())));
+    QCOMPARE(b.i0Images.size(), 0);
+    QVERIFY(logOf(b).contains("Err: load_I0_files_of_pattern new"));
+}
+
+void TstBatchExec::userLoadDuringRunDoesNotRelease()
+{
+    // The batch waits for a long I0 load; the user loads I1 meanwhile. The
+    // end of the user's load must not release the next statement.
+    Body b;
+    QStringList many;
+    for (int i = 0; i < 150; i++)
+        many << series.i0Files.at(i % series.i0Files.size());
+    int i0AtEcho = -1;
+    QObject ctx;
+    connect(b.batchDispatcher, &BatchDispatcher::Log, &ctx, [&](const QString &t) {
+        if (t.contains("after-load"))
+            i0AtEcho = b.i0Images.size();
+    });
+    bool userLoaded = false;
+    connect(&b, &Body::seriesLoadFinished, &ctx, [&](bool i1) { userLoaded = userLoaded || i1; });
+    b.batchCtrl->BatchCmds->setPlainText("load_I0_files new " + many.join(' ') + "\n:echo after-load\n:echo "
+                                         + endMark);
+    b.batchCtrl->execBatchSlot();
+    QTRY_VERIFY(b.ui.SelectI0Files->ui->Selected->count() > 0);
+    emit b.ui.SelectI1Files->filesSelected(series.i1Files.mid(0, 2), true);
+    QTRY_VERIFY_WITH_TIMEOUT(logOf(b).contains(endMark), 30000);
+    QVERIFY(userLoaded);
+    QCOMPARE(i0AtEcho, many.size());
+}
+
+void TstBatchExec::loadFailuresAreLogged()
+{
+    Body b;
+    const QString missing = dir.filePath("missing.tif");
+    QVERIFY(runBatch(b, QString("load_I1_files new %1 %2").arg(series.i1Files.at(0), missing)));
+    QCOMPARE(b.i1Images.size(), 1);
+    QVERIFY2(logOf(b).contains(QString("Err: load_I1_files new %1 %2: 1 of 2 image files could not be read")
+                                   .arg(series.i1Files.at(0), missing)),
+             qPrintable(logOf(b)));
+}
+
+void TstBatchExec::regionAndView()
+{
+    Body b;
+    // Before any image: resetting the scale changes nothing.
+    const QRectF before = b.ui.dispA->view;
+    QVERIFY(runBatch(b, "scale_reset"));
+    QCOMPARE(b.ui.dispA->view, before);
+
+    QVERIFY(runBatch(b, QString("load_I1_files_of_pattern new %1/ I1_*.tif\n"
+                                "load_I0_files_of_pattern new %1/ I0_*.tif\n"
+                                "select_region 2 3 500 -4\nseek_image 2")
+                            .arg(dir.path())));
+    // Past the image it is clipped to it.
+    QVERIFY(b.ui.dispA->selected);
+    QCOMPARE(b.ui.dispA->selection, QRectF(2, 3, 18, -3));
+    QCOMPARE(b.ui.SeekBar->value(), 2);
+
+    QVERIFY(runBatch(b, "select_region 1 1 11 6\nzoom_in"));
+    QCOMPARE(b.ui.dispA->view, QRectF(1, 1, 10, 5));
+    QVERIFY(runBatch(b, "scale_reset"));
+    QCOMPARE(b.ui.dispA->view, QRectF(0, 0, 20, 10));
+
+    // The plot window's curves are saved under the given name.
+    QVERIFY(runBatch(b, QString("move_position 5 5\nsave_spectra %1/spec").arg(dir.path())));
+    QVERIFY2(QFile::exists(dir.filePath("spec-T.dat")), qPrintable(QDir(dir.path()).entryList({"spec*"}).join(' ')));
+    QVERIFY(!logOf(b).contains("Err:"));
+    QVERIFY(runBatch(b, QString("save_spectra %1/no/such/dir/spec").arg(dir.path())));
+    QVERIFY(logOf(b).contains("Err: save_spectra"));
+}
+
+void TstBatchExec::quitEndsTheRun()
+{
+    Body b;
+    QSignalSpy finishing(&b, &Body::finishing);
+    b.batchCtrl->BatchCmds->setPlainText("set_band_w 3\nquit\nset_band_w 8\n");
+    b.batchCtrl->execBatchSlot();
+    QTRY_COMPARE(finishing.count(), 1);
+    QTest::qWait(200);
+    QCOMPARE(b.ui.HWidth->text(), QString("3"));
+}
+
+void TstBatchExec::headlessRunFromTheCommandLine()
+{
+    // As a user runs a batch file without a screen: the program loads both
+    // series, saves the spectra at a position and quits with status 0.
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString bat = out.filePath("run.bat");
+    QFile f(bat);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
+    f.write(QString("set_band_w 1\nset_band_h 1\n"
+                    "load_I1_files_of_pattern new %1/ I1_*.tif\n"
+                    "load_I0_files_of_pattern new %1/ I0_*.tif\n"
+                    "move_position 4 4\n"
+                    "save_spectra %2/spec\n"
+                    "quit\n"
+                    "save_spectra %2/never\n")
+                .arg(dir.path(), out.path())
+                .toUtf8());
+    f.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(KORVELIN_EXE, {"-e", "-b", bat, "-x"});
+    QVERIFY(p.waitForStarted());
+    QVERIFY2(p.waitForFinished(120000), "the batch run did not end");
+    const QString output = QString::fromLocal8Bit(p.readAll());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() == 0, qPrintable(output));
+    QVERIFY2(QFile::exists(out.filePath("spec-T.dat")), qPrintable(output));
+    QVERIFY(!QFile::exists(out.filePath("never-T.dat")));
+    QVERIFY2(output.contains("batch: save_spectra : " + out.filePath("spec")), qPrintable(output));
+    QVERIFY2(!output.contains("batch: Err:"), qPrintable(output));
+}
+
+QTEST_MAIN(TstBatchExec)
+#include "tst_batchexec.moc"
