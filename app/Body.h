@@ -190,6 +190,8 @@ public:
     // after a save that wrote everything it was asked for. Every save slot
     // returns false exactly when it leaves a reason here.
     QString lastSaveError;
+    // The first reference row whose Show button is checked, else 0.
+    int firstShownReference() const;
 
 public slots:
     bool saveImage(QString name);
@@ -211,8 +213,6 @@ private:
     // window when none is marked; half widths HWidth and VWidth; map size of
     // the first I1 image; default steps.
     void initAreaScan(AreaIterator &it);
-    // The first reference row whose Show button is checked, else 0.
-    int firstShownReference() const;
     // Writes picture in the format of the file's suffix; false (reported)
     // when there is no picture or it could not be written whole.
     bool savePicture(const QImage &picture, const QString &fileName);

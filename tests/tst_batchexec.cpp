@@ -11,6 +11,7 @@
 #include "EOFSetup.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
+#include "SaveDataCfg.h"
 #include "SelectDataFiles.h"
 #include "SyntheticSeries.h"
 #include "Tavrix.h"
@@ -70,6 +71,21 @@ QString stateOf(Body &b, const QString &what)
         if (w == "EvenInEnergy") return e->EvenInEnergy->isChecked() ? "on" : "off";
         if (w == "EvenInAngle") return e->EvenInAngle->isChecked() ? "on" : "off";
         if (w == "DisplayUnit") return QString::number(e->DisplayUnit->currentIndex());
+    }
+    if (what.startsWith("Cfg.")) {
+        SaveDataCfg *cfg = b.saveDataCfg;
+        const QString n = what.mid(4);
+        if (n == "SaveAsTiff") return cfg->SaveAsTiff->isChecked() ? "on" : "off";
+        if (n == "SaveAsTextData") return cfg->SaveAsTextData->isChecked() ? "on" : "off";
+        if (n == "TiffFixedScale") return cfg->TiffFixedScale->isChecked() ? "on" : "off";
+        if (n == "TiffScaleMin") return cfg->TiffScaleMin->text();
+        if (n == "TiffScaleMax") return cfg->TiffScaleMax->text();
+        if (n == "TiffAsAnalyzed") return cfg->TiffAsAnalyzed->isChecked() ? "on" : "off";
+        if (n == "DataCommaSeparated") return cfg->DataCommaSeparated->isChecked() ? "on" : "off";
+        if (n == "DataSpaceSeparated") return cfg->DataSpaceSeparated->isChecked() ? "on" : "off";
+        if (n == "DataXYVal") return cfg->DataXYVal->isChecked() ? "on" : "off";
+        if (n == "DataValValVal") return cfg->DataValValVal->isChecked() ? "on" : "off";
+        if (n == "visible") return cfg->isVisible() ? "on" : "off";
     }
     if (what == "FluoType") return b.ui.FluoType->isChecked() ? "on" : "off";
     if (what == "HWidth") return b.ui.HWidth->text();
@@ -159,6 +175,22 @@ void TstBatchExec::widgetCommands_data()
     QTest::newRow("xafs_view_normalize") << "xafs_view_normalize 0" << "Normalized" << "off";
     QTest::newRow("xafs_view_enerugy_correction") << "xafs_view_enerugy_correction 1" << "ECorrect" << "on";
     QTest::newRow("command word in upper case") << "SET_BAND_H 9" << "VWidth" << "9";
+    QTest::newRow("saveDataCfg_show_window") << "saveDataCfg_show_window" << "Cfg.visible" << "on";
+    QTest::newRow("saveDataCfg_save_as_text") << "saveDataCfg_save_as_text" << "Cfg.SaveAsTextData" << "on";
+    QTest::newRow("saveDataCfg_save_as_tiff") << "saveDataCfg_save_as_text\nsaveDataCfg_save_as_tiff"
+                                              << "Cfg.SaveAsTiff" << "on";
+    QTest::newRow("saveDataCfg_tiff_fix_scale 0") << "saveDataCfg_tiff_fix_scale 0" << "Cfg.TiffFixedScale" << "off";
+    QTest::newRow("saveDataCfg_tiff_scale_min") << "saveDataCfg_tiff_scale_min -0.1234567" << "Cfg.TiffScaleMin"
+                                                << "-0.123457";
+    QTest::newRow("saveDataCfg_tiff_scale_max") << "saveDataCfg_tiff_scale_max 2.5" << "Cfg.TiffScaleMax" << "2.5";
+    QTest::newRow("saveDataCfg_tiff_as_analyzed 0") << "saveDataCfg_tiff_as_analyzed 0" << "Cfg.TiffAsAnalyzed"
+                                                    << "off";
+    QTest::newRow("saveDataCfg_text_as_ssv") << "saveDataCfg_text_as_ssv" << "Cfg.DataSpaceSeparated" << "on";
+    QTest::newRow("saveDataCfg_text_as_csv") << "saveDataCfg_text_as_ssv\nsaveDataCfg_text_as_csv"
+                                             << "Cfg.DataCommaSeparated" << "on";
+    QTest::newRow("saveDataCfg_text_as_vals") << "saveDataCfg_text_as_vals" << "Cfg.DataValValVal" << "on";
+    QTest::newRow("saveDataCfg_text_as_xyz") << "saveDataCfg_text_as_vals\nsaveDataCfg_text_as_xyz"
+                                             << "Cfg.DataXYVal" << "on";
     QTest::newRow("statements after a failed one run") << "no_such_word 1\nset_band_h 4" << "VWidth" << "4";
 }
 
@@ -309,6 +341,14 @@ void TstBatchExec::regionAndView()
     QVERIFY(!logOf(b).contains("Err:"));
     QVERIFY(runBatch(b, QString("save_spectra %1/no/such/dir/spec").arg(dir.path())));
     QVERIFY(logOf(b).contains("Err: save_spectra"));
+
+    // Pictures of the view: written, or an "Err:" line with the reason.
+    QVERIFY(runBatch(b, QString("save_image %1/view.png").arg(dir.path())));
+    QVERIFY(QFile::exists(dir.filePath("view.png")));
+    QVERIFY(!logOf(b).contains("Err:"));
+    QVERIFY(runBatch(b, QString("save_image %1/no/such/dir/view.png").arg(dir.path())));
+    QVERIFY2(logOf(b).contains(QString("Err: save_image %1/no/such/dir/view.png: ").arg(dir.path())),
+             qPrintable(logOf(b)));
 }
 
 void TstBatchExec::quitEndsTheRun()
