@@ -56,7 +56,7 @@ bool writeSeries(const QString &dir, const QString &prefix, int moved, int mx, i
 
 bool loadSeries(Body &b, const QStringList &files, bool i1)
 {
-    QSignalSpy spy(&b, &Body::finishBatchExec);
+    QSignalSpy spy(&b, &Body::seriesLoadFinished);
     emit (i1 ? b.ui.SelectI1Files : b.ui.SelectI0Files)->filesSelected(files, true);
     return spy.wait(20000);
 }
