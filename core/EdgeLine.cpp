@@ -70,6 +70,16 @@ void EdgeLine::fitLinear(const Spectrum &source, double e1, double e2)
     evaluate(source);
 }
 
+// The model c0 + c3*lambda^3 + c4*lambda^4 is fitted in a basis of the same
+// three functions that stays well conditioned over a narrow window, where
+// 1, lambda^3 and lambda^4 are nearly collinear (normal equations in them
+// have condition numbers near 1e13 on a 100 eV window at 6.5 keV). With E0
+// the energy of the first window point, lambda0 = hc/E0 and
+// t = lambda/lambda0 - 1 = (E0 - E)/E:
+//   (lambda/lambda0)^3 = 1 + g1,  g1 = 3t + 3t^2 + t^3
+//   (lambda/lambda0)^4 = 1 + 4/3 g1 + g2,  g2 = 2t^2 + 8/3 t^3 + t^4
+// g1 and g2 are computed from t without cancellation; the fit in 1, g1, g2
+// is converted back to c0, c3 and c4 exactly.
 void EdgeLine::fitVictoreen(const Spectrum &source, double e1, double e2)
 {
     const int count = source.count();
@@ -77,34 +87,44 @@ void EdgeLine::fitVictoreen(const Spectrum &source, double e1, double e2)
         return;
     const DataPoint *p = source.points.constData();
     const double shift = source.useOffset ? source.offset : 0.0;
-    double n = 0, s3 = 0, s4 = 0, s6 = 0, s7 = 0, s8 = 0, sy = 0, s3y = 0, s4y = 0;
-    for (int i = 0; i < count; ++i) {
+    // The first window point; an empty window leaves first at count.
+    int first = 0;
+    while (first < count && p[first].x - shift < e1 && p[first].x - shift < e2)
+        ++first;
+    const double eFirst = first < count ? p[first].x - shift : 0.0;
+    double n = 0, s1 = 0, s2 = 0, s11 = 0, s12 = 0, s22 = 0, sy = 0, s1y = 0, s2y = 0;
+    for (int i = first; i < count; ++i) {
         const double x = p[i].x - shift;
         if (x >= e2)
             break;
         if (x < e1)
             continue;
         const double y = p[i].y;
-        const double l = HcEvAngstrom / x;
-        const double l3 = l * l * l;
-        const double l4 = l3 * l;
+        const double t = (eFirst - x) / x;
+        const double g1 = t * (3 + t * (3 + t));
+        const double g2 = t * t * (2 + t * (8.0 / 3 + t));
         n += 1;
-        s3 += l3;
-        s4 += l4;
-        s6 += l3 * l3;
-        s7 += l3 * l4;
-        s8 += l4 * l4;
+        s1 += g1;
+        s2 += g2;
+        s11 += g1 * g1;
+        s12 += g1 * g2;
+        s22 += g2 * g2;
         sy += y;
-        s3y += l3 * y;
-        s4y += l4 * y;
+        s1y += g1 * y;
+        s2y += g2 * y;
     }
-    double a[3][3] = {{n, s3, s4}, {s3, s6, s7}, {s4, s7, s8}};
-    const double b[3] = {sy, s3y, s4y};
-    double z[3];
-    solveSmall(a, b, z);
-    c0 = z[0];
-    c3 = z[1];
-    c4 = z[2];
+    double a[3][3] = {{n, s1, s2}, {s1, s11, s12}, {s2, s12, s22}};
+    const double b[3] = {sy, s1y, s2y};
+    double w[3];
+    solveSmall(a, b, w);
+    // w0 + w1*g1 + w2*g2 = (w0 - w1 + w2/3) + (w1 - 4/3 w2) s^3 + w2 s^4,
+    // s = lambda/lambda0. An empty window makes the system singular and the
+    // unknowns non-finite.
+    const double lambda0 = HcEvAngstrom / eFirst;
+    const double l3 = lambda0 * lambda0 * lambda0;
+    c0 = w[0] - w[1] + w[2] / 3;
+    c3 = (w[1] - 4.0 / 3 * w[2]) / l3;
+    c4 = w[2] / (l3 * lambda0);
     evaluate(source);
 }
 

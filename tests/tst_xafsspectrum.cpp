@@ -3,7 +3,9 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <functional>
+#include <vector>
 
 #include "XafsSpectrum.h"
 
@@ -44,6 +46,76 @@ QString describe(double actual, double expected)
     return QString("%1 vs %2").arg(actual, 0, 'g', 17).arg(expected, 0, 'g', 17);
 }
 
+// Least-squares Victoreen line c0 + c3 l^3 + c4 l^4 (l = hc / E) over the
+// points of s with x in [e1, e2), solved independently of the program: a
+// Householder QR of the design matrix in long double, whose error grows with
+// the condition number of the design matrix (not with its square, as normal
+// equations do).
+struct ExactLine
+{
+    long double c[3] = {0, 0, 0};
+    long double at(long double e) const
+    {
+        const long double l = 12398.424360387684L / e;
+        return c[0] + c[1] * l * l * l + c[2] * l * l * l * l;
+    }
+};
+
+ExactLine exactVictoreen(const Spectrum &s, double e1, double e2)
+{
+    std::vector<std::array<long double, 4>> rows; // 1, l^3, l^4 | y
+    for (int i = 0; i < s.count(); ++i) {
+        const double x = s.xAt(i);
+        if (x >= e2)
+            break;
+        if (x < e1)
+            continue;
+        const long double l = 12398.424360387684L / x;
+        rows.push_back({1.0L, l * l * l, l * l * l * l, s.yAt(i)});
+    }
+    const size_t m = rows.size();
+    std::vector<long double> v(m);
+    for (size_t k = 0; k < 3; ++k) {
+        long double norm2 = 0;
+        for (size_t i = k; i < m; ++i)
+            norm2 += rows[i][k] * rows[i][k];
+        const long double alpha = rows[k][k] > 0 ? -std::sqrt(norm2) : std::sqrt(norm2);
+        long double vv = 0;
+        for (size_t i = k; i < m; ++i) {
+            v[i] = rows[i][k] - (i == k ? alpha : 0.0L);
+            vv += v[i] * v[i];
+        }
+        for (size_t j = k; j < 4; ++j) {
+            long double dot = 0;
+            for (size_t i = k; i < m; ++i)
+                dot += v[i] * rows[i][j];
+            const long double f = 2 * dot / vv;
+            for (size_t i = k; i < m; ++i)
+                rows[i][j] -= f * v[i];
+        }
+    }
+    ExactLine line;
+    for (int k = 2; k >= 0; --k) {
+        long double r = rows[size_t(k)][3];
+        for (int j = k + 1; j < 3; ++j)
+            r -= rows[size_t(k)][size_t(j)] * line.c[j];
+        line.c[k] = r / rows[size_t(k)][size_t(k)];
+    }
+    return line;
+}
+
+// Linear interpolation at e between the two points of the line's values at
+// the energies of s that enclose e.
+long double interpolateLine(const Spectrum &s, const ExactLine &line, long double e)
+{
+    int k = 0;
+    while (k + 2 < s.count() && s.xAt(k + 1) < e)
+        ++k;
+    const long double x0 = s.xAt(k), x1 = s.xAt(k + 1);
+    const long double y0 = line.at(x0), y1 = line.at(x1);
+    return y0 + (y1 - y0) * (e - x0) / (x1 - x0);
+}
+
 // Receives a spectrum through a queued connection in another thread and
 // sends back what it saw after normalising its own copy again.
 class Worker : public QObject
@@ -78,6 +150,8 @@ private slots:
     void groundTruth();
     void measuredIronFoil_data();
     void measuredIronFoil();
+    void victoreenMatchesExactSolution_data();
+    void victoreenMatchesExactSolution();
     void copyKeepsEveryField();
     void refitAndReset();
     void crossesThreadsByValue();
@@ -354,6 +428,57 @@ void TstXafsSpectrum::measuredIronFoil()
     QVERIFY2(std::fabs(postMean - 1) < 0.05, qPrintable(QString::number(postMean)));
     // At E0 the double normalisation is about half way.
     QVERIFY(std::fabs(x.doubleNormalized.interpolate(x.e0) - 0.5) < 0.1);
+}
+
+void TstXafsSpectrum::victoreenMatchesExactSolution_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("MnO") << "MnO_rt_01_mu.dat";
+    QTest::newRow("MnO2") << "MnO2_rt_01_mu.dat";
+    QTest::newRow("Fe foil") << "Fe_metal_rt_01_mu.dat";
+}
+
+// Measured Mn K spectra end 90 eV above the edge and start 20 eV below it:
+// over such narrow windows 1, l^3 and l^4 are nearly collinear. E0, the edge
+// jump and the normalised curve must match the exact least-squares solution.
+void TstXafsSpectrum::victoreenMatchesExactSolution()
+{
+    QFETCH(QString, file);
+    const Spectrum raw = readTwoColumns(QString(KORVELIN_FIXTURES "/spectrum/") + file);
+    QVERIFY(raw.count() > 200);
+    const XafsSpectrum x(raw, true, 0);
+
+    const double h = raw.crossX(0.5, 0);
+    const ExactLine pre = exactVictoreen(raw, h - 100, h - 10);
+    const ExactLine post = exactVictoreen(raw, h + 10, h + 1000);
+    long double sum = 0;
+    int crossings = 0;
+    for (int i = 0; i + 1 < raw.count(); ++i) {
+        const long double e = raw.xAt(i);
+        if (!(h - 10 < e && e < h + 10))
+            continue;
+        const long double f = pre.at(e) + 0.5L * (post.at(e) - pre.at(e));
+        const long double y = raw.yAt(i), yNext = raw.yAt(i + 1);
+        if ((yNext - f) * (y - f) <= 0) {
+            sum += e + (f - y) / (yNext - y) * (raw.xAt(i + 1) - e);
+            ++crossings;
+        }
+    }
+    QVERIFY(crossings > 0);
+    const long double e0 = sum / crossings;
+    const long double jump = interpolateLine(raw, post, e0) - interpolateLine(raw, pre, e0);
+
+    const double tol = 1e-7;
+    QVERIFY2(relClose(x.e0, double(e0), tol), qPrintable(describe(x.e0, double(e0))));
+    QVERIFY2(relClose(x.edgeJump, double(jump), tol), qPrintable(describe(x.edgeJump, double(jump))));
+    QCOMPARE(x.normalized.count(), raw.count());
+    double worst = 0;
+    for (int i = 0; i < raw.count(); ++i) {
+        const long double expected = (raw.yAt(i) - post.at(raw.xAt(i))) / jump + 1;
+        const double err = double(std::fabs(x.normalized.yAt(i) - expected) / std::max(1.0L, std::fabs(expected)));
+        worst = std::max(worst, err);
+    }
+    QVERIFY2(worst <= tol, qPrintable(QString("normalised curve off by %1").arg(worst)));
 }
 
 void TstXafsSpectrum::copyKeepsEveryField()
