@@ -155,12 +155,13 @@ void AnalyzeProc::fitCombination(const LcfRequest &request, bool mlcf)
         double sum = 0;
         for (int j = 0; j < n; ++j)
             sum += z[j + extra];
-        // A NaN sum stays NaN so that a failed fit shows as such.
-        const double denom = std::isnan(sum) ? sum : std::max(0.0, sum);
+        // No fraction can be formed from a sum that is not positive or not
+        // a number (a failed fit): every fraction is then 0.
+        const bool noSum = !(sum > 0);
         for (int j = 0; j < n; ++j) {
             const double c = z[j + extra] < 0 ? 0.0 : z[j + extra];
             lcfAmounts.append(c);
-            lcfWeights.append(denom == 0 ? 0.0 : c / denom);
+            lcfWeights.append(noSum ? 0.0 : c / sum);
         }
     } else {
         const double jump = std::max(0.0, sample.edgeJump);

@@ -564,6 +564,11 @@ void TestAnalyzeProc::mlcfClampsAndFractions_data()
                                   << QVector<double>{0, 0, 0};
     QTest::newRow("all negative") << QVector<double>{-1, -2, -0.5} << QVector<double>{0, 0, 0}
                                   << QVector<double>{0, 0, 0};
+    // A sample that is not a number makes every coefficient and their sum
+    // NaN: the amounts show the failed fit, the fractions are 0 as for a
+    // sum of 0.
+    QTest::newRow("NaN sum") << QVector<double>{kNaN, 0.5, 0.5} << QVector<double>{kNaN, kNaN, kNaN}
+                             << QVector<double>{0, 0, 0};
 }
 
 void TestAnalyzeProc::mlcfClampsAndFractions()
