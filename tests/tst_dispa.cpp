@@ -126,24 +126,33 @@ private slots:
 
     void wheel_data()
     {
-        QTest::addColumn<int>("delta");
+        QTest::addColumn<QPoint>("angle");
+        QTest::addColumn<int>("modifiers");
         QTest::addColumn<double>("steps");
         QTest::addColumn<double>("zoom");
-        QTest::newRow("0") << 0 << 0.0 << 1 / 1.1;
-        QTest::newRow("-120") << -120 << -1.0 << 1.1;
-        QTest::newRow("120") << 120 << 1.0 << 1 / 1.1;
-        QTest::newRow("240") << 240 << 2.0 << 1 / 1.1;
-        QTest::newRow("-15 (fine wheel)") << -15 << -0.125 << 1.1;
+        QTest::newRow("0") << QPoint(0, 0) << 0 << 0.0 << 1 / 1.1;
+        QTest::newRow("-120") << QPoint(0, -120) << 0 << -1.0 << 1.1;
+        QTest::newRow("120") << QPoint(0, 120) << 0 << 1.0 << 1 / 1.1;
+        QTest::newRow("240") << QPoint(0, 240) << 0 << 2.0 << 1 / 1.1;
+        QTest::newRow("-15 (fine wheel)") << QPoint(0, -15) << 0 << -0.125 << 1.1;
+        // With Alt held the window system turns the wheel sideways, and a
+        // tilt wheel moves sideways: the component that moved counts.
+        QTest::newRow("Alt, -120 sideways") << QPoint(-120, 0) << int(Qt::AltModifier) << -1.0 << 1.1;
+        QTest::newRow("Alt, 120 sideways") << QPoint(120, 0) << int(Qt::AltModifier) << 1.0 << 1 / 1.1;
+        QTest::newRow("tilt -240") << QPoint(-240, 0) << 0 << -2.0 << 1.1;
+        QTest::newRow("mostly vertical") << QPoint(60, -120) << 0 << -1.0 << 1.1;
+        QTest::newRow("mostly sideways") << QPoint(-120, 60) << 0 << -1.0 << 1.1;
     }
     void wheel()
     {
-        QFETCH(int, delta);
+        QFETCH(QPoint, angle);
+        QFETCH(int, modifiers);
         QFETCH(double, steps);
         QFETCH(double, zoom);
         DispA d;
         QSignalSpy wheeled(&d, SIGNAL(wheelMoved0()));
         d.zoomFactor = 5;
-        sendWheel(&d, delta);
+        sendWheel(&d, angle, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(wheeled.count(), 1);
         QCOMPARE(d.wheelSteps, steps);
         QCOMPARE(d.zoomFactor, zoom);

@@ -5,6 +5,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "ScreenPixel.h"
 
@@ -56,8 +57,12 @@ void DispA::mouseDoubleClickEvent(QMouseEvent *e)
 void DispA::wheelEvent(QWheelEvent *e)
 {
     // angleDelta is in eighths of a degree; one notch of a standard wheel is
-    // 120, which gives one step.
-    wheelSteps = e->angleDelta().y() * 0.125 / 15;
+    // 120, which gives one step. The component that moved counts: a tilt
+    // wheel, or a vertical wheel turned sideways by the window system while
+    // Alt is held, moves x only.
+    const QPoint angle = e->angleDelta();
+    const int delta = std::abs(angle.x()) > std::abs(angle.y()) ? angle.x() : angle.y();
+    wheelSteps = delta * 0.125 / 15;
     zoomFactor = wheelSteps < 0 ? 1.1 : 1 / 1.1;
     emit wheelMoved0();
 }

@@ -18,11 +18,12 @@ inline void sendMouse(QWidget *w, QEvent::Type type, QPointF pos, Qt::MouseButto
     QApplication::sendEvent(w, &e);
 }
 
-inline void sendWheel(QWidget *w, int delta)
+// A wheel event with the angle delta (x, y) in eighths of a degree.
+inline void sendWheel(QWidget *w, QPoint angle, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     const QPointF pos(10, 10);
-    QWheelEvent e(pos, w->mapToGlobal(pos.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent e(pos, w->mapToGlobal(pos.toPoint()), QPoint(), angle, Qt::NoButton, mods, Qt::NoScrollPhase,
+                  false);
     QApplication::sendEvent(w, &e);
 }
 
