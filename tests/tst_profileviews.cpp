@@ -104,15 +104,19 @@ void TstProfileViews::columnProfile()
     v.cursor = 100;
     const QImage img = grabOf(v);
     savePicture(img, "crosssview-column.png");
-    // Positions run upwards from the bottom, values across.
-    QCOMPARE(v.profileCoord.realToScreenY(0), 512.0);
+    // Positions run downwards from the top, as the image rows do beside the
+    // view; values across.
+    QCOMPARE(v.profileCoord.realToScreenY(0), 0.0);
+    QCOMPARE(v.profileCoord.realToScreenY(511), 512.0);
     QCOMPARE(v.profileCoord.realToScreenX(2), 0.0);
     QCOMPARE(v.profileCoord.realToScreenX(4), 100.0);
     const int y = int(v.profileCoord.realToScreenY(100));
-    QCOMPARE(y, 411);   // 512 - 100 * 512 / 511
+    QCOMPARE(y, 100);   // 100 * 512 / 511
     QCOMPARE(img.pixel(80, y), marker);
-    QVERIFY(img.pixel(0, 511) != qRgb(255, 255, 255));
-    QVERIFY(img.pixel(99, 1) != qRgb(255, 255, 255));
+    // The ramp starts at the top left and ends at the bottom right.
+    QVERIFY(img.pixel(0, 1) != qRgb(255, 255, 255));
+    QVERIFY(img.pixel(99, 510) != qRgb(255, 255, 255));
+    QCOMPARE(img.pixel(99, 1), qRgb(255, 255, 255));
 }
 
 void TstProfileViews::offsetShiftsPositions()

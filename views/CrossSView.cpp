@@ -19,7 +19,13 @@ void CrossSView::draw(QPainter *p)
 {
     const int w = width();
     const int h = height();
-    profileCoord.setScreenArea(0, h, w, 0);
+    const bool across = orientation == 0;
+    // Values grow upwards in a row profile. A column profile runs its
+    // positions downwards, as the image rows beside it run.
+    if (across)
+        profileCoord.setScreenArea(0, h, w, 0);
+    else
+        profileCoord.setScreenArea(0, 0, w, h);
     if (profile.isEmpty())
         return;
     const double d = profile.useOffset ? profile.offset : 0.0;
@@ -27,7 +33,6 @@ void CrossSView::draw(QPainter *p)
     const double pos1 = profile.maxPoint.x - d;
     const double val0 = profile.minPoint.y;
     const double val1 = profile.maxPoint.y;
-    const bool across = orientation == 0;
     if (across)
         profileCoord.setRealArea(pos0, val0, pos1, val1);
     else

@@ -1,6 +1,7 @@
 // Profile of the image along one line: the row through the cursor
 // (orientation 0, positions across, values upwards) or the column through it
-// (orientation 1, positions upwards, values across), with the cursor marked.
+// (orientation 1, positions downwards like the image rows, values across),
+// with the cursor marked.
 #ifndef KORVELIN_CROSSSVIEW_H
 #define KORVELIN_CROSSSVIEW_H
 
