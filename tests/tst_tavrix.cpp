@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "ColorTables.h"
+#include "DrawingTestUtil.h"
 #include "DispA.h"
 #include "ElementTables.h"
 #include "FFTCalc.h"
@@ -175,6 +176,10 @@ private slots:
     void markerLine_data();
     void markerLine();
     void backgroundLinesAreDashed();
+    void curvesStayInsideTheFrame_data();
+    void curvesStayInsideTheFrame();
+    void userTogglesRepaint_data();
+    void userTogglesRepaint();
     void otherCurvesByPenAndUse_data();
     void otherCurvesByPenAndUse();
     void rawViewScalesEachCurveToItsRange();
@@ -309,12 +314,14 @@ void TstTavrix::energyCorrectionMovesSampleOnly()
     QVERIFY(std::abs(redOff - g.x(7157.5)) <= 2);
 
     if (!normalized) {
-        // The dashed lines begin at the sample's first x, shifted with it
-        // (unshifted, the frame covers their first pixels).
+        // The dashed lines begin at the sample's first x (the frame covers
+        // their first pixels); shifted, they run into the frame and stop
+        // there instead of crossing the axis labels.
         const int lineRow = g.py(0.25);
         const int lineOff = leftmostInRow(off, lineRow, SampleLine);
         QVERIFY(lineOff >= g.px(7000) && lineOff <= g.px(7000) + 3);
-        QCOMPARE(leftmostInRow(on, lineRow, SampleLine), g.px(6990));
+        const int lineOn = leftmostInRow(on, lineRow, SampleLine);
+        QVERIFY2(lineOn >= g.px(7000) - 1 && lineOn <= g.px(7000) + 4, qPrintable(QString::number(lineOn)));
     }
 }
 
@@ -381,6 +388,84 @@ void TstTavrix::backgroundLinesAreDashed()
         const double fraction = double(on) / all;
         QVERIFY2(fraction > 0.6 && fraction < 0.9, qPrintable(QString("y %1: %2").arg(l.y).arg(fraction)));
     }
+}
+
+void TstTavrix::curvesStayInsideTheFrame_data()
+{
+    QTest::addColumn<bool>("normalized");
+    QTest::newRow("normalised") << true;
+    QTest::newRow("raw") << false;
+}
+
+// A reference and a further curve that reach beyond the sample's energies and
+// values, and a sample shifted by its energy correction: nothing of them is
+// drawn outside the frame, over the axis labels.
+void TstTavrix::curvesStayInsideTheFrame()
+{
+    QFETCH(bool, normalized);
+    Window w;
+    XafsSpectrum s = makeSpectrum(range(7000, 7200, 1), step(7107, 0, 1), step(7107, 0, 1), constant(0.25),
+                                  constant(0.75));
+    s.energyShift = 30;
+    w.t.setXafsSpectrum(s);
+    const QVector<double> wide = range(6800, 7400, 1);
+    w.t.reference = makeSpectrum(wide, step(7157, -50, 150), step(7157, -0.5, 1.5), constant(-20), constant(120));
+    XafsSpectrum other = makeSpectrum(wide, step(7057, 0, 1), step(7057, -0.7, 1.7), constant(-0.2), constant(1.2));
+    w.t.others << &other;
+    const QColor otherColor(0, 0, 255);
+    w.t.pens << QPen(otherColor);
+    w.view(normalized, true);
+    const QImage img = w.grab();
+    savePicture(img, QString("tavrix-clipped-%1.png").arg(normalized ? "normalised" : "raw"));
+    const Geometry g = w.geometry();
+    const QRect plot(int(g.dx0) - 1, int(g.dy1) - 1, int(g.dx1 - g.dx0) + 3, int(g.dy0 - g.dy1) + 3);
+    QVector<QColor> colors{Red, Black, otherColor};
+    if (!normalized)
+        colors << ReferenceLine << SampleLine;
+    for (const QColor &c : colors) {
+        const int inside = countColor(img, plot, c);
+        const int all = countColor(img, img.rect(), c);
+        QVERIFY2(inside > 0, qPrintable(c.name()));
+        QVERIFY2(all == inside, qPrintable(QString("%1: %2 pixels outside the frame").arg(c.name()).arg(all - inside)));
+    }
+}
+
+// A box the user clicks repaints the plot at once; the programmatic setters
+// wait for the next repaint.
+void TstTavrix::userTogglesRepaint_data()
+{
+    QTest::addColumn<QString>("box");
+    for (const char *b : {"Normalized", "ECorrect", "ShowRaw", "ShowFFT"})
+        QTest::newRow(b) << QString(b);
+}
+
+void TstTavrix::userTogglesRepaint()
+{
+    QFETCH(QString, box);
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    Window w;
+    w.t.setXafsSpectrum(makeSpectrum(range(7000, 7200, 1), step(7107, 0, 1), step(7107, 0, 1)));
+    QTest::qWait(50);
+    w.t.Xafs->installEventFilter(&counter);
+    w.t.setNormalize(false);
+    w.t.setEnergyCorrection(false);
+    QTest::qWait(50);
+    QCOMPARE(counter.paints, 0);
+
+    QCheckBox *b = w.t.findChild<QCheckBox *>(box);
+    QVERIFY(b);
+    const bool before = b->isChecked();
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(b->isChecked(), !before);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 2000);
 }
 
 void TstTavrix::otherCurvesByPenAndUse_data()

@@ -196,6 +196,10 @@ Tavrix::Tavrix(QWidget *parent)
     connect(saveDialog, &QFileDialog::fileSelected, this, &Tavrix::saveData);
     plotMouse = &Xafs->mouse;
     connect(Xafs, &DispA::mouseMoved0, this, &Tavrix::onMouseMoved);
+    // A box the user clicks shows its view at once; the programmatic
+    // setNormalize and setEnergyCorrection wait for the next repaint.
+    for (QCheckBox *box : {Normalized, ECorrect, ShowRaw, ShowFFT})
+        connect(box, &QCheckBox::clicked, this, &Tavrix::update);
 }
 
 Tavrix::~Tavrix()
@@ -280,14 +284,22 @@ void Tavrix::draw(QPainter *p)
     // In the raw intensity view the axes follow the ranges of the raw sum or
     // of its Fourier magnitudes, so those are set before the axes are drawn.
     const bool rawView = ShowRaw->isChecked();
+    // Curves and background lines stay inside the frame, off the labels.
+    const QRectF plotArea = QRectF(QPointF(coord.drawX0, coord.drawY1), QPointF(coord.drawX1, coord.drawY0)).normalized();
     const double *magnitudes = nullptr;
-    if (rawView)
+    if (rawView) {
         magnitudes = setRawSumRanges();
-    else
+    } else {
+        p->setClipRect(plotArea);
         drawCurves(p, ECorrect->isChecked());
+        p->setClipping(false);
+    }
     drawAxes(p, edgeElements ? edgeElements() : QVector<EdgeMarker>());
-    if (rawView)
+    if (rawView) {
+        p->setClipRect(plotArea);
         drawRawSum(p, magnitudes);
+        p->setClipping(false);
+    }
 }
 
 void Tavrix::drawCurves(QPainter *p, bool eCorrect)
