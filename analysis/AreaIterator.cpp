@@ -30,15 +30,13 @@ int countAlong(int start, int end, int step)
     return static_cast<int>((span + step - 1) / step);
 }
 
-// Absolute value of a half size, held where 2*half+1 and the block edges
-// stay inside the int range.
-int clampedHalf(int h)
+} // namespace
+
+int AreaIterator::clampedHalf(int h)
 {
     const long long a = std::llabs(static_cast<long long>(h));
     return static_cast<int>(std::min<long long>(a, 1 << 24));
 }
-
-} // namespace
 
 AreaIterator::AreaIterator()
 {

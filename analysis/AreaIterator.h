@@ -38,6 +38,9 @@ public:
     int blocksPerRow() const;
     int rowCount() const;
     int blockCount() const { return blocksPerRow() * rowCount(); }
+    // Absolute value of a half size, held where 2*half+1 and the block edges
+    // stay inside the int range (to 2^24).
+    static int clampedHalf(int h);
 
     int mapWidth;
     int mapHeight;

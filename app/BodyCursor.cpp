@@ -138,7 +138,8 @@ void Body::showXafsSpectrum()
 
     ui.Position->setText(QString::asprintf("(% 4d, % 4d)", cursorX, cursorY));
     ui.EShiftOnTbl->setText(QString::asprintf("%5.2f", d));
-    ui.EShiftFromStd->setText(QString::asprintf("%5.2f", dE));
+    // Without a standard there is no shift from it to show.
+    ui.EShiftFromStd->setText(calibStd.count() > 0 ? QString::asprintf("%5.2f", dE) : QString());
     plotWindow->rawSum = raw;
 }
 
@@ -179,10 +180,24 @@ void Body::draw(QPainter *painter)
     auto Y = [&](double v) { return toScreenPixel(c.realToScreenY(v)); };
     auto DX = [&](double v) { return toScreenPixel(c.realToScreenDX(v)); };
     auto DY = [&](double v) { return toScreenPixel(c.realToScreenDY(v)); };
-    const int a = std::abs(halfWidth()), b = std::abs(halfHeight());
+    // Half sizes held as the block walk holds them, so that no typed value
+    // overflows the box arithmetic.
+    const int a = AreaIterator::clampedHalf(halfWidth()), b = AreaIterator::clampedHalf(halfHeight());
 
     painter->setPen(QPen(QColor(255, 0, 0), 2));
-    painter->drawRect(X(cursorX - a), Y(cursorY - b), DX(2 * a + 1), DY(2 * b + 1));
+    {
+        // Edges far off the display are held just outside it: the box looks
+        // the same, and the painter never meets huge coordinates.
+        const QRect near = ui.dispA->rect().adjusted(-4, -4, 4, 4);
+        auto held = [](double v, int lo, int hi) { return !(v > lo) ? lo : v > hi ? hi : int(v); };
+        const double left = std::trunc(c.realToScreenX(double(cursorX) - a));
+        const double top = std::trunc(c.realToScreenY(double(cursorY) - b));
+        const double right = left + std::trunc(c.realToScreenDX(2.0 * a + 1));
+        const double bottom = top + std::trunc(c.realToScreenDY(2.0 * b + 1));
+        const int x0 = held(left, near.left(), near.right()), x1 = held(right, near.left(), near.right());
+        const int y0 = held(top, near.top(), near.bottom()), y1 = held(bottom, near.top(), near.bottom());
+        painter->drawRect(x0, y0, x1 - x0, y1 - y0);
+    }
     painter->setPen(QPen(QColor(192, 192, 0), 1));
     painter->drawLine(X(cursorX), Y(0), X(cursorX), Y(imageH));
     painter->drawLine(X(0), Y(cursorY), X(imageW), Y(cursorY));

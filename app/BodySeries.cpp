@@ -195,12 +195,18 @@ void Body::clearSeries(bool i1)
     // Runs still loading for this series are outdated from now on: their
     // images are dropped, so a new selection leaves only the new series.
     (i1 ? i1Loader : i0Loader)->dropEarlierRuns();
-    ui.dispA->setImage(nullptr);
-    ui.dispA->result = nullptr;
+    QVector<TiffData *> &list = i1 ? i1Images : i0Images;
+    // The display goes blank only when it shows an image of the cleared
+    // series; a result map on view stays.
+    if (list.contains(ui.dispA->data)) {
+        ui.dispA->setImage(nullptr);
+        if (!ui.dispA->resultMode)
+            ui.dispA->result = nullptr;
+    }
     (i1 ? ui.SelectI1Files : ui.SelectI0Files)->clearFiles();
     if (i1)
         imgProc.setImage(nullptr);
-    deleteTiffDataList(i1 ? i1Images : i0Images);
+    deleteTiffDataList(list);
 }
 
 void Body::showData(int n)

@@ -54,9 +54,17 @@ private slots:
     void cursorSpectrum_data();
     void cursorSpectrum();
     void labelsAndProfiles();
+    void clearingBlanksOnlyTheShownSeries_data();
+    void clearingBlanksOnlyTheShownSeries();
+    void extremeHalfSizes_data();
+    void extremeHalfSizes();
     void closeDuringLongLoad();
 
 private:
+    // Shows the main window and loads the I1 and then the I0 series, each
+    // with the selector's "new" choice.
+    bool showLoaded(Body &b);
+
     QTemporaryDir dir;
     SyntheticSeries::Series series;
     QString big; // a 1024 x 1024 image, slow enough to read 300 times
@@ -76,6 +84,14 @@ void TstBody::initTestCase()
     std::vector<quint16> pix(1024 * 1024, 1234);
     TiffWriter w;
     QVERIFY(w.write(big, 1024, 1024, pix.data()));
+}
+
+bool TstBody::showLoaded(Body &b)
+{
+    b.resize(937, 944);
+    b.show();
+    return QTest::qWaitForWindowExposed(&b) && loadSeries(b, series.i1Files, true) &&
+           loadSeries(b, series.i0Files, false);
 }
 
 void TstBody::startState()
@@ -275,11 +291,7 @@ void TstBody::cursorSpectrum()
 void TstBody::labelsAndProfiles()
 {
     Body b;
-    b.resize(937, 944);
-    b.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&b));
-    QVERIFY(loadSeries(b, series.i1Files, true));
-    QVERIFY(loadSeries(b, series.i0Files, false));
+    QVERIFY(showLoaded(b));
     b.ui.HWidth->setText("1");
     b.ui.VWidth->setText("2");
     b.ui.dispA->repaint();
@@ -292,8 +304,8 @@ void TstBody::labelsAndProfiles()
     QCOMPARE(b.cursorY, 3);
     QCOMPARE(b.ui.Position->text(), QString("(   5,    3)"));
     QCOMPARE(b.ui.EShiftOnTbl->text(), QString(" 0.00"));
-    const double dE = b.plotWindow->sample.crossX(0.5, 0); // no reference: its half height is 0
-    QCOMPARE(b.ui.EShiftFromStd->text(), QString::asprintf("%5.2f", dE));
+    // No standard loaded: no shift from it to show.
+    QCOMPARE(b.ui.EShiftFromStd->text(), QString());
 
     // The value read-out: the pixel of the shown image, with separators.
     const TiffData *shown = b.i1Images.last();
@@ -332,11 +344,98 @@ void TstBody::labelsAndProfiles()
         red = img.pixelColor(boxLeft, yy) == QColor(255, 0, 0) || img.pixelColor(boxLeft + 1, yy) == QColor(255, 0, 0);
     QVERIFY(red);
 
+    // With a standard (as the calibration panel loads it into the main
+    // window and into the plot window) the label shows the half-height
+    // energy of the cursor spectrum less that of the standard.
+    QVERIFY(b.calibStd.load(KORVELIN_FIXTURES "/spectrum/Fe_metal_rt_01_mu.dat"));
+    b.calibStd.refit(false);
+    b.plotWindow->reference = b.calibStd;
+    QTest::mouseClick(b.ui.ShowData, Qt::LeftButton);
+    mouse::move(b.ui.dispA, p);
+    const double dE = b.plotWindow->sample.crossX(0.5, 0) - b.calibStd.crossX(0.5, 0);
+    QVERIFY(std::fabs(dE) > 0.01);
+    QCOMPARE(b.ui.EShiftFromStd->text(), QString::asprintf("%5.2f", dE));
+
     if (!qEnvironmentVariableIsEmpty("KORVELIN_SAVE_PNG")) {
         const QString d = qEnvironmentVariable("KORVELIN_SAVE_PNG");
         b.grab().save(d + "/body.png");
         b.plotWindow->grab().save(d + "/body-plot.png");
     }
+}
+
+void TstBody::clearingBlanksOnlyTheShownSeries_data()
+{
+    QTest::addColumn<bool>("i0View");
+    QTest::addColumn<bool>("reloadI1");
+    QTest::addColumn<bool>("blank");
+    QTest::newRow("I1 shown, new I0") << false << false << false;
+    QTest::newRow("I0 shown, new I1") << true << true << false;
+    QTest::newRow("I0 shown, new I0") << true << false << true;
+}
+
+// Loading a series with "new" clears it first: the display goes blank only
+// when it shows that series.
+void TstBody::clearingBlanksOnlyTheShownSeries()
+{
+    QFETCH(bool, i0View);
+    QFETCH(bool, reloadI1);
+    QFETCH(bool, blank);
+
+    Body b;
+    QVERIFY(showLoaded(b));
+    if (i0View)
+        QTest::mouseClick(b.ui.ShowI0, Qt::LeftButton);
+    const TiffData *shown = b.ui.dispA->data;
+    QVERIFY(shown == (i0View ? b.i0Images.first() : b.i1Images.last()));
+
+    QVERIFY(loadSeries(b, reloadI1 ? series.i1Files : series.i0Files, reloadI1));
+    QCOMPARE(b.i1Images.size(), series.i1Files.size());
+    QCOMPARE(b.i0Images.size(), series.i0Files.size());
+    if (blank) {
+        QVERIFY(b.ui.dispA->data == nullptr);
+        return;
+    }
+    // An image of the shown series is on view (I1 arrivals show the image
+    // of their index in the shown list).
+    QVERIFY(b.ui.dispA->data != nullptr);
+    QVERIFY((i0View ? b.i0Images : b.i1Images).contains(b.ui.dispA->data));
+    QVERIFY(b.ui.dispA->image != nullptr);
+}
+
+void TstBody::extremeHalfSizes_data()
+{
+    QTest::addColumn<QString>("xw");
+    QTest::addColumn<QString>("yw");
+    QTest::newRow("largest") << "2147483647" << "2147483647";
+    QTest::newRow("smallest") << "-2147483648" << "-2147483648";
+    QTest::newRow("mixed") << "2147483647" << "-2147483648";
+}
+
+// Half sizes typed at the ends of the int range: the cursor spectrum, the
+// profiles and the overlay box cope (the box spans the whole image), with no
+// overflow in the sanitizer build.
+void TstBody::extremeHalfSizes()
+{
+    QFETCH(QString, xw);
+    QFETCH(QString, yw);
+    Body b;
+    QVERIFY(showLoaded(b));
+    b.ui.HWidth->setText(xw);
+    b.ui.VWidth->setText(yw);
+    b.ui.dispA->repaint();
+    const ChCoord &c = b.ui.dispA->coord;
+    mouse::move(b.ui.dispA, QPoint(int(c.realToScreenX(5.5)), int(c.realToScreenY(3.5))));
+    QCOMPARE(b.cursorX, 5);
+    QCOMPARE(b.plotWindow->sample.count(), series.energies.size());
+    QCOMPARE(b.ui.HCross->profile.count(), 16);
+    QCOMPARE(b.ui.VCross->profile.count(), 12);
+    // The box reaches beyond every edge: no red edge inside the display.
+    const QImage img = b.ui.dispA->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < img.height(); y++)
+        for (int x = 0; x < img.width(); x++)
+            red += img.pixelColor(x, y) == QColor(255, 0, 0);
+    QCOMPARE(red, 0);
 }
 
 void TstBody::closeDuringLongLoad()
