@@ -10,20 +10,23 @@ ConfigOptions configOptions;
 
 void ConfigOptions::add(const QString &key, const QString &value)
 {
-    if (keys.contains(key))
+    // The hash finds an earlier entry of the key in constant time: a file of
+    // many keys must not cost time in the square of their number.
+    if (indexOfKey.contains(key))
         return;
+    indexOfKey.insert(key, keys.size());
     keys << key;
     values << value;
 }
 
 bool ConfigOptions::contains(const QString &key) const
 {
-    return keys.contains(key);
+    return indexOfKey.contains(key);
 }
 
 QString ConfigOptions::value(const QString &key, const QString &defaultValue) const
 {
-    const int i = keys.indexOf(key);
+    const int i = indexOfKey.value(key, -1);
     return i < 0 ? defaultValue : values.at(i);
 }
 

@@ -2,6 +2,7 @@
 #ifndef KORVELIN_CONFIGOPTIONS_H
 #define KORVELIN_CONFIGOPTIONS_H
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,9 @@ public:
 
     QStringList keys;
     QStringList values;
+
+private:
+    QHash<QString, int> indexOfKey; // position of each key in keys
 };
 
 extern ConfigOptions configOptions;

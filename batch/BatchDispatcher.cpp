@@ -42,6 +42,7 @@ void BatchDispatcher::execNextLineSlot()
         return;
 
     // Join the continued physical lines of one statement.
+    const int firstLine = index;
     QString text = lines.at(index);
     while (lineContinues(text)) {
         index++;
@@ -85,14 +86,16 @@ void BatchDispatcher::execNextLineSlot()
         execNext(cmd);
         break;
     case CTRL_ECHO:
-        echo(cmd);
+        if (!echo(cmd))
+            return endRunOnLongStatement(firstLine, cmd);
         break;
     default:
         break;
     }
 
     if (lookupCommandWord(word) != CMD_NONE) {
-        substituteLoopVars(cmd);
+        if (!substituteLoopVars(cmd))
+            return endRunOnLongStatement(firstLine, cmd);
         emit Log(QString("%1 : %2\n").arg(cmd.command, cmd.args.join(QLatin1Char(' '))));
     }
     emit execCmdSig(cmd, false);
@@ -138,13 +141,31 @@ void BatchDispatcher::execNext(const CmdLine &cmd)
     if (known && found.stepRunsAgainstDirection())
         emit Log(QString("Err: step %1 of loop %2 runs against the direction from %3 to %4; the loop ends\n")
                      .arg(found.step, found.name, found.start, found.end));
+    else if (known && !found.boundsAreNumbers())
+        emit Log(QString("Err: loop %1 from %2 to %3: a bound is no integer; the loop ends\n")
+                     .arg(found.name, found.start, found.end));
 }
 
-void BatchDispatcher::echo(CmdLine &cmd)
+bool BatchDispatcher::echo(CmdLine &cmd)
 {
-    substituteLoopVars(cmd);
+    if (!substituteLoopVars(cmd))
+        return false;
     const QString text = QString("echo %1").arg(cmd.arg(0));
     qDebug().noquote() << text;
+    emit Log(text);
+    return true;
+}
+
+void BatchDispatcher::endRunOnLongStatement(int firstLine, const CmdLine &cmd)
+{
+    // Nothing of the statement is executed: the run ends here, as at ":end".
+    running = false;
+    const QString text = QString("Err: line %1 (%2): the loop values make the statement longer than %3 "
+                                 "characters; the run ends\n")
+                             .arg(firstLine + 1)
+                             .arg(cmd.command)
+                             .arg(maxSubstitutedLength);
+    qDebug().noquote() << text.trimmed();
     emit Log(text);
 }
 
@@ -160,19 +181,42 @@ int BatchDispatcher::nextLoop(int lineIndex, const QString &name, LoopRec &found
     return lineIndex;
 }
 
-void BatchDispatcher::substituteLoopVars(CmdLine &cmd) const
+bool BatchDispatcher::substituteLoopVars(CmdLine &cmd) const
 {
-    for (QString &arg : cmd.args) {
+    // Loop values may be long texts and several loops may multiply them: the
+    // arguments may grow to at most maxSubstitutedLength characters in all.
+    // The result is built in a copy and taken only when it is within bounds.
+    QStringList args = cmd.args;
+    qint64 total = 0;
+    for (const QString &arg : qAsConst(args))
+        total += arg.size();
+    for (QString &arg : args) {
         for (const LoopRec &loop : loops) {
-            if (loop.token.isEmpty())
+            const QString &token = loop.token;
+            if (token.isEmpty())
                 continue;
             // Inserted text is not searched again for the same token.
+            int count = 0;
+            for (int at = arg.indexOf(token); at >= 0; at = arg.indexOf(token, at + token.size()))
+                count++;
+            if (count == 0)
+                continue;
+            const qint64 grown = total + qint64(count) * (qint64(loop.current.size()) - token.size());
+            if (grown > total && grown > maxSubstitutedLength)
+                return false;
+            total = grown;
+            QString out;
+            out.reserve(int(arg.size() + qint64(count) * (loop.current.size() - token.size())));
             int from = 0;
-            int at;
-            while ((at = arg.indexOf(loop.token, from)) >= 0) {
-                arg.replace(at, loop.token.size(), loop.current);
-                from = at + loop.current.size();
+            for (int at = arg.indexOf(token); at >= 0; at = arg.indexOf(token, from)) {
+                out.append(arg.midRef(from, at - from));
+                out.append(loop.current);
+                from = at + token.size();
             }
+            out.append(arg.midRef(from));
+            arg = out;
         }
     }
+    cmd.args = args;
+    return true;
 }

@@ -24,7 +24,13 @@ public:
     // to go on from.
     int nextLoop(int lineIndex, const QString &name, LoopRec &found);
     // Replaces the loop tokens in the arguments of cmd by the loop values.
-    void substituteLoopVars(CmdLine &cmd) const;
+    // Returns false, with cmd unchanged, when that would make the arguments
+    // longer than maxSubstitutedLength characters in all.
+    bool substituteLoopVars(CmdLine &cmd) const;
+
+    // Characters the arguments of one statement may reach through loop
+    // values (1 Mi): a run that substitutes more ends with an "Err:" line.
+    static constexpr int maxSubstitutedLength = 1 << 20;
 
 signals:
     void execNextLineSig();
@@ -42,7 +48,8 @@ public slots:
 private:
     void defineLoop(const CmdLine &cmd);
     void execNext(const CmdLine &cmd);
-    void echo(CmdLine &cmd);
+    bool echo(CmdLine &cmd);
+    void endRunOnLongStatement(int firstLine, const CmdLine &cmd);
 
     bool running = false;
     bool inRemBlock = false;

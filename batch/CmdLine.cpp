@@ -11,10 +11,12 @@ void CmdLine::parse(const QString &text)
     line = stripComment(text);
     if (line.isEmpty())
         return;
-    QString rest = takeToken(line, command);
-    while (!rest.isEmpty()) {
+    // Items are taken by position: copying the rest of the line for every
+    // item would make a long line cost time in the square of its length.
+    int pos = takeTokenAt(line, 0, command);
+    while (pos < line.size()) {
         QString item;
-        rest = takeToken(rest, item);
+        pos = takeTokenAt(line, pos, item);
         if (!item.isEmpty())
             args << item;
     }

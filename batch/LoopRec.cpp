@@ -1,9 +1,29 @@
 #include "LoopRec.h"
 
-int LoopRec::stepValue() const
+namespace {
+
+// A loop value as a 64-bit integer: the empty text reads 0; ok tells whether
+// a written value is a number.
+qint64 loopNumber(const QString &text, bool *ok = nullptr)
+{
+    if (text.isEmpty()) {
+        if (ok)
+            *ok = true;
+        return 0;
+    }
+    bool valid = false;
+    const qint64 v = text.toLongLong(&valid, 10);
+    if (ok)
+        *ok = valid;
+    return valid ? v : 0;
+}
+
+} // namespace
+
+qint64 LoopRec::stepValue() const
 {
     // Text that is no number reads 0; a zero step counts as 1.
-    const int f = step.toInt();
+    const qint64 f = loopNumber(step);
     return f == 0 ? 1 : f;
 }
 
@@ -14,33 +34,39 @@ bool LoopRec::stepRunsAgainstDirection() const
     return stepValue() < 0;
 }
 
+bool LoopRec::boundsAreNumbers() const
+{
+    bool startOk = false;
+    bool endOk = false;
+    loopNumber(start, &startOk);
+    loopNumber(end, &endOk);
+    return startOk && endOk;
+}
+
 int LoopRec::advance(int lineIndex)
 {
-    // A loop whose counter would never reach its end stops here instead of
-    // repeating until the run is stopped.
-    if (stepRunsAgainstDirection())
+    // A loop whose counter would never reach its end, or whose bounds are no
+    // numbers, stops here instead of counting towards a bound it misread.
+    if (stepRunsAgainstDirection() || !boundsAreNumbers())
         return lineIndex;
-    const int b = start.toInt();
-    const int c = end.toInt();
-    // 64-bit arithmetic: a counter next to the int limits must not overflow.
-    qint64 g = current.toInt();
+    // 64-bit bounds and counter: values beyond the int range count as
+    // written; a counter that would leave the 64-bit range has passed its end.
+    const qint64 b = loopNumber(start);
+    const qint64 c = loopNumber(end);
+    qint64 g = loopNumber(current);
     const qint64 f = stepValue();
     bool ended;
-    if (b >= c) {
-        g -= f;
-        ended = g < c;
-    } else {
-        g += f;
-        ended = g > c;
-    }
+    if (b >= c)
+        ended = __builtin_sub_overflow(g, f, &g) || g < c;
+    else
+        ended = __builtin_add_overflow(g, f, &g) || g > c;
     if (ended)
         return lineIndex;
-    // Not ended: g lies between the end and the old counter, so it fits an int.
-    current = counterText(static_cast<int>(g));
+    current = counterText(g);
     return forLine;
 }
 
-QString LoopRec::counterText(int g) const
+QString LoopRec::counterText(qint64 g) const
 {
     QString digits = QString::number(g);
     if (start.size() > 1 && start.startsWith(QLatin1Char('0')) && digits.size() < start.size()) {

@@ -16,18 +16,21 @@ public:
     QString current;  // current value as text
     QString step;     // step as written; empty or zero means 1
 
-    // Advances the counter. Returns forLine while the loop goes on, and
-    // lineIndex (current unchanged) once it has ended.
+    // Advances the counter (64-bit). Returns forLine while the loop goes on,
+    // and lineIndex (current unchanged) once it has ended.
     int advance(int lineIndex);
     // Decimal text of g, zero-padded to the length of start when start is
     // written with a leading zero.
-    QString counterText(int g) const;
+    QString counterText(qint64 g) const;
     // True when the step moves the counter away from the end (a negative
     // step); such a loop ends at its first ":next".
     bool stepRunsAgainstDirection() const;
+    // True when start and end are empty or 64-bit decimal integers; a loop
+    // with a bound that is no number ends at its first ":next".
+    bool boundsAreNumbers() const;
 
 private:
-    int stepValue() const;
+    qint64 stepValue() const;
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cmath>
 
 // Registers the compiled-in resources of the core library; it must be called
 // at global namespace, and registering twice is harmless.
@@ -189,15 +190,28 @@ bool loadVictoreenTableFrom(const QString &fileName)
         return false;
     QTextStream in(&f);
     in.setCodec("UTF-8");
+    int lineNumber = 0;
     while (victoreenCount < victoreenCapacity && !in.atEnd()) {
         const QString line = in.readLine().simplified();
+        lineNumber++;
         // A blank line would shift every later element to the wrong index.
         if (line.isEmpty())
             continue;
         const QStringList items = line.split(QLatin1Char(' '));
         if (items.first().startsWith(QLatin1Char('#')))
             continue;
-        victoreenTable[victoreenCount++] = victoreenRecordFromItems(items);
+        VictoreenRec r = victoreenRecordFromItems(items);
+        if (!std::all_of(r.edges, r.edges + EdgeLIII + 1, [](double e) { return std::isfinite(e); })) {
+            // An infinite or NaN edge would place markers and element edges
+            // nowhere. The line's values are skipped; its record stays, empty,
+            // so that every later element keeps its index.
+            qDebug() << "Victoreen table" << fileName << "line" << lineNumber
+                     << "has an edge energy that is not finite; its values are skipped";
+            const int z = r.atomicNumber;
+            r = VictoreenRec();
+            r.atomicNumber = z;
+        }
+        victoreenTable[victoreenCount++] = r;
     }
     return true;
 }

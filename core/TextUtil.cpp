@@ -20,40 +20,44 @@ bool isBlankLine(const QString &line)
     return stripComment(line).simplified().isEmpty();
 }
 
-QString takeToken(const QString &line, QString &item)
+int takeTokenAt(const QString &line, int from, QString &item)
 {
+    // The debug lines show the line as takeToken would have been given it:
+    // the text from "from" on.
     const int n = line.size();
-    int b = 0;
+    int b = qMax(from, 0);
     while (b < n && line.at(b).isSpace())
         b++;
     if (b >= n) {
         item.clear();
-        return QString();
+        return n;
     }
     const QChar quote(QLatin1Char('"'));
     if (line.at(b) == quote) {
         const int e = line.indexOf(quote, b + 1);
         if (e >= 0) {
             item = line.mid(b + 1, e - b - 1);
-            return line.mid(e + 1);
+            return e + 1;
         }
-        qDebug().noquote() << QString("In a line [%1] item is started from quote but not ended by quote").arg(line);
+        qDebug().noquote() << QString("In a line [%1] item is started from quote but not ended by quote")
+                                  .arg(line.mid(from));
         item = line.mid(b + 1);
-        return QString();
+        return n;
     }
     int d = b;
     while (d < n && !line.at(d).isSpace())
         d++;
-    if (d < n) {
-        item = line.mid(b, d - b);
-        if (item.endsWith(quote))
-            qDebug().noquote() << QString("In a line [%1] item is started from not quote but ended by quote").arg(line);
-        return line.mid(d);
-    }
-    item = line.mid(b);
-    if (line.endsWith(quote))
-        qDebug().noquote() << QString("In a line [%1] item is started from not quote but ended by quote").arg(line);
-    return QString();
+    item = line.mid(b, d - b);
+    if (d < n ? item.endsWith(quote) : line.endsWith(quote))
+        qDebug().noquote() << QString("In a line [%1] item is started from not quote but ended by quote")
+                                  .arg(line.mid(from));
+    return d;
+}
+
+QString takeToken(const QString &line, QString &item)
+{
+    const int end = takeTokenAt(line, 0, item);
+    return end >= line.size() ? QString() : line.mid(end);
 }
 
 bool lineContinues(QString &line)

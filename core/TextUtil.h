@@ -13,6 +13,10 @@ bool isBlankLine(const QString &line);
 // Takes one item (double-quoted or white-space delimited) off the front of
 // line, writes it to item and returns the rest of the line.
 QString takeToken(const QString &line, QString &item);
+// The same from position from of line, without copying the rest: returns the
+// position where the rest begins (line.size() when it is empty). Taking every
+// item of a line this way costs time in proportion to the line.
+int takeTokenAt(const QString &line, int from, QString &item);
 // True when the last non-blank character is a backslash; the line is then cut
 // just before it.
 bool lineContinues(QString &line);

@@ -118,13 +118,17 @@ void *allocatePixelBlock(quint64 bytes)
 
 } // namespace
 
-bool TiffData::allocateRows(quint64 rowBytes)
+bool TiffData::allocateRows(quint64 rowBytes, bool zeroed)
 {
     // One block for all rows: cheaper to allocate and to free than a block
     // per row, and no per-row overhead in memory.
     const quint64 total = rowBytes * height;
     if (total > 0) {
-        pixelBlock = allocatePixelBlock(total);
+        // calloc takes fresh pages from the system already zeroed and leaves
+        // them untouched until they are written.
+        pixelBlock = !zeroed ? allocatePixelBlock(total)
+                     : total <= quint64(std::numeric_limits<size_t>::max()) ? std::calloc(size_t(total), 1)
+                                                                             : nullptr;
         if (!pixelBlock) {
             qDebug() << "Not enough memory for the image" << fileName << "width" << width << "height" << height;
             return false;
@@ -565,6 +569,10 @@ bool TiffData::readImg(QString fileName)
     const int dataOffset = readImgHeader(fileName);
     if (dataOffset <= 0)
         return false;
+    if (width == 0 || height == 0) {
+        qDebug() << "Image without pixels" << fileName << "width" << width << "height" << height;
+        return false;
+    }
     this->fileName = fileName;
     resetExtrema();
     QFile f(fileName);
@@ -689,15 +697,23 @@ bool TiffData::readDat(QString fileName)
         in.readLine();
 
     pixelType = Float32;
-    if (!allocateRows(quint64(width) * sizeof(float))) {
+    // A zeroed block: the pixels of lines missing at the end of the file stay
+    // 0 without a walk over them (a short file may declare a huge image).
+    if (!allocateRows(quint64(width) * sizeof(float), true)) {
         freeRows();
         pixelType = NoData;
         return false;
     }
+    quint64 pixelsRead = 0;
     for (quint32 r = 0; r < height; r++) {
         float *row = static_cast<float *>(rows[r]);
-        for (quint32 c = 0; c < width; c++) {
-            const QString line = in.atEnd() ? QString() : in.readLine();
+        if (in.atEnd()) {
+            widenExtrema(0); // the missing pixels
+            break;
+        }
+        for (quint32 c = 0; c < width && !in.atEnd(); c++) {
+            const QString line = in.readLine();
+            pixelsRead++;
             QString t1, t2, t3;
             takeToken(takeToken(takeToken(line, t1), t2), t3);
             const double value = t3.toDouble() * 500;
@@ -713,5 +729,9 @@ bool TiffData::readDat(QString fileName)
         for (quint32 c = 0; c < width; c++)
             widenExtrema(row[c]);
     }
+    const quint64 pixels = quint64(width) * height;
+    if (pixelsRead < pixels)
+        qDebug() << "Text image" << fileName << "ends after" << pixelsRead << "of" << pixels
+                 << "pixels; the others read 0";
     return true;
 }

@@ -91,7 +91,7 @@ private:
         if (v < minValue)
             minValue = v;
     }
-    bool allocateRows(quint64 rowBytes);
+    bool allocateRows(quint64 rowBytes, bool zeroed = false);
     void freeRows();
     template <typename T>
     bool readImgRows(QFile &f);
