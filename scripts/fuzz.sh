@@ -21,19 +21,19 @@ fi
 BUILD="$ROOT/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELIN_FUZZ=ON \
   -DKORVELIN_TESTS=OFF >/dev/null
-TARGETS=""
-for n in $NAMES; do TARGETS="$TARGETS fuzz_$n"; done
-cmake --build "$BUILD" -j"$(nproc)" --target $TARGETS
+cmake --build "$BUILD" -j"$(nproc)" --target korvelin_fuzzers
 
 mkdir -p "$BUILD/artifacts" "$BUILD/logs"
-# 256 MB of memory: an allocation beyond it fails (returns null) as on a
-# machine without memory, and the readers must refuse the file cleanly.
+# 256 MB of memory in all. One allocation may take 128 MB of it; a larger
+# one fails (returns null) as on a machine without memory, and the reader
+# must refuse the file cleanly. The sanitizer keeps 32 MB of freed blocks
+# poisoned (not its default 256 MB, which alone would fill the limit).
 OPTS="-max_total_time=$SECONDS_EACH -rss_limit_mb=256 -timeout=25 -print_final_stats=1"
 pids=""
 for n in $NAMES; do
   # New inputs go to build/fuzz/corpus; the committed seeds stay as they are.
   mkdir -p "$BUILD/corpus/$n"
-  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:max_allocation_size_mb=256 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:max_allocation_size_mb=128:quarantine_size_mb=32 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "$BUILD/tests/fuzz/fuzz_$n" $OPTS -artifact_prefix="$BUILD/artifacts/$n-" \
     "$BUILD/corpus/$n" "$ROOT/tests/fuzz/seeds/$n" >"$BUILD/logs/$n.log" 2>&1 &
   pids="$pids $!:$n"
