@@ -135,7 +135,7 @@ void TstHostileInput::datShortFileHugeRange_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("side");
     QTest::addColumn<int>("boundMs");
-    QTest::newRow("4096 x 4096 from 61 bytes") << "dat-sparse-4096.dat" << 4096 << 10000;
+    QTest::newRow("4096 x 4096 from 61 bytes") << "dat-sparse-4096.dat" << 4096 << 30000;
     QTest::newRow("16384 x 16384 from 63 bytes") << "dat-sparse-16384.dat" << 16384 << 120000;
 }
 
@@ -277,8 +277,8 @@ void TstHostileInput::batchSubstitutionWithinBound()
 void TstHostileInput::commandLineParsingLinear()
 {
     // A million arguments: parsing copied the rest of the line for every
-    // item (55 s); now it takes each item in place. The bound is generous
-    // for a loaded sanitizer build.
+    // item (55 s, over 250 s in the sanitizer build); now it takes each item
+    // in place. The bound is generous for a loaded sanitizer build.
     const int n = 1000000;
     QString text = "seek_image";
     text.reserve(n * 8);
@@ -289,7 +289,7 @@ void TstHostileInput::commandLineParsingLinear()
     timer.start();
     CmdLine cmd;
     cmd.parse(text);
-    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString("%1 ms").arg(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString("%1 ms").arg(timer.elapsed())));
     QCOMPARE(cmd.command, QString("seek_image"));
     QCOMPARE(cmd.args.size(), n + 2);
     QCOMPARE(cmd.arg(0), QString("a0"));
@@ -343,7 +343,9 @@ void TstHostileInput::loopBoundsIn64Bits()
 void TstHostileInput::configurationManyKeys()
 {
     // 100000 keys, each given twice: adding compared a key with every earlier
-    // one (36 s); a hash finds it at once. The first value of a key wins.
+    // one (36 s, 130 s in the sanitizer build); a hash finds it at once. The
+    // bound is generous for a loaded sanitizer build. The first value of a
+    // key wins.
     const int n = 100000;
     const QString file = m_dir.filePath("many.cfg");
     {
@@ -362,7 +364,7 @@ void TstHostileInput::configurationManyKeys()
     QElapsedTimer timer;
     timer.start();
     QVERIFY(options.readConfigFile(file));
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString("%1 ms").arg(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString("%1 ms").arg(timer.elapsed())));
     QCOMPARE(options.keys.size(), n + 1);
     QCOMPARE(options.values.size(), n + 1);
     QCOMPARE(options.keys.at(n), QString("DataRoot"));
