@@ -29,11 +29,17 @@ mkdir -p "$BUILD/artifacts" "$BUILD/logs"
 # must refuse the file cleanly. The sanitizer keeps 32 MB of freed blocks
 # poisoned (not its default 256 MB, which alone would fill the limit).
 OPTS="-max_total_time=$SECONDS_EACH -rss_limit_mb=256 -timeout=25 -print_final_stats=1"
+# The harnesses hand every input to the readers as a file: in memory (tmpfs)
+# where there is one, which makes them many times faster than on disk.
+SCRATCH_BASE=/tmp
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then SCRATCH_BASE=/dev/shm; fi
+SCRATCH=$(mktemp -d "$SCRATCH_BASE/korvelin-fuzz.XXXXXX")
+trap 'rm -rf "$SCRATCH"' EXIT
 pids=""
 for n in $NAMES; do
   # New inputs go to build/fuzz/corpus; the committed seeds stay as they are.
   mkdir -p "$BUILD/corpus/$n"
-  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:max_allocation_size_mb=128:quarantine_size_mb=32 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  TMPDIR="$SCRATCH" ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:max_allocation_size_mb=128:quarantine_size_mb=32 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "$BUILD/tests/fuzz/fuzz_$n" $OPTS -artifact_prefix="$BUILD/artifacts/$n-" \
     "$BUILD/corpus/$n" "$ROOT/tests/fuzz/seeds/$n" >"$BUILD/logs/$n.log" 2>&1 &
   pids="$pids $!:$n"
