@@ -2,6 +2,7 @@
 
 #include "ColorScale.h"
 #include "ColorTables.h"
+#include "PixelBlock.h"
 #include "TextUtil.h"
 
 #include <QDebug>
@@ -12,12 +13,9 @@
 
 #include <tiffio.h>
 
-#include <cstdlib>
-#include <limits>
-#include <sys/mman.h>
-
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -85,7 +83,7 @@ void TiffData::freeRow(void *row) const
 void TiffData::freeRows()
 {
     if (pixelBlock)
-        std::free(pixelBlock); // the rows point into the one block
+        freePixelBlock(pixelBlock); // the rows point into the one block
     else
         for (void *row : rows)
             freeRow(row);
@@ -93,30 +91,6 @@ void TiffData::freeRows()
     rows.clear();
     rows.shrink_to_fit();
 }
-
-namespace {
-
-// A block for the pixels of one image. Large blocks are aligned to 2 MB and
-// marked for transparent huge pages: a fresh detector image then costs a few
-// page faults instead of thousands, which dominates the load time of a
-// series. Freed with std::free.
-void *allocatePixelBlock(quint64 bytes)
-{
-    if (bytes > quint64(std::numeric_limits<size_t>::max()))
-        return nullptr;
-    const size_t huge = size_t(2) << 20;
-    void *p = nullptr;
-    const size_t alignment = bytes >= huge ? huge : 64;
-    if (posix_memalign(&p, alignment, size_t(bytes)) != 0)
-        return nullptr;
-#ifdef MADV_HUGEPAGE
-    if (alignment == huge)
-        madvise(p, size_t(bytes), MADV_HUGEPAGE);
-#endif
-    return p;
-}
-
-} // namespace
 
 bool TiffData::allocateRows(quint64 rowBytes, bool zeroed)
 {
@@ -407,94 +381,27 @@ void TiffData::paintColorBar()
 
 bool TiffData::load(QString fileName)
 {
-    QByteArray head;
-    {
-        QFile f(fileName);
-        if (!f.open(QIODevice::ReadOnly)) {
-            qDebug() << "Can not open (1)" << fileName;
-            return false;
-        }
-        head = f.read(15);
-        if (head.size() < 15) {
-            qDebug() << "Error on reading file (1)" << fileName;
-            return false;
-        }
+    // Unbuffered: the 15 bytes are read with one call, and a TIFF is read
+    // from this same open file (each file is opened once).
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        qDebug() << "Can not open (1)" << fileName;
+        return false;
+    }
+    const QByteArray head = f.read(15);
+    if (head.size() < 15) {
+        qDebug() << "Error on reading file (1)" << fileName;
+        return false;
     }
     if (head.startsWith("II") || head.startsWith("MM"))
-        return readTiff(fileName);
+        return readTiffFile(f, fileName);
+    f.close();
     if (head.startsWith("IM"))
         return readImg(fileName);
     const int nul = head.indexOf('\0');
     if ((nul < 0 ? head : head.left(nul)).startsWith("#PLMX-CTImg"))
         return readDat(fileName);
     return false;
-}
-
-bool TiffData::readTiff(QString fileName)
-{
-    // libtiff opens the file itself: hand it the name in the platform's
-    // file-name encoding. "m": read with plain reads, not through a memory
-    // map, which would fault on every page and crash with a bus error if
-    // the file shrank while it is read (a run still writing its files).
-    TIFF *tif = TIFFOpen(QFile::encodeName(fileName).constData(), "rm");
-    if (!tif)
-        return false;
-    this->fileName = fileName;
-    resetExtrema();
-
-    uint32_t h = 0, w = 0;
-    uint16_t samples = 1, bits = 1;
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    const tmsize_t scanline = TIFFScanlineSize(tif);
-    height = h;
-    width = w;
-    scanlineBytes = scanline > 0 && quint64(scanline) <= std::numeric_limits<quint32>::max() ? quint32(scanline) : 0;
-
-    auto refuse = [&]() {
-        TIFFClose(tif);
-        width = height = scanlineBytes = 0;
-        return false;
-    };
-    if (samples != 1 || bits != 16) {
-        qDebug() << "Not a 16-bit greyscale TIFF" << fileName << "holds" << samples << "samples of" << bits
-                 << "bits per pixel";
-        return refuse();
-    }
-    if (quint64(width) * height > MaxPixels) {
-        qDebug() << "TIFF image too large" << fileName << "width" << width << "height" << height;
-        return refuse();
-    }
-    if (quint64(scanlineBytes) < 2 * quint64(width)) {
-        qDebug() << "TIFF scanline shorter than the image width" << fileName << "scanline bytes" << scanlineBytes
-                 << "width" << width;
-        return refuse();
-    }
-
-    pixelType = Tiff16;
-    auto fail = [&]() {
-        freeRows();
-        pixelType = NoData;
-        resetExtrema();
-        return refuse();
-    };
-    if (!allocateRows(scanlineBytes))
-        return fail();
-    for (quint32 r = 0; r < height; r++) {
-        quint16 *row = static_cast<quint16 *>(rows[r]);
-        if (TIFFReadScanline(tif, row, r, 0) < 0) {
-            // A tiled or truncated file: deliver nothing rather than rows
-            // of undefined content.
-            qDebug() << "Error on reading TIFF row" << r << "of" << fileName;
-            return fail();
-        }
-        for (quint32 c = 0; c < width; c++)
-            widenExtrema(row[c]);
-    }
-    TIFFClose(tif);
-    return true;
 }
 
 int TiffData::readImgHeader(QString fileName)

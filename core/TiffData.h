@@ -92,6 +92,8 @@ private:
             minValue = v;
     }
     bool allocateRows(quint64 rowBytes, bool zeroed = false);
+    // The TIFF reader on a file that load() or readTiff() has opened.
+    bool readTiffFile(QFile &file, const QString &fileName);
     void freeRows();
     template <typename T>
     bool readImgRows(QFile &f);
