@@ -2,6 +2,13 @@
 
 #include <QDebug>
 #include <QMetaType>
+#include <QThread>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "TiffData.h"
 
@@ -37,6 +44,19 @@ void LoadTiff::startNewRunIdentity()
     ++workerRun;
 }
 
+int LoadTiff::defaultReaders()
+{
+    // Reading a file from the page cache is a memory copy bound by one core;
+    // two loaders of two readers each leave the rest of the machine (and the
+    // GUI thread) free.
+    return qBound(1, QThread::idealThreadCount() / 4, 3);
+}
+
+bool LoadTiff::isOutdated(int run) const
+{
+    return run != latestRun.load(std::memory_order_relaxed);
+}
+
 void LoadTiff::loadTiffs(QStringList files, int skip, int cutFirst, int cutLast)
 {
     busy.store(true);
@@ -46,19 +66,90 @@ void LoadTiff::loadTiffs(QStringList files, int skip, int cutFirst, int cutLast)
     // end or read outside the list.
     const qint64 step = skip < 1 ? 1 : skip;
     const qint64 end = qint64(files.size()) - (cutLast < 0 ? 0 : cutLast);
-    for (qint64 i = cutFirst < 0 ? 0 : cutFirst; i < end; i += step) {
-        if (run != latestRun.load(std::memory_order_relaxed)) {
-            qDebug() << "Loading stopped: the series was replaced";
-            break;
+    std::vector<int> indexes;
+    for (qint64 i = cutFirst < 0 ? 0 : cutFirst; i < end; i += step)
+        indexes.push_back(int(i));
+    const size_t count = indexes.size();
+
+    // Reader threads take the files in list order, at most `ahead` files
+    // beyond the one to be delivered next; this thread hands the images
+    // over in list order as they become ready.
+    struct Slot {
+        TiffData *image = nullptr;
+        bool done = false;
+    };
+    std::vector<Slot> pending(count);
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t next = 0;      // next file for a reader
+    size_t delivered = 0; // files handed over (or skipped) so far
+    bool stop = false;
+    const int readerCount = int(qMin<size_t>(size_t(qMax(1, readers.load())), count));
+    const size_t ahead = size_t(readerCount) * 2;
+
+    auto reader = [&]() {
+        for (;;) {
+            size_t k;
+            {
+                std::unique_lock<std::mutex> l(lock);
+                changed.wait(l, [&] { return stop || next >= count || next < delivered + ahead; });
+                if (stop || next >= count)
+                    return;
+                k = next++;
+            }
+            TiffData *image = nullptr;
+            if (!isOutdated(run)) {
+                image = new TiffData;
+                if (!image->load(files.at(indexes[k]))) {
+                    delete image;
+                    image = nullptr;
+                }
+            }
+            {
+                std::lock_guard<std::mutex> l(lock);
+                pending[k].image = image;
+                pending[k].done = true;
+            }
+            changed.notify_all();
         }
-        TiffData *image = new TiffData;
-        if (image->load(files.at(int(i)))) {
-            emit loaded(image, int(i), run);
-        } else {
-            qDebug() << "Skipped unreadable image" << files.at(int(i));
-            delete image;
+    };
+    std::vector<std::thread> threads;
+    for (int r = 0; r < readerCount; r++)
+        threads.emplace_back(reader);
+
+    for (size_t k = 0; k < count; k++) {
+        TiffData *image = nullptr;
+        {
+            std::unique_lock<std::mutex> l(lock);
+            // Woken by the readers; an outdated run is noticed within 20 ms
+            // even while a slow file is being read.
+            while (!pending[k].done && !isOutdated(run))
+                changed.wait_for(l, std::chrono::milliseconds(20));
+            if (isOutdated(run)) {
+                qDebug() << "Loading stopped: the series was replaced";
+                break;
+            }
+            image = pending[k].image;
+            pending[k].image = nullptr;
+            delivered = k + 1;
         }
+        changed.notify_all();
+        if (image)
+            emit loaded(image, indexes[k], run);
+        else
+            qDebug() << "Skipped unreadable image" << files.at(indexes[k]);
     }
+
+    {
+        std::lock_guard<std::mutex> l(lock);
+        stop = true;
+    }
+    changed.notify_all();
+    for (std::thread &t : threads)
+        t.join();
+    // Images read ahead for a run that was stopped.
+    for (Slot &s : pending)
+        delete s.image;
 
     busy.store(false);
     emit finishLoadFiles();

@@ -1,5 +1,6 @@
-// Image loader worker: reads a list of image files, one by one, in its own
-// thread and hands every image it could read to the GUI thread.
+// Image loader worker: reads a list of image files in its own thread (with a
+// few reader threads of its own, so that several files are read at once) and
+// hands every image it could read to the GUI thread, in the list's order.
 #ifndef KORVELIN_LOADTIFF_H
 #define KORVELIN_LOADTIFF_H
 
@@ -37,6 +38,12 @@ public:
     // image joins the series.
     bool acceptImage(TiffData *image, int run);
 
+    // Files read at once during a run (reader threads of the run); set
+    // before a run starts. The default suits two loaders running together
+    // next to the GUI thread.
+    std::atomic<int> readers{defaultReaders()};
+    static int defaultReaders();
+
 signals:
     // One image read; index is its place in the run's list (left-out files
     // keep their places), run the identity of its run.
@@ -52,6 +59,8 @@ private slots:
     void startNewRunIdentity();
 
 private:
+    bool isOutdated(int run) const;
+
     // Identity of the runs asked for now (written by the GUI thread, read by
     // the worker to stop an outdated run early).
     std::atomic<int> latestRun{0};

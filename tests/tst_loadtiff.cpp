@@ -14,6 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+#include <vector>
+
 #include "EOFSetup.h"
 #include "LoadTiff.h"
 #include "SelectDataFiles.h"
@@ -70,6 +73,20 @@ private slots:
     }
 };
 
+// The write end of a FIFO, closed at the latest when the test ends (also
+// when it fails), so that a reader waiting on it ends.
+struct WriteEnd {
+    int fd;
+    explicit WriteEnd(int f) : fd(f) {}
+    ~WriteEnd() { close(); }
+    void close()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+};
+
 class TestLoadTiff : public QObject
 {
     Q_OBJECT
@@ -81,6 +98,8 @@ private slots:
     void busyWhileRunning();
     void newSelectionDropsRunningSeries();
     void addedRunQueuedBeforeNewSelectionIsDropped();
+    void severalFilesReadAtOnceDeliveredInOrder();
+    void oneReaderReadsInOrder();
 
 private:
     // Writes count 8 x 4 TIFFs named <prefix>NN.tif whose pixels are
@@ -243,14 +262,16 @@ void TestLoadTiff::busyWhileRunning()
     QVERIFY(!loader->busy.load());
 
     emit series->loadFiles(files, 1, 0, 0);
-    // The worker now waits on the FIFO in the middle of its run.
-    const int fd = waitForReader(fifo);
-    QVERIFY(fd >= 0);
+    // The worker now waits on the FIFO in the middle of its run: the image
+    // before it arrives, the one after it waits for its turn.
+    WriteEnd fd(waitForReader(fifo));
+    QVERIFY(fd.fd >= 0);
     QVERIFY(loader->busy.load());
+    QTRY_COMPARE(series->events, QStringList{"L0"});
     QTest::qWait(20);
     QVERIFY(loader->busy.load());
     QCOMPARE(series->events, QStringList{"L0"});
-    ::close(fd); // the FIFO ends empty: that file is unreadable
+    fd.close(); // the FIFO ends empty: that file is unreadable
 
     QTRY_COMPARE(series->finishes, 1);
     QVERIFY(!series->busyAtFinish);
@@ -267,13 +288,13 @@ void TestLoadTiff::newSelectionDropsRunningSeries()
     QSignalSpy loadedSpy(loader, &LoadTiff::loaded);
 
     emit series->loadFiles(first, 1, 0, 0);
-    // a_00 and a_01 are read and on their way; the GUI thread has not seen
-    // them yet when the user replaces the series.
-    const int fd = waitForReader(fifo);
-    QVERIFY(fd >= 0);
+    // The worker waits on the FIFO; a_00 and a_01 are read (and may be on
+    // their way) when the user replaces the series.
+    WriteEnd fd(waitForReader(fifo));
+    QVERIFY(fd.fd >= 0);
     series->replace();
     emit series->loadFiles(second, 1, 0, 0);
-    ::close(fd);
+    fd.close();
 
     QTRY_COMPARE(series->finishes, 2);
     QTest::qWait(20);
@@ -289,21 +310,59 @@ void TestLoadTiff::newSelectionDropsRunningSeries()
     }
     QCOMPARE(selector->ui->Count->text(), QStringLiteral("3"));
 
-    // The old run delivered the two images it had read before the new
-    // selection (deleted on arrival) and then stopped: a_03 and a_04 were
-    // never read.
+    // The old run handed over at most the two images before the FIFO, in
+    // order, and then stopped; they were deleted on arrival. (With several
+    // readers they may still have been waiting for their turn when the
+    // series was replaced, and then they were not handed over at all.)
     QList<QPair<int, int>> emitted;
     for (const QList<QVariant> &args : qAsConst(loadedSpy))
         emitted << qMakePair(args.at(1).toInt(), args.at(2).toInt());
-    QCOMPARE(emitted.size(), 5);
-    QCOMPARE(emitted.at(0).first, 0);
-    QCOMPARE(emitted.at(1).first, 1);
-    QCOMPARE(emitted.at(0).second, emitted.at(1).second);
-    QVERIFY(!loader->isCurrentRun(emitted.at(0).second));
-    for (int k = 2; k < 5; ++k) {
-        QCOMPARE(emitted.at(k).first, k - 2);
-        QVERIFY(loader->isCurrentRun(emitted.at(k).second));
+    const int old = emitted.size() - 3;
+    QVERIFY2(old >= 0 && old <= 2, qPrintable(QString::number(emitted.size())));
+    for (int k = 0; k < old; ++k) {
+        QCOMPARE(emitted.at(k).first, k);
+        QVERIFY(!loader->isCurrentRun(emitted.at(k).second));
     }
+    for (int k = 0; k < 3; ++k) {
+        QCOMPARE(emitted.at(old + k).first, k);
+        QVERIFY(loader->isCurrentRun(emitted.at(old + k).second));
+    }
+}
+
+void TestLoadTiff::severalFilesReadAtOnceDeliveredInOrder()
+{
+    // Three readers: the three FIFOs at the head of the list are open at the
+    // same time, and nothing is handed over before the first of them has
+    // been read.
+    loader->readers = 3;
+    QStringList files = makeFiles(QStringLiteral("img_"), 6, 100);
+    std::vector<std::unique_ptr<WriteEnd>> fds;
+    for (int i = 0; i < 3; ++i)
+        files[i] = makeFifo(QStringLiteral("slow%1.tif").arg(i));
+    emit series->loadFiles(files, 1, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        fds.emplace_back(new WriteEnd(waitForReader(files[i])));
+        QVERIFY(fds.back()->fd >= 0);
+    }
+    QVERIFY(loader->busy.load());
+    QTest::qWait(50);
+    QVERIFY(series->events.isEmpty());
+    // The FIFOs end empty: unreadable, skipped; the rest arrives in order.
+    for (int i = 2; i >= 0; --i)
+        fds[size_t(i)]->close();
+    QTRY_COMPARE(series->finishes, 1);
+    QCOMPARE(series->events, (QStringList{"L3", "L4", "L5", "F"}));
+    for (int k = 0; k < 3; ++k)
+        QCOMPARE(series->images.at(k)->pixelAt(0, 0), 103.0 + k);
+}
+
+void TestLoadTiff::oneReaderReadsInOrder()
+{
+    loader->readers = 1;
+    const QStringList files = makeFiles(QStringLiteral("img_"), 7, 10, {3});
+    emit series->loadFiles(files, 2, 0, 0);
+    QTRY_COMPARE(series->finishes, 1);
+    QCOMPARE(series->events, (QStringList{"L0", "L2", "L4", "L6", "F"}));
 }
 
 void TestLoadTiff::addedRunQueuedBeforeNewSelectionIsDropped()
@@ -315,14 +374,14 @@ void TestLoadTiff::addedRunQueuedBeforeNewSelectionIsDropped()
     const QStringList replacing = makeFiles(QStringLiteral("c_"), 2, 300);
 
     emit series->loadFiles(first, 1, 0, 0);
-    const int fd = waitForReader(fifo);
-    QVERIFY(fd >= 0);
+    WriteEnd fd(waitForReader(fifo));
+    QVERIFY(fd.fd >= 0);
     // "Add": queued behind the running run, the series is kept.
     emit series->loadFiles(added, 1, 0, 0);
     // "New" before the added files were read: both earlier runs are outdated.
     series->replace();
     emit series->loadFiles(replacing, 1, 0, 0);
-    ::close(fd);
+    fd.close();
 
     QTRY_COMPARE(series->finishes, 3);
     QCOMPARE(series->images.size(), 2);
