@@ -44,6 +44,9 @@ public:
     Spectrum xafsSpectrumAt(int x, int y, int dx, int dy) const;
     // The I1 box sums against energy.
     Spectrum rawSpectrumAt(int x, int y, int dx, int dy) const;
+    // Both at once, as a cursor move needs them (raw may be null): one pass
+    // over the I1 images, each I0 box summed at most once.
+    void spectraAt(int x, int y, int dx, int dy, Spectrum *xafs, Spectrum *raw) const;
     // Row and column profiles through the shown image.
     Spectrum hProfileAt(int y, int dx, int dy, bool i1Shown) const;
     Spectrum vProfileAt(int x, int dx, int dy, bool i1Shown) const;
@@ -176,10 +179,6 @@ private:
     void clearSeries(bool i1);
     // The image size and the slider range follow the first I1 image.
     void takeImageSize();
-    // The absorption spectrum (and, when raw is given, the I1 box sums) of a
-    // box, from one pass over the I1 images.
-    void spectraAt(int x, int y, int dx, int dy, Spectrum *xafs, Spectrum *raw) const;
-
     // --- Saving results (BodySaving.cpp) ---
 public:
     QFileDialog *imageSaveDialog = nullptr;

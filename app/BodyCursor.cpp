@@ -44,10 +44,22 @@ void Body::spectraAt(int x, int y, int dx, int dy, Spectrum *xafs, Spectrum *raw
     if (raw)
         raw->reserve(i1Images.size());
     const bool fluo = ui.FluoType->isChecked();
+    // Neighbouring I1 images interpolate between the same I0 pair: every I0
+    // box is summed once, when an I1 image first needs it.
+    const int n0 = i0Images.size();
+    std::vector<double> i0Sums(size_t(n0), 0.0);
+    std::vector<char> summed(size_t(n0), 0);
+    auto i0Sum = [&](int k) {
+        if (!summed[size_t(k)]) {
+            i0Sums[size_t(k)] = i0Images[k] ? i0Images[k]->boxSum(x, y, dx, dy) : 0.0;
+            summed[size_t(k)] = 1;
+        }
+        return i0Sums[size_t(k)];
+    };
     for (const TiffData *img : i1Images) {
         const double e = img->energy;
         const double s1 = img->boxSum(x, y, dx, dy);
-        const double s0 = interpolateBoxSum(i0Images, e, x, y, dx, dy);
+        const double s0 = interpolateSums(i0Images, e, i0Sum);
         double v;
         if (fluo)
             v = s1 / s0;

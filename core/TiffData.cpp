@@ -267,15 +267,8 @@ void interpolationPair(const QVector<TiffData *> &images, double energy, int &a,
 
 double interpolateBoxSum(const QVector<TiffData *> &images, double energy, int x, int y, int dx, int dy)
 {
-    int a, b;
-    interpolationPair(images, energy, a, b);
-    if (a < 0)
-        return 1.0;
-    auto sumOf = [&](int i) { return images[i] ? images[i]->boxSum(x, y, dx, dy) : 0.0; };
-    if (a == b)
-        return sumOf(a);
-    auto energyOf = [&](int i) { return images[i] ? images[i]->energy : 0.0; };
-    return linearInterpolate(energy, energyOf(a), sumOf(a), energyOf(b), sumOf(b));
+    return interpolateSums(images, energy,
+                           [&](int k) { return images[k] ? images[k]->boxSum(x, y, dx, dy) : 0.0; });
 }
 
 void deleteTiffDataList(QVector<TiffData *> &images)

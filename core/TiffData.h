@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+#include "TextUtil.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -109,8 +111,26 @@ double interpolateBoxSum(const QVector<TiffData *> &images, double energy, int x
 // The images whose box sums interpolateBoxSum combines at energy: a and b
 // (a == b for a one-image list); both -1 for an empty list.
 void interpolationPair(const QVector<TiffData *> &images, double energy, int &a, int &b);
+// interpolateBoxSum with the box sum of image k given by sumOf(k), so that
+// a caller interpolating at many energies can sum every box once.
+template <typename SumOf>
+double interpolateSums(const QVector<TiffData *> &images, double energy, SumOf sumOf);
 // Deletes every image of the list and empties it.
 void deleteTiffDataList(QVector<TiffData *> &images);
+
+template <typename SumOf>
+double interpolateSums(const QVector<TiffData *> &images, double energy, SumOf sumOf)
+{
+    int a, b;
+    interpolationPair(images, energy, a, b);
+    if (a < 0)
+        return 1.0;
+    if (a == b)
+        return sumOf(a);
+    const double ea = images[a] ? images[a]->energy : 0.0;
+    const double eb = images[b] ? images[b]->energy : 0.0;
+    return linearInterpolate(energy, ea, sumOf(a), eb, sumOf(b));
+}
 
 inline double TiffData::pixelAt(int x, int y) const
 {
