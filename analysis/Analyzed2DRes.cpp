@@ -12,6 +12,7 @@
 
 #include "ColorScale.h"
 #include "ColorTables.h"
+#include "RowRenderer.h"
 #include "TiffWriter.h"
 #include "WholeFile.h"
 
@@ -171,38 +172,35 @@ void Analyzed2DRes::setData(int ix, int iy, int xw, int yw, double v)
 
 void Analyzed2DRes::genImg()
 {
-    releaseImage();
     const int w = area.mapWidth;
     const int h = area.mapHeight;
-    imgBuf = cellCount() > 0 ? newImageBuffer(imageFormat, w, h) : nullptr;
+    // The buffer and the picture over it are kept while the size stays: a
+    // scan renders its maps once per block row, a scale drag on every move.
+    const bool reuse = m_img && imgBuf && m_img->width() == w && m_img->height() == h
+                       && m_img->format() == QImage::Format(imageFormat);
+    if (!reuse) {
+        releaseImage();
+        imgBuf = cellCount() > 0 ? newImageBuffer(imageFormat, w, h) : nullptr;
+    }
     if (imgBuf) {
         const double *src = showProc ? procData : data;
-        const double lo = shownMin();
-        // One division per map instead of one per cell: (v - lo) / span to
-        // within a rounding step; an empty or undefined span still gives the
-        // infinite or undefined quotients the colour scale turns into its
-        // end colours.
-        const double span = shownMax() - lo;
-        const double perUnit = 1.0 / span;
-        const bool divide = !std::isnormal(perUnit);   // extreme spans
         const int stride = bytesPerLine(imageFormat, w);
-        // A private copy of the scale: its thresholds are then known not to
-        // change under the pixel writes, and stay in registers.
-        const ColorScale scale(*renderScale());
-        for (int i = 0; i < h; ++i) {
-            unsigned char *out = imgBuf + static_cast<long long>(i) * stride;
-            if (!src)
-                continue;
-            const double *row = src + static_cast<long long>(i) * w;
-            if (divide) {
-                for (int j = 0; j < w; ++j)
-                    out = scale.colorAt((row[j] - lo) / span, out);
-            } else {
-                for (int j = 0; j < w; ++j)
-                    out = scale.colorAt((row[j] - lo) * perUnit, out);
-            }
+        const ColorScale &scale = *renderScale();
+        if (!src || bytesPerPixel(scale.format) != bytesPerPixel(imageFormat)) {
+            // Nothing to show, or colours that would not fit the pixels.
+            if (src)
+                qDebug() << "Colour bar format" << scale.format << "does not fit the map format" << imageFormat;
+            std::memset(imgBuf, 0, static_cast<size_t>(stride) * static_cast<size_t>(h));
+        } else {
+            // colorAt((v - lo) / (hi - lo)) of every value.
+            const double lo = shownMin();
+            const RowRenderer renderer(scale, lo, shownMax() - lo);
+            for (int i = 0; i < h; ++i)
+                renderer.render(src + static_cast<long long>(i) * w, w,
+                                imgBuf + static_cast<long long>(i) * stride);
         }
-        m_img = newImage(imageFormat, imgBuf, w, h);
+        if (!reuse)
+            m_img = newImage(imageFormat, imgBuf, w, h);
     }
     if (!m_img) {
         // An empty map renders as an empty picture, never as a null pointer.

@@ -4,7 +4,9 @@
 // 800 x 800 display, whole image and a quarter of it in each direction
 // (target: at most 5 ms per paint, no conversion of the whole image per
 // paint). BM_GenImg: rendering a 2048 x 2048 result map through the colour
-// scale (target: at most 15 ms).
+// scale, again and again as a scale drag does (target: at most 5 ms), next
+// to the rendering rule written out cell by cell with its division and a
+// plain loop reading the values.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,9 +15,11 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "Analyzed2DRes.h"
 #include "ColorBar.h"
+#include "ColorScale.h"
 #include "ColorTables.h"
 #include "ImgDispA.h"
 #include "TiffData.h"
@@ -71,22 +75,62 @@ void BM_PaintZoom4(benchmark::State &state)
 }
 BENCHMARK(BM_PaintZoom4)->Unit(benchmark::kMillisecond);
 
-void BM_GenImg(benchmark::State &state)
+// The map the render benchmarks draw: smooth values over a 2048 x 2048 map.
+void fillBenchMap(Analyzed2DRes &map)
 {
     AreaIterator it;
     it.init(Side, Side, 0, 0, QRectF(0, 0, Side, Side), -1, -1);
-    Analyzed2DRes map("bench");
     map.resetToArea(it);
     bool newRow = false;
     do {
         map.setData(it.curX, it.curY, 0, 0, std::sin(it.curX * 0.01) * std::cos(it.curY * 0.02));
     } while (it.next(newRow));
+}
+
+void BM_GenImg(benchmark::State &state)
+{
+    Analyzed2DRes map("bench");
+    fillBenchMap(map);
     for (auto _ : state) {
         map.genImg();
         benchmark::DoNotOptimize(map.img());
     }
 }
 BENCHMARK(BM_GenImg)->Unit(benchmark::kMillisecond);
+
+// For comparison in the same run: the rendering rule written out, one
+// colorAt of (v - lo) / (hi - lo) per cell into a buffer kept between runs.
+void BM_GenImgPerCellDivision(benchmark::State &state)
+{
+    Analyzed2DRes map("bench");
+    fillBenchMap(map);
+    const ColorScale scale;
+    std::vector<unsigned char> out(size_t(Side) * Side);
+    const double lo = map.shownMin(), hi = map.shownMax();
+    for (auto _ : state) {
+        unsigned char *o = out.data();
+        for (size_t i = 0; i < out.size(); ++i)
+            o = scale.colorAt((map.data[i] - lo) / (hi - lo), o);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_GenImgPerCellDivision)->Unit(benchmark::kMillisecond);
+
+// The floor: a plain loop reading the map's values (32 MB) once.
+void BM_ReadMapValues(benchmark::State &state)
+{
+    Analyzed2DRes map("bench");
+    fillBenchMap(map);
+    const size_t n = size_t(Side) * Side;
+    for (auto _ : state) {
+        double sum[4] = {0, 0, 0, 0}; // four chains: bound by memory, not by the adds
+        for (size_t i = 0; i < n; i += 4)
+            for (int k = 0; k < 4; ++k)
+                sum[k] += map.data[i + size_t(k)];
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_ReadMapValues)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,8 +3,10 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 
 #include "Analyzed2DRes.h"
 #include "ColorScale.h"
@@ -82,6 +84,9 @@ private slots:
     void nonFiniteValuesLeaveTheRange();
     void renderFixedAndProcessed();
     void scaleUpdatesColourBar();
+    void renderDividesByTheSpan_data();
+    void renderDividesByTheSpan();
+    void renderKeepsItsPicture();
 };
 
 void TstAnalyzed2DRes::newMapIsEmpty()
@@ -557,6 +562,172 @@ void TstAnalyzed2DRes::scaleUpdatesColourBar()
     m.selectProcImg(true);
     QCOMPARE(bar.paints, 2);
     mainColorBar = nullptr;
+}
+
+namespace {
+
+// A map case: w x h values (row by row), the colour scale's format and
+// thresholds, and an optional fixed window.
+struct RenderCase {
+    int w = 0, h = 0;
+    QVector<double> values;
+    int format = grayImageFormat;
+    double lower = 0, upper = 1;
+    bool fixed = false;
+    double fixedLo = 0, fixedHi = 0;
+};
+
+QVector<double> randomValues(int n, double lo, double hi, unsigned seed)
+{
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> dist(lo, hi);
+    QVector<double> v(n);
+    for (double &x : v)
+        x = dist(rng);
+    return v;
+}
+
+// Values exactly on every colour boundary of the window (lo, hi), and the
+// two doubles next to each.
+QVector<double> boundaryValues(double lo, double hi, int steps)
+{
+    QVector<double> v;
+    for (int k = 0; k <= steps; ++k) {
+        const double x = lo + (hi - lo) * k / steps;
+        v << std::nextafter(x, -kInf) << x << std::nextafter(x, kInf);
+    }
+    return v;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(RenderCase)
+
+void TstAnalyzed2DRes::renderDividesByTheSpan_data()
+{
+    QTest::addColumn<RenderCase>("c");
+    auto make = [](int w, int h, const QVector<double> &values) {
+        RenderCase c;
+        c.w = w;
+        c.h = h;
+        c.values = values;
+        return c;
+    };
+    QVector<double> ints;
+    for (int i = 0; i <= 98; ++i)
+        ints << i;
+    QTest::newRow("integers 0 .. 98") << make(99, 1, ints);
+    RenderCase c = make(64, 50, randomValues(64 * 50, -3, 7, 1));
+    c.lower = 0.2;
+    c.upper = 0.7;
+    QTest::newRow("random values, thresholds 0.2 .. 0.7") << c;
+    c.lower = 0.9;
+    c.upper = 0.1;
+    QTest::newRow("crossed thresholds") << c;
+    c.lower = c.upper = 0.5;
+    QTest::newRow("equal thresholds") << c;
+    const QVector<double> onBounds = boundaryValues(-1.5, 2.25, 256);
+    c = make(onBounds.size(), 1, onBounds);
+    QTest::newRow("every grey boundary and its neighbours") << c;
+    c.lower = 0.25;
+    c.upper = 0.75;
+    QTest::newRow("grey boundaries through thresholds 0.25 .. 0.75") << c;
+    c = make(onBounds.size(), 1, onBounds);
+    c.format = rgbImageFormat;
+    QTest::newRow("heat table") << c;
+    const QVector<double> heatBounds = boundaryValues(0, 766, 766);
+    c = make(heatBounds.size(), 1, heatBounds);
+    c.format = rgbImageFormat;
+    c.lower = 0.1;
+    c.upper = 0.8;
+    QTest::newRow("every heat boundary through thresholds") << c;
+    c = make(8, 8, randomValues(64, 1e12, 1e12 + 1e-3, 2));
+    QTest::newRow("large values of small spread") << c;
+    c = make(8, 8, randomValues(64, 0, 1, 3));
+    c.fixed = true;
+    c.fixedLo = 0.8;
+    c.fixedHi = 0.2;
+    QTest::newRow("fixed window, inverted") << c;
+    c.fixedLo = c.fixedHi = 0.5;
+    QTest::newRow("fixed window without width") << c;
+    c.fixedLo = 0;
+    c.fixedHi = 1e-300;
+    QTest::newRow("fixed window of 1e-300") << c;
+    c.fixedLo = -1e300;
+    c.fixedHi = 1e300;
+    QTest::newRow("fixed window of 2e300") << c;
+    c = make(8, 1, {kNaN, kInf, -kInf, 0, 1, 0.5, 1e308, -1e308});
+    c.fixed = true;
+    c.fixedLo = 0;
+    c.fixedHi = 1;
+    QTest::newRow("NaN, infinities and extremes") << c;
+}
+
+void TstAnalyzed2DRes::renderDividesByTheSpan()
+{
+    QFETCH(RenderCase, c);
+    ColorScale bar;
+    bar.format = c.format;
+    bar.lower = c.lower;
+    bar.upper = c.upper;
+    mainColorBar = &bar;
+    Analyzed2DRes m("m");
+    m.imageFormat = c.format;
+    fillMap(m, c.w, c.h, c.values);
+    m.fixedScale = c.fixed;
+    m.fixedMin = c.fixedLo;
+    m.fixedMax = c.fixedHi;
+    m.genImg();
+    mainColorBar = nullptr;
+    QImage *img = m.img();
+    QVERIFY(img);
+    QCOMPARE(img->size(), QSize(c.w, c.h));
+    // Every pixel as the rendering rule reads: colorAt of (v - lo) / (hi - lo).
+    const double lo = m.shownMin(), hi = m.shownMax();
+    const int bpp = bytesPerPixel(c.format);
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            const double v = m.valueAt(x, y);
+            unsigned char expected[3] = {0, 0, 0};
+            bar.colorAt((v - lo) / (hi - lo), expected);
+            const uchar *got = img->constScanLine(y) + x * bpp;
+            if (std::memcmp(got, expected, size_t(bpp)) != 0)
+                QFAIL(qPrintable(QString("cell (%1, %2) value %3: %4 rendered, %5 expected")
+                                     .arg(x).arg(y).arg(v, 0, 'g', 17).arg(got[0]).arg(expected[0])));
+        }
+    if (QTest::currentDataTag() == QLatin1String("integers 0 .. 98"))
+        QCOMPARE(int(img->constScanLine(0)[49]), 128); // 49 / 98 is 0.5 exactly
+}
+
+void TstAnalyzed2DRes::renderKeepsItsPicture()
+{
+    Analyzed2DRes m("m");
+    fillMap(m, 5, 3, randomValues(15, 0, 1, 4));
+    m.genImg();
+    QImage *first = m.img();
+    const uchar *bits = first->constBits();
+    // Other values of the same size: the same picture shows them.
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            m.setData(x, y, 0, 0, 1.0);
+    m.setData(0, 0, 0, 0, 0.0);
+    m.genImg();
+    QCOMPARE(m.img(), first);
+    QCOMPARE(m.img()->constBits(), bits);
+    QVERIFY(m.imgValid);
+    QCOMPARE(int(m.img()->constScanLine(0)[0]), 0);
+    QCOMPARE(int(m.img()->constScanLine(2)[4]), 255);
+    // Padding bytes stay zero.
+    QCOMPARE(int(m.img()->constScanLine(1)[5]), 0);
+    // Another size: a new picture of that size.
+    fillMap(m, 7, 2, randomValues(14, 0, 1, 5));
+    m.genImg();
+    QCOMPARE(m.img()->size(), QSize(7, 2));
+    // A map cleared to nothing renders an empty picture.
+    m.clear();
+    m.genImg();
+    QVERIFY(m.img());
+    QVERIFY(m.img()->isNull());
 }
 
 QTEST_GUILESS_MAIN(TstAnalyzed2DRes)

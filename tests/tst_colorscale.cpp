@@ -1,11 +1,15 @@
 #include "ColorScale.h"
 #include "ColorTables.h"
+#include "RowRenderer.h"
 
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 const double nanV = std::numeric_limits<double>::quiet_NaN();
@@ -223,6 +227,68 @@ private slots:
             for (int k = 0; k < bpp; ++k)
                 if (lut[p * bpp + k] != b[k])
                     QFAIL(qPrintable(QString("entry %1 differs").arg(p)));
+        }
+    }
+
+    // The row renderer writes what colorAt((v - lo) / span) writes, for
+    // thousands of random windows and thresholds, on values that fall on
+    // the colour boundaries (where a multiplication by 1 / span would round
+    // the other way) and next to them, on random values, NaN and infinities.
+    void rowRendererMatchesColorAt_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("grey") << 24;
+        QTest::newRow("heat") << 13;
+        QTest::newRow("no colours") << 5;
+    }
+    void rowRendererMatchesColorAt()
+    {
+        QFETCH(int, format);
+        std::mt19937_64 rng(11);
+        std::uniform_real_distribution<double> unit(0, 1);
+        const int bpp = format == 13 ? 3 : format == 24 ? 1 : 0;
+        const int steps = format == 13 ? heatTopEntry : 256;
+        std::vector<double> values;
+        for (int trial = 0; trial < 3000; ++trial) {
+            // Thresholds inside, on and beyond 0 .. 1, crossed or equal.
+            double lower = unit(rng) * 1.4 - 0.2, upper = unit(rng) * 1.4 - 0.2;
+            if (trial % 10 == 0)
+                upper = lower;
+            if (trial % 7 == 0)
+                std::swap(lower, upper);
+            const double lo = std::ldexp(unit(rng) - 0.5, int(unit(rng) * 80) - 40);
+            double span = std::ldexp(unit(rng) + 0.01, int(unit(rng) * 80) - 40);
+            if (trial % 5 == 0)
+                span = -span;
+            const ColorScale s = scale(lower, upper, format);
+            // The values whose quotient meets a colour boundary exactly.
+            values.clear();
+            for (int k = 0; k <= steps; k += 1 + trial % 3) {
+                const double v = lo + span * (lower + (upper - lower) * k / steps);
+                values.push_back(v);
+                values.push_back(std::nextafter(v, -inf));
+                values.push_back(std::nextafter(v, inf));
+            }
+            for (int k = 0; k < 40; ++k)
+                values.push_back(lo + span * (unit(rng) * 3 - 1));
+            values.push_back(nanV);
+            values.push_back(inf);
+            values.push_back(-inf);
+            values.push_back(lo);
+            std::vector<unsigned char> got(values.size() * 3 + 1, 0xee), expected(values.size() * 3 + 1, 0xee);
+            const RowRenderer r(s, lo, span);
+            QCOMPARE(r.render(values.data(), int(values.size()), got.data()), got.data() + values.size() * bpp);
+            unsigned char *out = expected.data();
+            for (double v : values)
+                out = s.colorAt((v - lo) / span, out);
+            if (got != expected) {
+                for (size_t i = 0; i < values.size(); ++i)
+                    if (std::memcmp(&got[i * bpp], &expected[i * bpp], size_t(bpp)) != 0)
+                        QFAIL(qPrintable(QString("lo %1 span %2 thresholds %3 %4: value %5 gives %6, colorAt %7")
+                                             .arg(lo, 0, 'g', 17).arg(span, 0, 'g', 17).arg(lower).arg(upper)
+                                             .arg(values[i], 0, 'g', 17).arg(got[i * bpp]).arg(expected[i * bpp])));
+                QFAIL("bytes beyond the values written");
+            }
         }
     }
 
