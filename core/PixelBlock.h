@@ -7,12 +7,33 @@
 
 #include <cstddef>
 
-// A block for the pixels of one image. Large blocks are aligned to 2 MB and
-// marked for transparent huge pages: a fresh detector image then costs a few
-// page faults instead of thousands, which dominates the load time of a
-// series. Null when the size cannot be allocated. Freed with freePixelBlock.
-void *allocatePixelBlock(quint64 bytes);
-void freePixelBlock(void *block);
+// One block for the pixels of an image. Large blocks are mapped fresh from
+// the system, aligned to 2 MB and marked for transparent huge pages: a new
+// detector image then costs a few page faults instead of thousands (which
+// dominates the load time of a series), and the memory goes back to the
+// system as soon as the image is deleted.
+class PixelBlock
+{
+public:
+    PixelBlock() = default;
+    ~PixelBlock() { release(); }
+    PixelBlock(const PixelBlock &) = delete;
+    PixelBlock &operator=(const PixelBlock &) = delete;
+    PixelBlock(PixelBlock &&other) noexcept;
+    PixelBlock &operator=(PixelBlock &&other) noexcept;
+
+    // Releases what the block held and allocates bytes, uninitialised or
+    // zeroed; false when they cannot be had.
+    bool allocate(quint64 bytes, bool zeroed = false);
+    void release();
+    void *data() const { return m_data; }
+    quint64 size() const { return m_size; }
+
+private:
+    void *m_data = nullptr;
+    quint64 m_size = 0;
+    bool m_mapped = false;
+};
 
 // Widens lo and hi with the values p[0 .. count-1]. Written as a plain loop
 // over 16-bit values, which the compiler turns into SIMD min/max.

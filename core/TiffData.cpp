@@ -37,8 +37,7 @@ TiffData::TiffData()
       image(nullptr),
       xShift(0),
       yShift(0),
-      pixelType(NoData),
-      pixelBlock(nullptr)
+      pixelType(NoData)
 {
     Q_UNUSED(s_tiffDataPointerType);
 }
@@ -82,12 +81,11 @@ void TiffData::freeRow(void *row) const
 
 void TiffData::freeRows()
 {
-    if (pixelBlock)
-        freePixelBlock(pixelBlock); // the rows point into the one block
+    if (pixelBlock.data())
+        pixelBlock.release(); // the rows point into the one block
     else
         for (void *row : rows)
             freeRow(row);
-    pixelBlock = nullptr;
     rows.clear();
     rows.shrink_to_fit();
 }
@@ -98,34 +96,37 @@ bool TiffData::allocateRows(quint64 rowBytes, bool zeroed)
     // per row, and no per-row overhead in memory.
     const quint64 total = rowBytes * height;
     if (total > 0) {
-        // calloc takes fresh pages from the system already zeroed and leaves
-        // them untouched until they are written.
-        pixelBlock = !zeroed ? allocatePixelBlock(total)
-                     : total <= quint64(std::numeric_limits<size_t>::max()) ? std::calloc(size_t(total), 1)
-                                                                             : nullptr;
-        if (!pixelBlock) {
+        // A zeroed block costs nothing more: fresh pages come from the
+        // system zeroed and stay untouched until they are written.
+        if (!pixelBlock.allocate(total, zeroed)) {
             qDebug() << "Not enough memory for the image" << fileName << "width" << width << "height" << height;
             return false;
         }
     }
     rows.resize(height);
     for (quint32 r = 0; r < height; r++)
-        rows[r] = static_cast<char *>(pixelBlock) + r * rowBytes;
+        rows[r] = static_cast<char *>(pixelBlock.data()) + r * rowBytes;
     return true;
 }
 
-double TiffData::boxSum(int x, int y, int dx, int dy) const
+bool TiffData::storedBox(int x, int y, int dx, int dy, qint64 &u0, qint64 &u1, qint64 &v0, qint64 &v1) const
 {
     const qint64 ax = qAbs(qint64(dx));
     const qint64 ay = qAbs(qint64(dy));
     const qint64 rowCount = qMin<qint64>(height, qint64(rows.size()));
+    u0 = qMax<qint64>(qint64(x) - ax - xShift, 0);
+    u1 = qMin<qint64>(qint64(x) + ax - xShift, qint64(width) - 1);
+    v0 = qMax<qint64>(qint64(y) - ay - yShift, 0);
+    v1 = qMin<qint64>(qint64(y) + ay - yShift, rowCount - 1);
+    return u0 <= u1 && v0 <= v1;
+}
+
+double TiffData::boxSum(int x, int y, int dx, int dy) const
+{
     // The box in stored coordinates, clipped to the stored pixels: positions
     // outside the image add 0.
-    const qint64 u0 = qMax<qint64>(qint64(x) - ax - xShift, 0);
-    const qint64 u1 = qMin<qint64>(qint64(x) + ax - xShift, qint64(width) - 1);
-    const qint64 v0 = qMax<qint64>(qint64(y) - ay - yShift, 0);
-    const qint64 v1 = qMin<qint64>(qint64(y) + ay - yShift, rowCount - 1);
-    if (u0 > u1 || v0 > v1)
+    qint64 u0, u1, v0, v1;
+    if (!storedBox(x, y, dx, dy, u0, u1, v0, v1))
         return 0;
 
     switch (pixelType) {
@@ -158,6 +159,21 @@ double TiffData::boxSum(int x, int y, int dx, int dy) const
     }
     default:
         return 0;
+    }
+}
+
+void TiffData::prefetchBox(int x, int y, int dx, int dy) const
+{
+    qint64 u0, u1, v0, v1;
+    if (pixelType == NoData || !storedBox(x, y, dx, dy, u0, u1, v0, v1))
+        return;
+    const qint64 bytes = pixelType == Tiff16 || pixelType == Img16 ? 2 : 4;
+    for (qint64 v = v0; v <= v1; v++) {
+        const char *row = static_cast<const char *>(rows[size_t(v)]);
+        // Every cache line of the box's part of the row.
+        for (qint64 at = u0 * bytes; at <= u1 * bytes; at += 64)
+            __builtin_prefetch(row + at);
+        __builtin_prefetch(row + u1 * bytes);
     }
 }
 

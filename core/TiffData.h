@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 
+#include "PixelBlock.h"
 #include "TextUtil.h"
 
 #include <cstdint>
@@ -51,6 +52,10 @@ public:
     inline double pixelAt(int x, int y) const;
     // Sum of pixelAt over the (2|dx|+1) x (2|dy|+1) box centred on (x, y).
     double boxSum(int x, int y, int dx, int dy) const;
+    // Asks the processor to fetch the pixels of that box into the cache;
+    // many boxes requested before they are summed arrive together instead
+    // of one after the other.
+    void prefetchBox(int x, int y, int dx, int dy) const;
     // boxSum(c, y, dx, dy) for c = 0 .. count-1 (alongRow), or boxSum(x, c,
     // dx, dy) with x = line (along a column), written to out: the same values,
     // from one pass over the strip of stored pixels with running sums.
@@ -83,7 +88,7 @@ public:
 
 private:
     // Set by the readers: every row points into this one block.
-    void *pixelBlock;
+    PixelBlock pixelBlock;
 
     void resetExtrema();
     void widenExtrema(double v)
@@ -93,6 +98,9 @@ private:
         if (v < minValue)
             minValue = v;
     }
+    // The stored pixels [u0, u1] x [v0, v1] that the box around (x, y)
+    // covers; false when it covers none.
+    bool storedBox(int x, int y, int dx, int dy, qint64 &u0, qint64 &u1, qint64 &v0, qint64 &v1) const;
     bool allocateRows(quint64 rowBytes, bool zeroed = false);
     // The TIFF reader on a file that load() or readTiff() has opened.
     bool readTiffFile(QFile &file, const QString &fileName);

@@ -198,9 +198,11 @@ bool TiffData::readTiffFile(QFile &file, const QString &fileName)
     // than the strip count with 0; no strip starts at 0 (the header) or is
     // empty.
     const bool raw = compression == COMPRESSION_NONE && fillOrder == FILLORDER_MSB2LSB;
+    // Bytes of pixels strip s holds.
+    auto stripBytes = [&](quint64 s) { return qMin<quint64>(rowsPerStrip, h - s * rowsPerStrip) * rowBytes; };
     for (quint64 s = 0; s < strips; s++) {
         const quint64 firstRow = s * rowsPerStrip;
-        const quint64 need = qMin<quint64>(rowsPerStrip, h - firstRow) * rowBytes;
+        const quint64 need = stripBytes(s);
         if (offsets[s] == 0 || byteCounts[s] == 0) {
             qDebug() << "TIFF strip offsets or byte counts missing" << fileName << "strip" << s << "of" << strips
                      << "offset" << offsets[s] << "bytes" << byteCounts[s];
@@ -232,16 +234,25 @@ bool TiffData::readTiffFile(QFile &file, const QString &fileName)
     };
     if (!allocateRows(rowBytes))
         return fail();
-    char *block = static_cast<char *>(pixelBlock);
+    char *block = static_cast<char *>(pixelBlock.data());
     const bool swapped = TIFFIsByteSwapped(tif);
     quint16 lo = 0xffff, hi = 0;
-    for (quint64 s = 0; s < strips; s++) {
+    for (quint64 s = 0; s < strips;) {
         const quint64 firstRow = s * rowsPerStrip;
-        const quint64 need = qMin<quint64>(rowsPerStrip, h - firstRow) * rowBytes;
         char *dest = block + firstRow * rowBytes;
         if (raw) {
-            for (quint64 at = 0; at < need; at += ReadChunk) {
-                const quint64 n = qMin(ReadChunk, need - at);
+            // Strips that follow each other in the file without a gap (as
+            // writers store them) are read together: a file of many small
+            // strips costs as few reads as a file of one strip.
+            quint64 end = s + 1;
+            quint64 run = stripBytes(s);
+            while (end < strips && byteCounts[end - 1] == stripBytes(end - 1)
+                   && offsets[end] == offsets[end - 1] + stripBytes(end - 1)) {
+                run += stripBytes(end);
+                end++;
+            }
+            for (quint64 at = 0; at < run; at += ReadChunk) {
+                const quint64 n = qMin(ReadChunk, run - at);
                 if (readAt(fd, dest + at, n, offsets[s] + at) != qint64(n)) {
                     // The file shrank or failed while it was read.
                     qDebug() << "Error on reading TIFF row" << firstRow + at / rowBytes << "of" << fileName;
@@ -253,14 +264,17 @@ bool TiffData::readTiffFile(QFile &file, const QString &fileName)
                 else
                     minMax16(pixels, size_t(n / 2), lo, hi);
             }
+            s = end;
         } else {
             // Decoded (and byte-swapped) by libtiff straight into the block.
+            const quint64 need = stripBytes(s);
             if (TIFFReadEncodedStrip(tif, uint32_t(s), dest, tmsize_t(need)) != tmsize_t(need)) {
                 qDebug() << "Error on reading TIFF row" << firstRow << "of" << fileName << ": strip" << s
                          << "cannot be decoded";
                 return fail();
             }
             minMax16(reinterpret_cast<const quint16 *>(dest), size_t(need / 2), lo, hi);
+            s++;
         }
     }
     // The two extreme values widen the sentinels exactly as every pixel

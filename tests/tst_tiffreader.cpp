@@ -114,6 +114,7 @@ private slots:
     void refusedFiles();
     void greyUnsignedAccepted_data();
     void greyUnsignedAccepted();
+    void stripsWithBytesBetween();
 
 private:
     QTemporaryDir m_dir;
@@ -275,6 +276,19 @@ void TstTiffReader::greyUnsignedAccepted()
         QCOMPARE(t.pixelAt(i % 4, i / 4), expected[i]);
     QCOMPARE(t.minValue, 1.0);
     QCOMPARE(t.maxValue, 65535.0);
+}
+
+void TstTiffReader::stripsWithBytesBetween()
+{
+    // Two strips of two rows holding 1 .. 16; the first strip's byte count
+    // takes in 4 bytes of 0xff after its pixels, so the strips are not read
+    // as one run.
+    TiffData t;
+    QVERIFY(t.load(fixture("padded-strips.tif")));
+    for (int i = 0; i < 16; i++)
+        QCOMPARE(t.pixelAt(i % 4, i / 4), double(i + 1));
+    QCOMPARE(t.minValue, 1.0);
+    QCOMPARE(t.maxValue, 16.0);
 }
 
 QTEST_MAIN(TstTiffReader)
