@@ -46,16 +46,29 @@ void Body::spectraAt(int x, int y, int dx, int dy, Spectrum *xafs, Spectrum *raw
     const bool fluo = ui.FluoType->isChecked();
     // Neighbouring I1 images interpolate between the same I0 pair: every I0
     // box is summed once, when an I1 image first needs it.
+    enum : char { Unused, Requested, Summed };
     const int n0 = i0Images.size();
     std::vector<double> i0Sums(size_t(n0), 0.0);
-    std::vector<char> summed(size_t(n0), 0);
+    std::vector<char> i0State(size_t(n0), Unused);
     auto i0Sum = [&](int k) {
-        if (!summed[size_t(k)]) {
+        if (i0State[size_t(k)] != Summed) {
             i0Sums[size_t(k)] = i0Images[k] ? i0Images[k]->boxSum(x, y, dx, dy) : 0.0;
-            summed[size_t(k)] = 1;
+            i0State[size_t(k)] = Summed;
         }
         return i0Sums[size_t(k)];
     };
+    // The boxes lie in different images far apart in memory: all of them
+    // are requested first, so that their cache lines arrive together.
+    for (const TiffData *img : i1Images) {
+        img->prefetchBox(x, y, dx, dy);
+        int a, b;
+        interpolationPair(i0Images, img->energy, a, b);
+        for (int k : {a, b})
+            if (k >= 0 && i0State[size_t(k)] == Unused && i0Images[k]) {
+                i0Images[k]->prefetchBox(x, y, dx, dy);
+                i0State[size_t(k)] = Requested;
+            }
+    }
     for (const TiffData *img : i1Images) {
         const double e = img->energy;
         const double s1 = img->boxSum(x, y, dx, dy);

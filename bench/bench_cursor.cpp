@@ -1,13 +1,20 @@
 // The main window's work on one mouse move over the image: box sums of every
 // I1 image, the I0 sums interpolated by energy, the normalisation, the raw
-// spectrum and both profiles; once without painting and once with the paints
-// of the display, the profiles and the plot window.
+// spectrum and both profiles; once without painting (target: at most
+// 0.25 ms median) and once with the paints of the display, the profiles and
+// the plot window.
 //
-// 200 I1 and 200 I0 images of 2048 x 2048 pixels (3.2 GB), half widths 2.
+// 200 I1 and 200 I0 images of 2048 x 2048 pixels (3.2 GB) held as the
+// loader holds them, half widths 2.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "Body.h"
 #include "CrossSView.h"
@@ -16,27 +23,40 @@
 #include "SelectDataFiles.h"
 #include "Tavrix.h"
 #include "TiffData.h"
+#include "TiffWriter.h"
 
 namespace {
 
 const int Size = 2048;
 const int Images = 200;
 
-// An image in memory whose pixels vary smoothly with position and energy.
+// The file every image is first read from, so that its pixels lie in memory
+// as the loader puts them (one block per image); written once.
+QString baseFile()
+{
+    static QTemporaryDir dir;
+    static QString name;
+    if (name.isEmpty()) {
+        name = dir.filePath("base.tif");
+        std::vector<quint16> zeros(size_t(Size) * Size, 0);
+        if (!TiffWriter().write(name, Size, Size, zeros.data()))
+            abort();
+    }
+    return name;
+}
+
+// An image whose pixels vary smoothly with position and energy.
 TiffData *makeImage(int index, bool i1)
 {
     auto *t = new TiffData;
-    t->pixelType = TiffData::Img16;
-    t->pixelBytes = 2;
-    t->width = Size;
-    t->height = Size;
+    if (!t->load(baseFile()))
+        abort();
     t->energy = 7000 + index;
     t->fileName = QString("%1_%2.tif").arg(i1 ? "I1" : "I0").arg(index);
     for (int y = 0; y < Size; y++) {
-        auto *row = new quint16[Size];
+        auto *row = static_cast<quint16 *>(t->rows[size_t(y)]);
         for (int x = 0; x < Size; x++)
             row[x] = quint16(20000 + (x * 7 + y * 3) % 5000 - (i1 ? index * 40 : 0));
-        t->rows.push_back(row);
     }
     t->minValue = 0;
     t->maxValue = 65535;
@@ -78,29 +98,116 @@ Fixture &fixture()
     return f;
 }
 
+// Median and 90th percentile of the per-move times, in milliseconds, and
+// the fastest move (what a quiet machine gives when other work shares it).
+void reportPercentiles(benchmark::State &state, std::vector<double> &ms)
+{
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["min_ms"] = ms.front();
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
+}
+
 void BM_CursorMoveCompute(benchmark::State &state)
 {
     Body &b = *fixture().body;
     int k = 0;
+    std::vector<double> ms;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         const int x = 100 + (k * 37) % 1800, y = 100 + (k * 53) % 1800;
         k++;
-        const Spectrum s = b.xafsSpectrumAt(x, y, 2, 2);
+        // As showXafsSpectrum: the spectrum and the raw I1 sums in one pass.
+        Spectrum s, raw;
+        b.spectraAt(x, y, 2, 2, &s, &raw);
         const XafsSpectrum xs(s, false, 0);
-        const Spectrum raw = b.rawSpectrumAt(x, y, 2, 2);
         const Spectrum h = b.hProfileAt(y, 1, 2, true);
         const Spectrum v = b.vProfileAt(x, 2, 1, true);
         benchmark::DoNotOptimize(xs.edgeJump);
         benchmark::DoNotOptimize(raw.count() + h.count() + v.count());
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
+    reportPercentiles(state, ms);
 }
 BENCHMARK(BM_CursorMoveCompute)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// For comparison in the same run: a plain loop touching the cache lines a
+// move reads (the 5 x 5 box of every image, and the strips of the shown I1
+// image and of two I0 images that the row and column profiles read), one
+// independent load per line.
+void BM_TouchSameLines(benchmark::State &state)
+{
+    Body &b = *fixture().body;
+    const TiffData *shown[3] = {b.i1Images[Images / 2], b.i0Images[Images / 2], b.i0Images[Images / 2 + 1]};
+    int k = 0;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const int x = 100 + (k * 37) % 1800, y = 100 + (k * 53) % 1800;
+        k++;
+        unsigned sum = 0;
+        auto touch = [&](const TiffData *t, int row, int c0, int c1) {
+            const quint16 *r = static_cast<const quint16 *>(t->rows[size_t(row)]);
+            for (int c = c0; c <= c1; c += 32)
+                sum += r[c];
+            sum += r[c1];
+        };
+        for (const QVector<TiffData *> *list : {&b.i1Images, &b.i0Images})
+            for (const TiffData *t : *list)
+                for (int r = y - 2; r <= y + 2; r++)
+                    touch(t, r, x - 2, x + 2);
+        for (const TiffData *t : shown) {
+            for (int r = y - 2; r <= y + 2; r++)
+                touch(t, r, 0, Size - 1);
+            for (int r = 0; r < Size; r++)
+                touch(t, r, x - 2, x + 2);
+        }
+        benchmark::DoNotOptimize(sum);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    reportPercentiles(state, ms);
+}
+BENCHMARK(BM_TouchSameLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The parts of a move, one by one: the spectra, the normalisation, the row
+// and the column profile.
+void BM_CursorPart(benchmark::State &state)
+{
+    Body &b = *fixture().body;
+    const int part = int(state.range(0));
+    int k = 0;
+    Spectrum s, raw;
+    b.spectraAt(1000, 1000, 2, 2, &s, &raw);
+    for (auto _ : state) {
+        const int x = 100 + (k * 37) % 1800, y = 100 + (k * 53) % 1800;
+        k++;
+        if (part == 0) {
+            Spectrum mu, r;
+            b.spectraAt(x, y, 2, 2, &mu, &r);
+            benchmark::DoNotOptimize(mu.count() + r.count());
+        } else if (part == 1) {
+            const XafsSpectrum xs(s, false, 0);
+            benchmark::DoNotOptimize(xs.edgeJump);
+        } else if (part == 2) {
+            benchmark::DoNotOptimize(b.hProfileAt(y, 1, 2, true).count());
+        } else {
+            benchmark::DoNotOptimize(b.vProfileAt(x, 2, 1, true).count());
+        }
+    }
+    static const char *const names[] = {"spectra", "normalisation", "row profile", "column profile"};
+    state.SetLabel(names[part]);
+}
+BENCHMARK(BM_CursorPart)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 void BM_CursorMoveWithPaint(benchmark::State &state)
 {
     Body &b = *fixture().body;
     int k = 0;
+    std::vector<double> ms;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         const int x = 100 + (k * 37) % 1800, y = 100 + (k * 53) % 1800;
         k++;
         b.showXafsSpectrum(x, y);
@@ -110,7 +217,9 @@ void BM_CursorMoveWithPaint(benchmark::State &state)
         b.ui.HCross->repaint();
         b.ui.VCross->repaint();
         b.plotWindow->Xafs->repaint();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
+    reportPercentiles(state, ms);
 }
 BENCHMARK(BM_CursorMoveWithPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
