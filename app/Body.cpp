@@ -13,6 +13,7 @@
 #include "AnalyzeProc.h"
 #include "BatchCtrl.h"
 #include "BatchDispatcher.h"
+#include "CalibCtrl.h"
 #include "CmdLine.h"
 #include "ColorBar.h"
 #include "ColorScale.h"
@@ -58,6 +59,7 @@ Body::Body(QWidget *parent)
     setupBatch();
     setupDataFiles();
     setupViewConnections();
+    setupCalibCtrl();
     setupTavrix();
     setupSaveDialogs();
     setupSpectraSaveDialog();
@@ -95,6 +97,8 @@ Body::~Body()
     delete spectraSaveDialog;
     delete saveDataCfg;
     delete batchCtrl;
+    delete calibCtrl;
+    calibCtrl = nullptr;
     if (mainColorBar == ui.CBar)
         mainColorBar = nullptr;
 }
@@ -109,8 +113,7 @@ void Body::closeEvent(QCloseEvent *event)
 // visible but cannot be pressed.
 void Body::disableToolsNotBuilt()
 {
-    for (QWidget *w : QList<QWidget *>{ui.OpenCalibCtrl, ui.ShowAnalyzer,
-                                       ui.NormalizeEShift, ui.ExecFourierA})
+    for (QWidget *w : QList<QWidget *>{ui.ShowAnalyzer, ui.ExecFourierA})
         w->setEnabled(false);
 }
 
@@ -171,6 +174,7 @@ void Body::setupProcButtons()
 {
     connect(ui.DeGlitch, &QPushButton::clicked, this, &Body::deglitch);
     connect(ui.ShowProcImg, &QCheckBox::toggled, this, &Body::showProcImg);
+    connect(ui.NormalizeEShift, &QPushButton::clicked, this, &Body::normalizeEShift);
 }
 
 // ---------------------------------------------------------------------------

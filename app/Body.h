@@ -13,6 +13,7 @@
 #include "Analyzed2DRes.h"
 #include "AreaIterator.h"
 #include "CmdLine.h"
+#include "EMPHeader.h"
 #include "FFTCalc.h"
 #include "ImgProc.h"
 #include "Spectrum.h"
@@ -21,11 +22,13 @@
 
 class BatchCtrl;
 class BatchDispatcher;
+class CalibCtrl;
 class LoadTiff;
 class QCloseEvent;
 class QFileDialog;
 class QImage;
 class QPainter;
+class QTextStream;
 class QThread;
 class SaveDataCfg;
 class Tavrix;
@@ -105,6 +108,39 @@ public:
     // the one the running statement waits for.
     void batchOperationEnded(BatchAwait what);
 
+    // Energy calibration and the energy-shift map (BodyCalibration.cpp,
+    // BodyEnergyMap.cpp).
+    //
+    // The energy shift in eV that a spectrum built at pixel (x, y) takes: the
+    // shift map's value there; 0 outside the map and while the map is empty
+    // (never calibrated, cleared). Area operations read it at their block
+    // centres; the raw spectra of the calibration, the raw export and the
+    // Fourier correlation take none.
+    double shiftAt(int x, int y) const;
+    // The background model of every normalised spectrum built here: Victoreen
+    // lines while the calibration panel's "Target" choice is "Victreen",
+    // straight lines otherwise.
+    bool victoreenBackground() const;
+    // The normalised spectrum of the box of half sizes (dx, dy) around pixel
+    // (x, y), as the cursor and the area scans take it: the background model
+    // above and the shift at (x, y).
+    XafsSpectrum shiftedSpectrumAt(int x, int y, int dx, int dy) const;
+    // initAreaScan's walk with its rectangle clipped to the first I1 image
+    // (the display's selection, or its view window when nothing is
+    // selected; half widths HWidth and VWidth; steps 2*half+1). False (it
+    // untouched) without I1 images or when no block centre of the walk lies
+    // inside the image; otherwise every centre does. The calibration walks
+    // it, and so can every area operation that must not visit blocks
+    // outside the image.
+    bool initClippedAreaScan(AreaIterator &it) const;
+
+    CalibCtrl *calibCtrl = nullptr;
+    AreaIterator calibScan;
+    // The standard's edge energy (eV) the map was calibrated or loaded with,
+    // 0 while it has none: the ".emp" writer uses it when no standard is
+    // loaded.
+    double shiftMapEdgeEnergy = 0;
+
 signals:
     void loadI1Files(QStringList files, int skip, int cutFirst, int cutLast);
     void loadI0Files(QStringList files, int skip, int cutFirst, int cutLast);
@@ -141,6 +177,16 @@ public slots:
     void setImgShift(int dx, int dy);
     void clearAllShifts();
     void showAnalyzedVals();
+    // Energy calibration and the energy-shift map.
+    void newStdFile();
+    void execCalibration();
+    void clearShiftMap();
+    void normalizeEShift();
+    // The ".emp" file; false when nothing was written or loaded (the debug
+    // output says why).
+    bool saveEMap(QString fileName);
+    bool loadEMap(QString fileName);
+    EMPHeader loadEMapHeader(QTextStream &in);
 
 private slots:
     // Carries out one batch statement (through the command table).
@@ -160,6 +206,7 @@ private:
     void setupTavrix();
     void setupProcButtons();
     void setupImgProc();
+    void setupCalibCtrl();
     void disableToolsNotBuilt();
 
     bool i1Shown() const;
@@ -171,7 +218,6 @@ private:
     // The result map the display shows in result mode: none until the
     // analysis window exists.
     Analyzed2DRes *selectedResult() const;
-    bool victoreenBackground() const;
     int halfWidth() const;
     int halfHeight() const;
     void readFiles(SelectDataFiles *selector, const QStringList &files, bool clearFirst, bool i1);

@@ -73,14 +73,7 @@ void Body::spectraAt(int x, int y, int dx, int dy, Spectrum *xafs, Spectrum *raw
         const double e = img->energy;
         const double s1 = img->boxSum(x, y, dx, dy);
         const double s0 = interpolateSums(i0Images, e, i0Sum);
-        double v;
-        if (fluo)
-            v = s1 / s0;
-        else if (s1 * s0 > 0)
-            v = std::log(s0 / s1);
-        else
-            v = 1;
-        xafs->addPoint(e, v);
+        xafs->addPoint(e, absorbanceOf(s1, s0, fluo));
         if (raw)
             raw->addPoint(e, s1);
     }

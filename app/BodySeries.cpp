@@ -52,11 +52,6 @@ Analyzed2DRes *Body::selectedResult() const
     return nullptr;
 }
 
-bool Body::victoreenBackground() const
-{
-    // Straight background lines until the calibration panel offers the choice.
-    return false;
-}
 
 int Body::halfWidth() const
 {

@@ -1,0 +1,55 @@
+// The absorption spectra of a row of blocks of the image series at once:
+// the box sums of every image along the row come from running sums, the I0
+// interpolation partners of every I1 energy are found once per series, and
+// the spectra are written into storage that is reused from row to row. The
+// values equal those of Body::xafsSpectrumAt point for point; the
+// calibration walks whole areas through it.
+#ifndef KORVELIN_BLOCKROWSPECTRA_H
+#define KORVELIN_BLOCKROWSPECTRA_H
+
+#include <QVector>
+
+#include <vector>
+
+class Spectrum;
+class TiffData;
+
+class BlockRowSpectra
+{
+public:
+    // The series are read, not owned; they must not change while this lives.
+    // fluo selects S1/S0 in place of ln(S0/S1).
+    BlockRowSpectra(const QVector<TiffData *> &i1Images, const QVector<TiffData *> &i0Images, bool fluo);
+
+    // Computes the spectra of blocks boxes centred on (firstX + k*stepX, y),
+    // k = 0 .. blocks-1, with box half sizes dx and dy. The centres must lie
+    // in 0 .. width-1, width being the number of columns the sums cover.
+    void setRow(int y, int dx, int dy, int width, int firstX, int stepX, int blocks);
+    // Replaces s by the spectrum of block k of the row (points in the order
+    // of the I1 series). Storage of an unshared s is reused.
+    void spectrumOf(int k, Spectrum &s) const;
+
+private:
+    struct Point
+    {
+        double energy;
+        int i1;           // index in the I1 series
+        int a = -1;       // I0 images interpolated (-1: no I0 images)
+        int b = -1;
+        double ea = 0;
+        double eb = 0;
+    };
+    const QVector<TiffData *> &i1;
+    const QVector<TiffData *> &i0;
+    bool fluo;
+    std::vector<Point> points;
+    // Which I0 images take part, and where their row sums are kept.
+    std::vector<int> i0Slot;
+    int i0Used = 0;
+    std::vector<double> i1Sums;   // image-major: i * width + column
+    std::vector<double> i0Sums;   // slot-major
+    std::vector<double> values;   // block-major: k * n + point
+    int width = 0;
+};
+
+#endif

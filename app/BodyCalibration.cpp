@@ -1,0 +1,158 @@
+// The main window's energy calibration: the calibration panel, the standard
+// spectrum, the energy-shift map measured block by block against the
+// standard's edge, and what every spectrum built here takes from the map.
+#include "Body.h"
+
+#include <QDebug>
+#include <cmath>
+
+#include "BlockRowSpectra.h"
+#include "BodyUtil.h"
+#include "CalibCtrl.h"
+#include "ImgDispA.h"
+#include "Tavrix.h"
+#include "TextUtil.h"
+#include "TiffData.h"
+
+void Body::setupCalibCtrl()
+{
+    shiftMap.setNo(0);
+    calibCtrl = new CalibCtrl;
+    connect(ui.OpenCalibCtrl, SIGNAL(clicked()), calibCtrl, SLOT(show()));
+    connect(calibCtrl, SIGNAL(newStdFileLoaded()), this, SLOT(newStdFile()));
+    connect(calibCtrl, SIGNAL(execCalibration()), this, SLOT(execCalibration()));
+    connect(calibCtrl, SIGNAL(saveEMap( QString )), this, SLOT(saveEMap( QString )));
+    connect(calibCtrl, SIGNAL(loadEMap( QString )), this, SLOT(loadEMap( QString )));
+    connect(calibCtrl, &CalibCtrl::clearMap, this, &Body::clearShiftMap);
+    ui.dispA->resultMode = ui.ShowShiftMap->isChecked();
+}
+
+double Body::shiftAt(int x, int y) const
+{
+    return shiftMap.valueAt(x, y);
+}
+
+bool Body::victoreenBackground() const
+{
+    return calibCtrl && calibCtrl->TargetBGVictreen->isChecked();
+}
+
+XafsSpectrum Body::shiftedSpectrumAt(int x, int y, int dx, int dy) const
+{
+    return XafsSpectrum(xafsSpectrumAt(x, y, dx, dy), victoreenBackground(), shiftAt(x, y));
+}
+
+bool Body::initClippedAreaScan(AreaIterator &it) const
+{
+    if (i1Images.isEmpty() || !i1Images.first())
+        return false;
+    const int w = int(i1Images.first()->width);
+    const int h = int(i1Images.first()->height);
+    const QRectF rect = ui.dispA->selected ? ui.dispA->selection : ui.dispA->view;
+    const QRectF clipped = rect.normalized().intersected(QRectF(0, 0, w, h));
+    if (clipped.isEmpty())
+        return false;
+    AreaIterator a;
+    a.init(w, h, halfWidth(), halfHeight(), clipped, -1, -1);
+    // Inside the image the centres of the walk only grow from the first one:
+    // when it lies inside, all do.
+    if (!a.centreInMap())
+        return false;
+    it = a;
+    return true;
+}
+
+void Body::newStdFile()
+{
+    if (!calibCtrl->stdSpectrum)
+        return;
+    plotWindow->reference = *calibCtrl->stdSpectrum;
+    calibStd = *calibCtrl->stdSpectrum;
+}
+
+void Body::execCalibration()
+{
+    if (i1Images.isEmpty())
+        return;
+    AreaIterator scan;
+    if (!initClippedAreaScan(scan)) {
+        qDebug() << "Calibration: no block of the area lies inside the image";
+        return;
+    }
+    logWithTime("Start Calibration");
+    calibScan = scan;
+    shiftMap.resetToArea(calibScan);
+    const double eStd = calibStd.crossX(0.5, Spectrum::Rising);
+    shiftMapEdgeEnergy = calibStd.isEmpty() ? 0.0 : eStd;
+
+    // First pass: the edge of every block against the standard's. The
+    // spectra of a row of blocks are built together.
+    AreaIterator &it = calibScan;
+    BlockRowSpectra rowSpectra(i1Images, i0Images, ui.FluoType->isChecked());
+    Spectrum s;
+    const int perRow = it.blocksPerRow();
+    long long count = 0;
+    double sum = 0;
+    double minD = 1e300;
+    double maxD = -1e300;
+    it.restart();
+    bool newRow = true;
+    int k = 0;
+    while (true) {
+        if (newRow) {
+            rowSpectra.setRow(it.curY, it.halfW, it.halfH, it.mapWidth, it.curX, it.stepX, perRow);
+            k = 0;
+        }
+        if (it.centreInMap()) {
+            rowSpectra.spectrumOf(k, s);
+            const double d = s.crossX(0.5, Spectrum::Rising) - eStd;
+            shiftMap.setData(it.curX, it.curY, it.halfW, it.halfH, d);
+            ++count;
+            sum += d;
+            if (d < minD)
+                minD = d;
+            if (d > maxD)
+                maxD = d;
+        }
+        ++k;
+        if (!it.next(newRow))
+            break;
+        if (newRow)
+            qDebug() << "progress" << double(it.curY - it.y0) / double(it.y1 - it.y0) * 100;
+    }
+    const double mean = sum / double(count);
+    calibCtrl->DEMin->setText(QString::number(minD, 'g', 6));
+    calibCtrl->DEMax->setText(QString::number(maxD, 'g', 6));
+    calibCtrl->DEAvr->setText(QString::number(mean, 'g', 6));
+
+    // Second pass over the same blocks: the spread about the mean.
+    double squares = 0;
+    it.restart();
+    do {
+        if (it.centreInMap()) {
+            const double v = shiftMap.valueAt(it.curX, it.curY);
+            squares += (v - mean) * (v - mean);
+        }
+    } while (it.next(newRow));
+    calibCtrl->DESigma->setText(QString::number(std::sqrt(squares / double(count)), 'g', 6));
+
+    shiftMap.genImg();
+    ui.dispA->update();
+    qDebug() << "End Calibration   ";
+}
+
+void Body::clearShiftMap()
+{
+    shiftMap.clear();
+    shiftMapEdgeEnergy = 0;
+}
+
+void Body::normalizeEShift()
+{
+    qDebug() << "Start Normalize E Shift";
+    shiftMap.deglitch2(40.0);
+    shiftMap.copyProc2Data();
+    shiftMap.genImg();
+    ui.dispA->update();
+    qDebug() << "End Normalize E Shift  ";
+}

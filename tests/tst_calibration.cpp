@@ -1,0 +1,1084 @@
+// Energy calibration: the calibration panel, the energy-shift map measured
+// against a standard on synthetic series with known edge shifts, what the
+// spectra of the main window take from the map, and the ".emp" file.
+#include <QtTest>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <cmath>
+#include <csignal>
+#include <sys/resource.h>
+
+#include "Body.h"
+#include "CalibCtrl.h"
+#include "Globals.h"
+#include "ImgDispA.h"
+#include "InitGlobals.h"
+#include "MessageLog.h"
+#include "PanelCheck.h"
+#include "SelectDataFiles.h"
+#include "SyntheticSeries.h"
+#include "Tavrix.h"
+#include "TiffData.h"
+#include "XafsFileSelect.h"
+#include "XafsSpectrum.h"
+#include "ui_XafsFileSelect.h"
+
+namespace {
+
+const double hc = 12398.424360387684;
+const double pi = 3.1415926535;
+
+// Bragg angle in degrees as the file format defines it (-1 when undefined),
+// and its inverse.
+double theta(double e, double d)
+{
+    const double a = hc / e / (2 * d);
+    return (a >= -1 && a <= 1) ? std::asin(a) / pi * 180 : -1;
+}
+double energyAt(double t, double d)
+{
+    return hc / (2 * std::sin(t / 180 * pi) * d);
+}
+
+// Loads a series through the selector and the loader thread, as a user's
+// file selection does, and waits for the end of the run.
+bool loadSeries(Body &b, const QStringList &files, bool i1)
+{
+    QSignalSpy spy(&b, &Body::finishBatchExec);
+    emit (i1 ? b.ui.SelectI1Files : b.ui.SelectI0Files)->filesSelected(files, true);
+    return spy.wait(60000);
+}
+
+bool loadBoth(Body &b, const SyntheticSeries::Series &s)
+{
+    return loadSeries(b, s.i1Files, true) && loadSeries(b, s.i0Files, false);
+}
+
+// Writes a two-column spectrum file.
+bool writeSpectrum(const QString &path, const QVector<double> &x, const QVector<double> &y)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QTextStream out(&f);
+    out.setRealNumberPrecision(17);
+    for (int i = 0; i < x.size(); i++)
+        out << x[i] << ' ' << y[i] << '\n';
+    return true;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The map's values, row by row.
+QVector<double> mapValues(const Analyzed2DRes &m)
+{
+    QVector<double> v;
+    for (int y = 0; y < m.height(); y++)
+        for (int x = 0; x < m.width(); x++)
+            v << m.valueAt(x, y);
+    return v;
+}
+
+// Statistics of the map values at the centres of the blocks of a walk, as
+// the calibration must show them.
+struct Stats
+{
+    double min = 1e300, max = -1e300, mean = 0, sigma = 0;
+    int count = 0;
+};
+Stats centreStats(const Analyzed2DRes &m, AreaIterator it)
+{
+    Stats s;
+    double sum = 0;
+    bool nr;
+    it.restart();
+    do {
+        const double v = m.valueAt(it.curX, it.curY);
+        s.min = std::min(s.min, v);
+        s.max = std::max(s.max, v);
+        sum += v;
+        s.count++;
+    } while (it.next(nr));
+    s.mean = sum / s.count;
+    double sq = 0;
+    it.restart();
+    do {
+        const double v = m.valueAt(it.curX, it.curY);
+        sq += (v - s.mean) * (v - s.mean);
+    } while (it.next(nr));
+    s.sigma = std::sqrt(sq / s.count);
+    return s;
+}
+
+// Even steps of 0.5 eV around the Fe K edge: fine enough that the lowest
+// and highest points of a spectrum move with its edge.
+QVector<double> edgeEnergies()
+{
+    return SyntheticSeries::evenEnergies(7060, 7180, 241);
+}
+
+// A main window with a small map set by hand: image 5 x 4, blocks of half
+// width 1 over the whole image, the shifts of the golden file.
+void setGoldenMap(Body &b)
+{
+    b.imageW = 5;
+    b.imageH = 4;
+    b.calibScan.init(5, 4, 1, 1, QRectF(0, 0, 5, 4), -1, -1);
+    b.shiftMap.resetToArea(b.calibScan);
+    b.shiftMap.setData(1, 1, 1, 1, 0.75);
+    b.shiftMap.setData(4, 1, 1, 1, -2.5);
+    b.shiftMap.setData(0, 3, 0, 0, 12.3456789);
+    b.shiftMap.setData(4, 3, 0, 0, -0.001);
+    b.shiftMapEdgeEnergy = 7112.0;
+}
+
+const QString goldenFile = QStringLiteral(KORVELIN_FIXTURES "/calibration/golden-5x4.emp");
+
+} // namespace
+
+class TstCalibration : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void panelForm();
+    void panelSignals();
+    void standardLoading();
+    void groundTruth_data();
+    void groundTruth();
+    void mapIsTheBlockEdges_data();
+    void mapIsTheBlockEdges();
+    void identicalStandardGivesZeros();
+    void cursorTakesTheShift();
+    void clearedMapGivesNoShift();
+    void areaOutsideTheImage();
+    void normalizeEShiftReplacesOutlier();
+    void shiftMapView();
+    void empGolden();
+    void empRoundTrip();
+    void empOtherEdgeEnergy();
+    void empReadsOldMagicAndAnyLayout();
+    void empMalformed_data();
+    void empMalformed();
+    void empSaveRefused();
+    void empFailedWriteLeavesNoFile();
+    void panelScreenshots_data();
+    void panelScreenshots();
+
+private:
+    // Both shifted series loaded, the standard loaded, the half widths set
+    // and the view on the whole image.
+    bool ready(Body &b, int hw, int vw);
+
+    QTemporaryDir dir;
+    SyntheticSeries::Series shifted; // edge moving 0.05 eV per column
+    QString standard;                // the unshifted curve on the same energies
+    SyntheticSeries::Series uniform; // every pixel the same
+};
+
+void TstCalibration::initTestCase()
+{
+    Q_INIT_RESOURCE(korvelin);
+    initGlobals();
+    QVERIFY(dir.isValid());
+    SyntheticSeries::Options o;
+    o.width = 41;
+    o.height = 6;
+    o.maxShift = 2.0; // 0.5 eV per 10 columns
+    // One thickness: a box over rows of different thickness has an edge of
+    // its own (the logarithm of a sum of exponentials), which is physics,
+    // not a shift.
+    o.minThickness = o.maxThickness = 1.0;
+    o.energies = edgeEnergies();
+    shifted = SyntheticSeries::write(dir.filePath("shifted"), o);
+    QVERIFY2(shifted.ok, qPrintable(shifted.error));
+
+    // The standard: the measured curve itself, without shift, on the same
+    // energies (its pre-edge line removed and scaled, which moves no edge).
+    QVector<double> mu;
+    for (double e : shifted.energies)
+        mu << shifted.model.muNorm(e);
+    standard = dir.filePath("standard.dat");
+    QVERIFY(writeSpectrum(standard, shifted.energies, mu));
+
+    SyntheticSeries::Options u;
+    u.width = 9;
+    u.height = 7;
+    u.maxShift = 0;
+    u.beamFloor = u.beamPeak = 30000;
+    u.minThickness = u.maxThickness = 1.0;
+    u.energies = SyntheticSeries::evenEnergies(7050, 7250, 81);
+    uniform = SyntheticSeries::write(dir.filePath("uniform"), u);
+    QVERIFY2(uniform.ok, qPrintable(uniform.error));
+}
+
+bool TstCalibration::ready(Body &b, int hw, int vw)
+{
+    if (!loadBoth(b, shifted))
+        return false;
+    b.calibCtrl->loadStd(standard);
+    b.ui.HWidth->setText(QString::number(hw));
+    b.ui.VWidth->setText(QString::number(vw));
+    b.ui.dispA->resetImageViewWindow();
+    return b.calibStd.count() == shifted.energies.size();
+}
+
+void TstCalibration::panelForm()
+{
+    // The dialogs start in the data root.
+    const QString root = dataRoot;
+    dataRoot = dir.path();
+    CalibCtrl c;
+    dataRoot = root;
+    QCOMPARE(c.windowTitle(), QString("Calibration"));
+    QCOMPARE(c.SelectStd->ui->Select->text(), QString("Select Std."));
+    QCOMPARE(c.stdSpectrum, nullptr);
+
+    const QStringList names{"Si(111)", "Si(311)", "Si(333)", "Ge(111)", "Ge(333)"};
+    const QVector<double> d{3.1355316, 1.637478, 1.0451772, 3.2663822, 1.0887941};
+    QCOMPARE(c.SelCrystal->count(), 5);
+    QCOMPARE(c.SelCrystal->currentIndex(), 0);
+    for (int i = 0; i < 5; i++) {
+        QCOMPARE(c.SelCrystal->itemText(i), names[i]);
+        c.SelCrystal->setCurrentIndex(i);
+        QCOMPARE(c.dSpacing(), d[i]);
+        QCOMPARE(c.crystalName(), names[i]);
+    }
+
+    QCOMPARE(c.EdgeEeV->text(), QString());
+    QCOMPARE(c.edgeEnergy(), 0.0);
+    c.setEdgeEV("7112.5");
+    QCOMPARE(c.edgeEnergy(), 7112.5);
+    c.setEdgeEV("no number");
+    QCOMPARE(c.edgeEnergy(), 0.0);
+    QVERIFY(c.EdgeEeV->alignment() & Qt::AlignRight);
+
+    for (QLineEdit *e : {c.DEMin, c.DEMax, c.DEAvr, c.DESigma}) {
+        QCOMPARE(e->text(), QString("0"));
+        QVERIFY(e->isReadOnly());
+        QVERIFY(e->alignment() & Qt::AlignRight);
+        QCOMPARE(e->styleSheet(), QString("background-color: rgb(255, 255, 231);"));
+    }
+    QCOMPARE(c.ExecCalib->text(), QString("Exec Calib."));
+    QCOMPARE(c.SaveMap->text(), QString("Save"));
+    QCOMPARE(c.LoadMap->text(), QString("Load"));
+    QCOMPARE(c.ClearMap->text(), QString("Clear Map"));
+    QCOMPARE(c.label_3->text(), QString("Delta Energy [eV]"));
+    QCOMPARE(c.label_7->text(), QString("sigma"));
+
+    // Two exclusive pairs, each on its own.
+    c.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c));
+    QVERIFY(c.StdBGSimple->isChecked());
+    QVERIFY(c.TargetBGSimple->isChecked());
+    QTest::mouseClick(c.TargetBGVictreen, Qt::LeftButton);
+    QVERIFY(c.TargetBGVictreen->isChecked());
+    QVERIFY(!c.TargetBGSimple->isChecked());
+    QVERIFY(c.StdBGSimple->isChecked());
+    QTest::mouseClick(c.StdBGVictreen, Qt::LeftButton);
+    QVERIFY(c.StdBGVictreen->isChecked());
+    QVERIFY(c.TargetBGVictreen->isChecked());
+
+    // The map dialogs.
+    for (QFileDialog *dlg : {c.loadMapDialog, c.saveMapDialog}) {
+        QCOMPARE(dlg->parent(), nullptr);
+        QCOMPARE(dlg->nameFilters(), QStringList({"Energy Distribution Map File (*.emp)", "Any Files (* *.*)"}));
+        QCOMPARE(dlg->directory().absolutePath(), dir.path());
+    }
+    QCOMPARE(c.loadMapDialog->fileMode(), QFileDialog::ExistingFile);
+    QCOMPARE(c.loadMapDialog->acceptMode(), QFileDialog::AcceptOpen);
+    QCOMPARE(c.saveMapDialog->fileMode(), QFileDialog::AnyFile);
+    QCOMPARE(c.saveMapDialog->acceptMode(), QFileDialog::AcceptSave);
+}
+
+void TstCalibration::panelSignals()
+{
+    CalibCtrl c;
+    c.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c));
+    QSignalSpy exec(&c, &CalibCtrl::execCalibration);
+    QSignalSpy clear(&c, &CalibCtrl::clearMap);
+    QSignalSpy load(&c, &CalibCtrl::loadEMap);
+    QSignalSpy save(&c, &CalibCtrl::saveEMap);
+    QTest::mouseClick(c.ExecCalib, Qt::LeftButton);
+    QCOMPARE(exec.count(), 1);
+    QTest::mouseClick(c.ClearMap, Qt::LeftButton);
+    QCOMPARE(clear.count(), 1);
+
+    QTest::mouseClick(c.LoadMap, Qt::LeftButton);
+    QVERIFY(c.loadMapDialog->isVisible());
+    emit c.loadMapDialog->fileSelected("/data/a.emp");
+    QCOMPARE(load.count(), 1);
+    QCOMPARE(load.last().at(0).toString(), QString("/data/a.emp"));
+    QTest::mouseClick(c.SaveMap, Qt::LeftButton);
+    QVERIFY(c.saveMapDialog->isVisible());
+    emit c.saveMapDialog->fileSelected("/data/b");
+    QCOMPARE(save.count(), 1);
+    QCOMPARE(save.last().at(0).toString(), QString("/data/b"));
+    c.loadEShiftMap("/data/c.emp");
+    QCOMPARE(load.count(), 2);
+    QCOMPARE(load.last().at(0).toString(), QString("/data/c.emp"));
+    c.loadMapDialog->hide();
+    c.saveMapDialog->hide();
+}
+
+void TstCalibration::standardLoading()
+{
+    Body b;
+    CalibCtrl *c = b.calibCtrl;
+    QVERIFY(c);
+    QVERIFY(b.ui.OpenCalibCtrl->isEnabled());
+    QTest::mouseClick(b.ui.OpenCalibCtrl, Qt::LeftButton);
+    QVERIFY(c->isVisible());
+
+    QSignalSpy loaded(c, &CalibCtrl::newStdFileLoaded);
+    c->loadStd(standard);
+    QCOMPARE(loaded.count(), 1);
+    QVERIFY(c->SelectStd->loaded);
+    QCOMPARE(c->SelectStd->ui->Selected->text(), standard);
+    QVERIFY(c->stdSpectrum);
+    QCOMPARE(c->stdSpectrum->count(), shifted.energies.size());
+    QVERIFY(!c->stdSpectrum->victoreen);
+    QCOMPARE(c->EdgeEeV->text(), QString::number(c->stdSpectrum->e0, 'g', 6));
+    // The main window holds copies: its own and the plot's reference.
+    QCOMPARE(b.calibStd.count(), c->stdSpectrum->count());
+    QCOMPARE(b.calibStd.e0, c->stdSpectrum->e0);
+    QCOMPARE(b.plotWindow->reference.count(), c->stdSpectrum->count());
+    QCOMPARE(b.plotWindow->reference.yAt(10), c->stdSpectrum->yAt(10));
+
+    // "Victreen" for the standard refits the panel's copy only.
+    const double simpleE0 = c->stdSpectrum->e0;
+    const double bodyJump = b.calibStd.edgeJump;
+    QTest::mouseClick(c->StdBGVictreen, Qt::LeftButton);
+    QVERIFY(c->stdSpectrum->victoreen);
+    QVERIFY(c->stdSpectrum->edgeJump != bodyJump);
+    QCOMPARE(b.calibStd.edgeJump, bodyJump);
+    QCOMPARE(b.calibStd.e0, simpleE0);
+    QVERIFY(!b.calibStd.victoreen);
+
+    // A file that cannot be read: the picker forgets the name, nothing is
+    // emitted, the main window keeps its standard.
+    c->loadStd(dir.filePath("missing.dat"));
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(c->SelectStd->ui->Selected->text(), QString());
+    QVERIFY(!c->SelectStd->loaded);
+    QVERIFY(c->stdSpectrum && c->stdSpectrum->isEmpty());
+    QCOMPARE(b.calibStd.count(), shifted.energies.size());
+}
+
+void TstCalibration::groundTruth_data()
+{
+    QTest::addColumn<int>("hw");
+    QTest::addColumn<int>("vw");
+    QTest::newRow("one pixel per block") << 0 << 0;
+    QTest::newRow("3 x 3 blocks") << 1 << 1;
+    QTest::newRow("5 x 1 blocks") << 2 << 0;
+}
+
+void TstCalibration::groundTruth()
+{
+    QFETCH(int, hw);
+    QFETCH(int, vw);
+    Body b;
+    QVERIFY(ready(b, hw, vw));
+
+    MessageLog log;
+    QTest::mouseClick(b.calibCtrl->ExecCalib, Qt::LeftButton);
+    QVERIFY(log.lines().first().startsWith("\"Start Calibration\" "));
+    QCOMPARE(log.lines().last(), QString("End Calibration   "));
+    QCOMPARE(log.startingWith("progress").size(), b.calibScan.rowCount() - 1);
+
+    const AreaIterator &it = b.calibScan;
+    QCOMPARE(it.mapWidth, 41);
+    QCOMPARE(it.mapHeight, 6);
+    QCOMPARE(it.halfW, hw);
+    QCOMPARE(it.halfH, vw);
+    QCOMPARE(b.shiftMap.width(), 41);
+    QVERIFY(b.shiftMap.imgValid);
+
+    // Every block centre within 0.05 eV of the shift the series was made with.
+    AreaIterator walk = it;
+    walk.restart();
+    bool nr;
+    double worst = 0;
+    QVector<double> truth;
+    do {
+        const double expected = shifted.model.shiftAt(walk.curX);
+        truth << expected;
+        const double got = b.shiftMap.valueAt(walk.curX, walk.curY);
+        worst = std::max(worst, std::fabs(got - expected));
+        QVERIFY2(std::fabs(got - expected) < 0.05,
+                 qPrintable(QString("block (%1, %2): %3 eV, made with %4 eV").arg(walk.curX).arg(walk.curY).arg(got).arg(expected)));
+    } while (walk.next(nr));
+    qInfo("largest deviation from the true shift: %.4f eV", worst);
+
+    // The statistics are those of the block centres ...
+    const Stats s = centreStats(b.shiftMap, it);
+    QCOMPARE(b.calibCtrl->DEMin->text(), QString::number(s.min, 'g', 6));
+    QCOMPARE(b.calibCtrl->DEMax->text(), QString::number(s.max, 'g', 6));
+    QCOMPARE(b.calibCtrl->DEAvr->text(), QString::number(s.mean, 'g', 6));
+    QCOMPARE(b.calibCtrl->DESigma->text(), QString::number(s.sigma, 'g', 6));
+    // ... and those of the true shifts to within the same 0.05 eV.
+    double tMin = 1e300, tMax = -1e300, tSum = 0, tSq = 0;
+    for (double t : truth) {
+        tMin = std::min(tMin, t);
+        tMax = std::max(tMax, t);
+        tSum += t;
+    }
+    const double tMean = tSum / truth.size();
+    for (double t : truth)
+        tSq += (t - tMean) * (t - tMean);
+    const double tSigma = std::sqrt(tSq / truth.size());
+    QVERIFY(std::fabs(b.calibCtrl->DEMin->text().toDouble() - tMin) < 0.05);
+    QVERIFY(std::fabs(b.calibCtrl->DEMax->text().toDouble() - tMax) < 0.05);
+    QVERIFY(std::fabs(b.calibCtrl->DEAvr->text().toDouble() - tMean) < 0.05);
+    QVERIFY(std::fabs(b.calibCtrl->DESigma->text().toDouble() - tSigma) < 0.05);
+
+    // The calibration keeps the standard's edge for the ".emp" writer and
+    // does not switch the display to the map.
+    QCOMPARE(b.shiftMapEdgeEnergy, b.calibStd.crossX(0.5, Spectrum::Rising));
+    QVERIFY(!b.ui.dispA->resultMode);
+}
+
+void TstCalibration::mapIsTheBlockEdges_data()
+{
+    QTest::addColumn<bool>("fluo");
+    QTest::addColumn<bool>("withI0");
+    QTest::addColumn<int>("alignShift");
+    QTest::addColumn<int>("hw");
+    QTest::addColumn<int>("vw");
+    QTest::addColumn<QRect>("selection"); // empty: the view window
+    QTest::newRow("whole image, 3 x 3") << false << true << 0 << 1 << 1 << QRect();
+    QTest::newRow("selection, 5 x 3") << false << true << 0 << 2 << 1 << QRect(3, 1, 17, 4);
+    QTest::newRow("fluorescence") << true << true << 0 << 1 << 0 << QRect(2, 0, 30, 6);
+    QTest::newRow("no I0") << false << false << 0 << 0 << 1 << QRect(10, 2, 12, 3);
+    QTest::newRow("aligned images") << false << true << 2 << 1 << 1 << QRect();
+    QTest::newRow("negative half widths") << false << true << 0 << -1 << -2 << QRect(0, 0, 20, 6);
+    QTest::newRow("selection past the right and bottom") << false << true << 0 << 1 << 1 << QRect(30, 3, 40, 20);
+    QTest::newRow("selection past the left and top") << false << true << 0 << 2 << 1 << QRect(-7, -5, 20, 8);
+}
+
+void TstCalibration::mapIsTheBlockEdges()
+{
+    QFETCH(bool, fluo);
+    QFETCH(bool, withI0);
+    QFETCH(int, alignShift);
+    QFETCH(int, hw);
+    QFETCH(int, vw);
+    QFETCH(QRect, selection);
+    Body b;
+    QVERIFY(loadSeries(b, shifted.i1Files, true));
+    if (withI0)
+        QVERIFY(loadSeries(b, shifted.i0Files, false));
+    b.calibCtrl->loadStd(standard);
+    for (TiffData *t : b.i1Images)
+        t->xShift = alignShift;
+    b.ui.FluoType->setChecked(fluo);
+    b.ui.HWidth->setText(QString::number(hw));
+    b.ui.VWidth->setText(QString::number(vw));
+    b.ui.dispA->resetImageViewWindow();
+    if (!selection.isNull())
+        b.ui.dispA->setSelectedArea(selection.left(), selection.top(), selection.left() + selection.width(),
+                                    selection.top() + selection.height());
+    b.execCalibration();
+
+    // The walk covers the selection clipped to the image.
+    const QRect image(0, 0, 41, 6);
+    const QRect area = selection.isNull() ? image : selection.intersected(image);
+    const AreaIterator &it = b.calibScan;
+    QCOMPARE(QRect(it.x0, it.y0, it.x1 - it.x0, it.y1 - it.y0), area);
+
+    // Every block holds the half-height energy of its own spectrum, built as
+    // the cursor builds it, less the standard's; cells no block covers are 0.
+    const double eStd = b.calibStd.crossX(0.5, Spectrum::Rising);
+    QVector<bool> covered(41 * 6, false);
+    AreaIterator walk = it;
+    walk.restart();
+    bool nr;
+    do {
+        QVERIFY(walk.centreInMap());
+        const Spectrum s = b.xafsSpectrumAt(walk.curX, walk.curY, hw, vw);
+        QCOMPARE(s.count(), shifted.energies.size());
+        const double expected = s.crossX(0.5, Spectrum::Rising) - eStd;
+        for (int y = walk.curY - std::abs(vw); y <= walk.curY + std::abs(vw); y++)
+            for (int x = walk.curX - std::abs(hw); x <= walk.curX + std::abs(hw); x++) {
+                if (!image.contains(x, y))
+                    continue;
+                QCOMPARE(b.shiftMap.valueAt(x, y), expected);
+                covered[y * 41 + x] = true;
+            }
+    } while (walk.next(nr));
+    for (int y = 0; y < 6; y++)
+        for (int x = 0; x < 41; x++)
+            if (!covered[y * 41 + x])
+                QCOMPARE(b.shiftMap.valueAt(x, y), 0.0);
+    const Stats st = centreStats(b.shiftMap, it);
+    QCOMPARE(b.calibCtrl->DEAvr->text(), QString::number(st.mean, 'g', 6));
+    QCOMPARE(b.calibCtrl->DESigma->text(), QString::number(st.sigma, 'g', 6));
+}
+
+void TstCalibration::identicalStandardGivesZeros()
+{
+    Body b;
+    QVERIFY(loadBoth(b, uniform));
+    b.ui.HWidth->setText("0");
+    b.ui.VWidth->setText("0");
+    b.ui.dispA->resetImageViewWindow();
+    // The standard is the spectrum of one pixel, written with every digit.
+    const Spectrum s = b.xafsSpectrumAt(4, 3, 0, 0);
+    QVector<double> x, y;
+    for (int i = 0; i < s.count(); i++) {
+        x << s.xAt(i);
+        y << s.yAt(i);
+    }
+    const QString path = dir.filePath("pixel-standard.dat");
+    QVERIFY(writeSpectrum(path, x, y));
+    b.calibCtrl->loadStd(path);
+    b.execCalibration();
+    for (QLineEdit *e : {b.calibCtrl->DEMin, b.calibCtrl->DEMax, b.calibCtrl->DEAvr, b.calibCtrl->DESigma})
+        QCOMPARE(e->text(), QString("0"));
+    for (double v : mapValues(b.shiftMap))
+        QCOMPARE(v, 0.0);
+
+    // A map of one block (the whole 9 x 7 image) has no spread.
+    b.ui.HWidth->setText("4");
+    b.ui.VWidth->setText("3");
+    b.execCalibration();
+    QCOMPARE(b.calibScan.blockCount(), 1);
+    QCOMPARE(b.calibCtrl->DESigma->text(), QString("0"));
+}
+
+void TstCalibration::cursorTakesTheShift()
+{
+    Body b;
+    QVERIFY(ready(b, 0, 0));
+    b.execCalibration();
+
+    // A column 1.5 eV to the right: the cursor spectrum carries the map's
+    // shift, and with it its edge lies where the standard's does.
+    const int x = 30, y = 2;
+    b.showXafsSpectrum(x + 0.5, y + 0.5);
+    const double shift = b.shiftMap.valueAt(x, y);
+    QVERIFY(std::fabs(shift - 1.5) < 0.05);
+    const XafsSpectrum &sample = b.plotWindow->sample;
+    QCOMPARE(sample.energyShift, shift);
+    QCOMPARE(b.shiftAt(x, y), shift);
+    QCOMPARE(b.ui.EShiftOnTbl->text(), QString::asprintf("%5.2f", shift));
+    QVERIFY2(std::fabs(sample.e0 - sample.energyShift - b.calibStd.e0) < 0.05,
+             qPrintable(QString("E0 %1 - shift %2 against the standard's %3").arg(sample.e0).arg(sample.energyShift).arg(b.calibStd.e0)));
+    QVERIFY(!sample.victoreen);
+
+    // Without the shift the edge would lie 1.5 eV away.
+    QVERIFY(std::fabs(sample.e0 - b.calibStd.e0 - 1.5) < 0.05);
+
+    // The "Target" choice sets the background model of the spectra built
+    // here; the spectrum the area scans take is the same.
+    QTest::mouseClick(b.calibCtrl->TargetBGVictreen, Qt::LeftButton);
+    QVERIFY(b.victoreenBackground());
+    b.showXafsSpectrum(x + 0.5, y + 0.5);
+    QVERIFY(b.plotWindow->sample.victoreen);
+    const XafsSpectrum scan = b.shiftedSpectrumAt(x, y, 0, 0);
+    QVERIFY(scan.victoreen);
+    QCOMPARE(scan.energyShift, shift);
+    QCOMPARE(scan.e0, b.plotWindow->sample.e0);
+    QCOMPARE(scan.edgeJump, b.plotWindow->sample.edgeJump);
+    const XafsSpectrum simple(b.xafsSpectrumAt(x, y, 0, 0), false, shift);
+    QVERIFY(scan.edgeJump != simple.edgeJump);
+}
+
+void TstCalibration::clearedMapGivesNoShift()
+{
+    Body b;
+    QVERIFY(ready(b, 1, 1));
+    b.execCalibration();
+    const QString stats = b.calibCtrl->DEAvr->text();
+    QVERIFY(b.shiftAt(40, 3) > 1.5);
+
+    QTest::mouseClick(b.calibCtrl->ClearMap, Qt::LeftButton);
+    QCOMPARE(b.shiftMap.width(), 0);
+    QCOMPARE(b.shiftMap.height(), 0);
+    QVERIFY(!b.shiftMap.imgValid);
+    QCOMPARE(b.shiftMap.minValue, 1e300);
+    QCOMPARE(b.shiftMap.maxValue, -1e300);
+    QCOMPARE(b.shiftMap.procMax, 1.0);
+    QCOMPARE(b.shiftMapEdgeEnergy, 0.0);
+    for (int y : {-1, 0, 3, 5, 6})
+        for (int x : {-1, 0, 20, 40, 41})
+            QCOMPARE(b.shiftAt(x, y), 0.0);
+    b.showXafsSpectrum(40.5, 3.5);
+    QCOMPARE(b.plotWindow->sample.energyShift, 0.0);
+    QCOMPARE(b.ui.EShiftOnTbl->text(), QString(" 0.00"));
+    QCOMPARE(b.shiftedSpectrumAt(40, 3, 1, 1).energyShift, 0.0);
+    // The statistics stay those of the last calibration.
+    QCOMPARE(b.calibCtrl->DEAvr->text(), stats);
+}
+
+void TstCalibration::areaOutsideTheImage()
+{
+    Body b;
+    QVERIFY(ready(b, 1, 1));
+    b.execCalibration();
+    const QVector<double> before = mapValues(b.shiftMap);
+    const QString avr = b.calibCtrl->DEAvr->text();
+
+    // A selection wholly beside the image, and one whose first block centre
+    // lies beyond the image: nothing is calibrated, the map stays.
+    for (QRect r : {QRect(50, 0, 10, 6), QRect(40, 5, 5, 5)}) {
+        b.ui.dispA->setSelectedArea(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+        MessageLog log;
+        b.execCalibration();
+        QCOMPARE(log.lines(), QStringList{"Calibration: no block of the area lies inside the image"});
+        QCOMPARE(mapValues(b.shiftMap), before);
+        QCOMPARE(b.calibCtrl->DEAvr->text(), avr);
+    }
+
+    // Without I1 images nothing happens at all.
+    Body empty;
+    MessageLog log;
+    empty.execCalibration();
+    QVERIFY(log.lines().isEmpty());
+    QCOMPARE(empty.shiftMap.width(), 0);
+}
+
+void TstCalibration::normalizeEShiftReplacesOutlier()
+{
+    Body b;
+    // A 12 x 9 map of 3 x 3 blocks around 0.5 eV with one block at 80 eV.
+    b.calibScan.init(12, 9, 1, 1, QRectF(0, 0, 12, 9), -1, -1);
+    b.shiftMap.resetToArea(b.calibScan);
+    AreaIterator it = b.calibScan;
+    bool nr;
+    int k = 0;
+    do {
+        const double v = (it.curX == 4 && it.curY == 4) ? 80.0 : 0.4 + 0.05 * (k++ % 5);
+        b.shiftMap.setData(it.curX, it.curY, 1, 1, v);
+    } while (it.next(nr));
+    const QVector<double> before = mapValues(b.shiftMap);
+    // The mean of its eight neighbour blocks.
+    double s = 0;
+    for (int dy : {-3, 0, 3})
+        for (int dx : {-3, 0, 3})
+            if (dx || dy)
+                s += b.shiftMap.valueAt(4 + dx, 4 + dy);
+
+    MessageLog log;
+    QTest::mouseClick(b.ui.NormalizeEShift, Qt::LeftButton);
+    QCOMPARE(log.lines().first(), QString("Start Normalize E Shift"));
+    QCOMPARE(log.lines().last(), QString("End Normalize E Shift  "));
+    for (int y = 3; y <= 5; y++)
+        for (int x = 3; x <= 5; x++)
+            QCOMPARE(b.shiftMap.valueAt(x, y), s / 8);
+    // Every other cell keeps its value; the range follows the new values.
+    const QVector<double> after = mapValues(b.shiftMap);
+    double maxOther = -1e300;
+    for (int i = 0; i < after.size(); i++) {
+        const int x = i % 12, y = i / 12;
+        if (x >= 3 && x <= 5 && y >= 3 && y <= 5)
+            continue;
+        QCOMPARE(after[i], before[i]);
+        maxOther = std::max(maxOther, after[i]);
+    }
+    QCOMPARE(b.shiftMap.maxValue, std::max(maxOther, s / 8));
+    QVERIFY(b.shiftMap.imgValid);
+}
+
+void TstCalibration::shiftMapView()
+{
+    Body b;
+    b.resize(937, 944);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(ready(b, 0, 0));
+    // Before any calibration the "Shift" view has nothing to show.
+    QTest::mouseClick(b.ui.ShowShiftMap, Qt::LeftButton);
+    QVERIFY(!b.ui.dispA->resultMode);
+    QTest::mouseClick(b.ui.ShowData, Qt::LeftButton);
+
+    b.execCalibration();
+    QTest::mouseClick(b.ui.ShowShiftMap, Qt::LeftButton);
+    QVERIFY(b.ui.dispA->resultMode);
+    QVERIFY(b.ui.dispA->result == &b.shiftMap);
+    // The map's colours run with the shift: dark on the left, light on the right.
+    const QImage shot = b.ui.dispA->grab().toImage();
+    const int yMid = shot.height() / 2;
+    const int left = qGray(shot.pixel(5, yMid));
+    const int right = qGray(shot.pixel(shot.width() - 6, yMid));
+    QVERIFY2(right > left + 100, qPrintable(QString("grey %1 on the left, %2 on the right").arg(left).arg(right)));
+    if (!qEnvironmentVariableIsEmpty("KORVELIN_SAVE_PNG"))
+        b.grab().save(qEnvironmentVariable("KORVELIN_SAVE_PNG") + "/calibration-shift-view.png");
+    QTest::mouseClick(b.ui.ShowData, Qt::LeftButton);
+    QVERIFY(!b.ui.dispA->resultMode);
+}
+
+void TstCalibration::empGolden()
+{
+    Body b;
+    setGoldenMap(b);
+    const QString path = dir.filePath("golden");
+    MessageLog log;
+    QVERIFY(b.saveEMap(path));
+    QVERIFY(log.lines().first().startsWith("\"EMap Write Start : \" "));
+    QVERIFY(log.lines().last().startsWith("\"EMap Write End   : \" "));
+
+    // Written under the name with the suffix added.
+    const QStringList got = QString::fromUtf8(readFile(path + ".emp")).split('\n');
+    const QStringList want = QString::fromUtf8(readFile(goldenFile)).split('\n');
+    QCOMPARE(got.size(), want.size());
+    for (int i = 0; i < want.size(); i++) {
+        if (i == 1) {
+            QVERIFY2(QRegularExpression("^Record Date {13}: \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$")
+                         .match(got[i])
+                         .hasMatch(),
+                     qPrintable(got[i]));
+            continue;
+        }
+        QCOMPARE(got[i], want[i]);
+    }
+
+    // Read back: the header as written, and the map within 1e-4 eV.
+    QFile f(path + ".emp");
+    QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    QTextStream in(&f);
+    const EMPHeader h = b.loadEMapHeader(in);
+    QVERIFY(h.valid);
+    QCOMPARE(h.width, 5);
+    QCOMPARE(h.height, 4);
+    QCOMPARE(h.binHalfWidth, 1);
+    QCOMPARE(h.binHalfHeight, 1);
+    QCOMPARE(h.areaX0, 0);
+    QCOMPARE(h.areaX1, 5);
+    QCOMPARE(h.areaY0, 0);
+    QCOMPARE(h.areaY1, 4);
+    QCOMPARE(h.stdEdgeEnergy, 7112.0);
+    QCOMPARE(h.spacing, 3.13553);
+    QCOMPARE(in.readLine(), want[19]); // left after the separator
+
+    const QVector<double> before = mapValues(b.shiftMap);
+    Body c;
+    log.clear();
+    QVERIFY(c.loadEMap(goldenFile));
+    QVERIFY(log.lines().first().startsWith("\"Start Reading EMP file \" "));
+    QVERIFY(log.lines().last().startsWith("\"End Reading EMP file   \" "));
+    QCOMPARE(c.imageW, 5); // no image yet: the map's size becomes the image size
+    QCOMPARE(c.imageH, 4);
+    const QVector<double> after = mapValues(c.shiftMap);
+    QCOMPARE(after.size(), before.size());
+    for (int i = 0; i < after.size(); i++)
+        QVERIFY2(std::fabs(after[i] - before[i]) < 1e-4, qPrintable(QString("cell %1: %2 != %3").arg(i).arg(after[i]).arg(before[i])));
+    QCOMPARE(c.calibScan.halfW, 1);
+    QCOMPARE(c.calibScan.x1, 5);
+    QVERIFY(c.shiftMap.imgValid);
+}
+
+void TstCalibration::empRoundTrip()
+{
+    Body b;
+    QVERIFY(ready(b, 1, 0));
+    b.ui.dispA->setSelectedArea(2, 1, 37, 6);
+    b.execCalibration();
+    const QVector<double> calibrated = mapValues(b.shiftMap);
+    const AreaIterator scan = b.calibScan;
+    const QString path = dir.filePath("roundtrip.emp");
+    QVERIFY(b.saveEMap(path));
+
+    // Read back with an empty edge energy: the file's E0 is the one used.
+    b.calibCtrl->setEdgeEV("");
+    b.clearShiftMap();
+    QVERIFY(b.loadEMap(path));
+    auto close = [](const QVector<double> &a, const QVector<double> &c) {
+        if (a.size() != c.size())
+            return false;
+        for (int i = 0; i < a.size(); i++)
+            if (!(std::fabs(a[i] - c[i]) < 1e-4))
+                return false;
+        return true;
+    };
+    QVERIFY(close(mapValues(b.shiftMap), calibrated));
+    QCOMPARE(b.calibScan.x0, scan.x0);
+    QCOMPARE(b.calibScan.x1, scan.x1);
+    QCOMPARE(b.calibScan.y0, scan.y0);
+    QCOMPARE(b.calibScan.halfW, scan.halfW);
+
+    // A loaded map saved again without a standard keeps its values, also
+    // when another crystal is chosen for the writing.
+    Body c;
+    QVERIFY(c.loadEMap(path));
+    QVERIFY(c.calibStd.isEmpty());
+    c.calibCtrl->SelCrystal->setCurrentIndex(3); // Ge(111)
+    const QString again = dir.filePath("again.emp");
+    QVERIFY(c.saveEMap(again));
+    QVERIFY(readFile(again).contains("Spacing [nm]            : 3.26638\n"));
+    Body d;
+    QVERIFY(d.loadEMap(again));
+    QVERIFY(close(mapValues(d.shiftMap), calibrated));
+}
+
+void TstCalibration::empOtherEdgeEnergy()
+{
+    // With EdgeEeV set, every angle offset gives the shift at that energy.
+    Body b;
+    b.calibCtrl->setEdgeEV("8979");
+    QVERIFY(b.loadEMap(goldenFile));
+    const QStringList lines = QString::fromUtf8(readFile(goldenFile)).split('\n');
+    const double d = 3.13553;
+    const double t0 = theta(8979, d);
+    for (int y = 0; y < 4; y++) {
+        const QStringList v = lines[19 + y].split(' ', Qt::SkipEmptyParts);
+        QCOMPARE(v.size(), 5);
+        for (int x = 0; x < 5; x++) {
+            const double expected = 8979 - energyAt(v[x].toDouble() + t0, d);
+            QVERIFY(std::fabs(b.shiftMap.valueAt(x, y) - expected) < 1e-9);
+        }
+    }
+    // The same offsets mean larger shifts at the higher energy.
+    QVERIFY(b.shiftMap.valueAt(0, 0) > 0.75 * 1.2);
+    QCOMPARE(b.shiftMapEdgeEnergy, 8979.0);
+}
+
+void TstCalibration::empReadsOldMagicAndAnyLayout()
+{
+    // An old file, lines ended by CR LF, the body in one line and with more
+    // numbers than pixels: the same map.
+    QByteArray text = readFile(goldenFile);
+    text.replace("###Korvelin::KRVL", "###KRVL");
+    const int sep = text.indexOf("##-----------------\n") + 20;
+    QByteArray body = text.mid(sep);
+    body.replace('\n', ' ');
+    text = text.left(sep) + body + " 1 2 3 junk\n";
+    text.replace("\n", "\r\n");
+    const QString path = dir.filePath("old.emp");
+    writeFile(path, text);
+    Body a, b;
+    QVERIFY(a.loadEMap(goldenFile));
+    QVERIFY(b.loadEMap(path));
+    QCOMPARE(mapValues(b.shiftMap), mapValues(a.shiftMap));
+}
+
+void TstCalibration::empMalformed_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file at all
+    QTest::addColumn<bool>("withImage");     // an I1 series of 41 x 6 loaded
+    QTest::addColumn<QStringList>("debug");  // "%1" stands for the file name
+    QTest::addColumn<bool>("loads");
+
+    const QByteArray golden = readFile(goldenFile);
+    auto without = [&](const char *keyLine) {
+        QByteArray t = golden;
+        const int a = t.indexOf(keyLine);
+        return t.remove(a, t.indexOf('\n', a) - a + 1);
+    };
+    auto with = [&](const char *from, const char *to) {
+        QByteArray t = golden;
+        return t.replace(from, to);
+    };
+    const QString invalid = "Invalid Energy Map Data File : %1";
+    QTest::newRow("missing file") << QByteArray() << false << QStringList{"Can not open %1"} << false;
+    QTest::newRow("empty file") << QByteArray("\n") << false << QStringList{"Not a emp file.", invalid} << false;
+    QTest::newRow("no magic") << with("###Korvelin::KRVL", "###Korvelin::XafsSpectrum") << false
+                              << QStringList{"Not a emp file.", invalid} << false;
+    QTest::newRow("no separator") << with("##-----------------", "#------------------") << false
+                                  << QStringList{invalid} << false;
+    QTest::newRow("no width line") << without("Width [pix]             : ") << false << QStringList{invalid} << false;
+    QTest::newRow("no height line") << without("Height [pix]  ") << false << QStringList{invalid} << false;
+    QTest::newRow("no edge energy line") << without("Std Edge Energy") << false << QStringList{invalid} << false;
+    QTest::newRow("no spacing line") << without("Spacing [nm]") << false << QStringList{invalid} << false;
+    QTest::newRow("key in lower case") << with("Width [pix]             : 5", "width [pix]             : 5") << false
+                                       << QStringList{invalid} << false;
+    QTest::newRow("size of another image")
+        << golden << true
+        << QStringList{"Loading Energy Map size : 5 x 4 : is not matched to the current image size : 41 x 6"} << false;
+    QTest::newRow("width 0") << with("Width [pix]             : 5", "Width [pix]             : 0") << false
+                             << QStringList{"Energy Map size 0 x 4 is not a usable image size : %1"} << false;
+    QTest::newRow("width not a number") << with("Width [pix]             : 5", "Width [pix]             : five") << false
+                                        << QStringList{"Energy Map size 0 x 4 is not a usable image size : %1"} << false;
+    QTest::newRow("negative height") << with("Height [pix]            : 4", "Height [pix]            : -4") << false
+                                     << QStringList{"Energy Map size 5 x -4 is not a usable image size : %1"} << false;
+    QTest::newRow("beyond the image cap")
+        << with("Width [pix]             : 5", "Width [pix]             : 100000")
+               .replace("Height [pix]            : 4", "Height [pix]            : 100000")
+        << false << QStringList{"Energy Map size 100000 x 100000 is not a usable image size : %1"} << false;
+    QTest::newRow("edge below the crystal's reach")
+        << with("Std Edge Energy [eV]    : 7112", "Std Edge Energy [eV]    : 1000") << false
+        << QStringList{"Energy Map edge energy 1000 eV and spacing 3.13553 A give no Bragg angle : %1"} << false;
+    QTest::newRow("spacing 0") << with("Spacing [nm]            : 3.13553", "Spacing [nm]            : 0") << false
+                               << QStringList{"Energy Map edge energy 7112 eV and spacing 0 A give no Bragg angle : %1"}
+                               << false;
+    QTest::newRow("word in the body")
+        << with("0.0288357 0 0 ", "0.0288357 0 zero ") << false
+        << QStringList{"Energy Map value at line 23 column 13: \"zero\" is not a number : %1"} << false;
+    QTest::newRow("nan in the body")
+        << with("-0.00582654 \n0.0288357", "-0.00582654 \n  nan") << false
+        << QStringList{"Energy Map value at line 23 column 3: \"nan\" is not a number : %1"} << false;
+    QTest::newRow("two numbers short") << with("0 0 0 -2.33147e-06 \n", "0 0 \n") << false
+                                       << QStringList{"run out!", "run out!"} << true;
+}
+
+void TstCalibration::empMalformed()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, withImage);
+    QFETCH(QStringList, debug);
+    QFETCH(bool, loads);
+
+    Body b;
+    if (withImage)
+        QVERIFY(loadSeries(b, shifted.i1Files, true));
+    // The map before: a small file of the right size, when one can be.
+    QVector<double> before;
+    if (!withImage) {
+        QVERIFY(b.loadEMap(goldenFile));
+        b.shiftMap.setData(2, 2, 0, 0, 5.0);
+        before = mapValues(b.shiftMap);
+    }
+    const int w = b.imageW, h = b.imageH;
+    const QString path = dir.filePath(QString("malformed-%1.emp").arg(QTest::currentDataTag()).replace(' ', '-'));
+    QFile::remove(path);
+    if (!content.isEmpty())
+        writeFile(path, content);
+
+    MessageLog log;
+    QCOMPARE(b.loadEMap(path), loads);
+    QStringList expected;
+    for (const QString &l : debug)
+        expected << QString(l).replace("%1", path);
+    QStringList got = log.lines();
+    // The time-stamped start and end lines of a load that reads the body.
+    got.erase(std::remove_if(got.begin(), got.end(), [](const QString &l) { return l.contains(" EMP file "); }),
+              got.end());
+    QCOMPARE(got, expected);
+    QCOMPARE(b.imageW, w);
+    QCOMPARE(b.imageH, h);
+    if (loads) {
+        // The missing numbers read 0: no shift.
+        QVERIFY(std::fabs(b.shiftMap.valueAt(3, 3)) < 1e-9);
+        QVERIFY(std::fabs(b.shiftMap.valueAt(4, 3)) < 1e-9);
+        QVERIFY(std::fabs(b.shiftMap.valueAt(2, 3)) < 1e-9);
+        QVERIFY(std::fabs(b.shiftMap.valueAt(0, 3) - 12.3456789) < 1e-4);
+    } else if (!withImage) {
+        QCOMPARE(mapValues(b.shiftMap), before);
+    } else {
+        QCOMPARE(b.shiftMap.width(), 0);
+    }
+}
+
+void TstCalibration::empSaveRefused()
+{
+    // No standard and no energy kept with the map: nothing is written.
+    Body b;
+    setGoldenMap(b);
+    b.shiftMapEdgeEnergy = 0;
+    const QString path = dir.filePath("no-energy.emp");
+    MessageLog log;
+    QVERIFY(!b.saveEMap(path));
+    QCOMPARE(log.lines(), QStringList{"Energy map not saved: no standard and no edge energy of the map : " + path});
+    QVERIFY(!QFile::exists(path));
+
+    // An edge the crystal cannot reach.
+    b.shiftMapEdgeEnergy = 1500;
+    log.clear();
+    QVERIFY(!b.saveEMap(path));
+    QCOMPARE(log.lines(), QStringList{"Energy map not saved: no Bragg angle for 1500 eV with d = 3.1355316 A : " + path});
+    QVERIFY(!QFile::exists(path));
+
+    // A folder that does not exist.
+    b.shiftMapEdgeEnergy = 7112;
+    const QString nowhere = dir.filePath("no/such/folder/map.emp");
+    log.clear();
+    QVERIFY(!b.saveEMap(nowhere));
+    QCOMPARE(log.lines(), QStringList{"Can not open " + nowhere});
+
+    // With a standard, its edge is the one written.
+    Body c;
+    setGoldenMap(c);
+    c.shiftMapEdgeEnergy = 0;
+    c.calibCtrl->loadStd(standard);
+    QVERIFY(c.saveEMap(path));
+    const double e0 = c.calibStd.crossX(0.5, Spectrum::Rising);
+    QVERIFY(readFile(path).contains(QByteArray("Std Edge Energy [eV]    : ") + QByteArray::number(e0, 'g', 6) + "\n"));
+    QVERIFY(readFile(path).contains(("Std File Name           : " + standard + "\n").toUtf8()));
+}
+
+void TstCalibration::empFailedWriteLeavesNoFile()
+{
+    // A disk that fills up while the body is written: the earlier file under
+    // the name stays as it was, and no partial file is left.
+    Body b;
+    b.imageW = 400;
+    b.imageH = 300;
+    b.calibScan.init(400, 300, 0, 0, QRectF(0, 0, 400, 300), -1, -1);
+    b.shiftMap.resetToArea(b.calibScan);
+    for (int y = 0; y < 300; y++)
+        for (int x = 0; x < 400; x++)
+            b.shiftMap.setData(x, y, 0, 0, 0.001 * (x + y));
+    b.shiftMapEdgeEnergy = 7112;
+    QTemporaryDir small;
+    const QString path = small.filePath("full.emp");
+    writeFile(path, "earlier contents\n");
+
+    struct rlimit old;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit limit = old;
+    limit.rlim_cur = 64 * 1024;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    MessageLog log;
+    const bool saved = b.saveEMap(path);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(!saved);
+    QVERIFY(log.lines().last().startsWith("Can not write " + path + " : "));
+    QCOMPARE(readFile(path), QByteArray("earlier contents\n"));
+    QCOMPARE(QDir(small.path()).entryList(QDir::Files), QStringList{"full.emp"});
+}
+
+void TstCalibration::panelScreenshots_data()
+{
+    QTest::addColumn<bool>("japanese");
+    QTest::newRow("English") << false;
+    QTest::newRow("Japanese") << true;
+}
+
+void TstCalibration::panelScreenshots()
+{
+    QFETCH(bool, japanese);
+    QTranslator translator;
+    if (japanese) {
+        QVERIFY(translator.load(":/Korvelin_ja_JP.qm"));
+        QCoreApplication::installTranslator(&translator);
+    }
+    {
+        CalibCtrl c;
+        c.loadStd(standard);
+        c.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        if (japanese) {
+            QCOMPARE(c.windowTitle(), QString::fromUtf8("エネルギー較正"));
+            QCOMPARE(c.ExecCalib->text(), QString::fromUtf8("較正実行"));
+        }
+        QCOMPARE(PanelCheck::clippedChildren(&c).join(","), QString());
+        QVERIFY(c.width() >= 643);
+        const QPixmap shot = c.grab();
+        QCOMPARE(shot.size(), c.size());
+        if (!qEnvironmentVariableIsEmpty("KORVELIN_SAVE_PNG"))
+            shot.save(qEnvironmentVariable("KORVELIN_SAVE_PNG") + "/calibctrl-" + QTest::currentDataTag() + ".png");
+    }
+    if (japanese)
+        QCoreApplication::removeTranslator(&translator);
+}
+
+QTEST_MAIN(TstCalibration)
+#include "tst_calibration.moc"
