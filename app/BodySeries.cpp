@@ -249,7 +249,10 @@ void Body::sliderMoved(int n)
 
 void Body::showShiftMap(bool)
 {
-    if (!shiftMap.imgValid)
+    // A map without a rendered image is not shown; but leaving the view
+    // always leaves it, or a map cleared while shown would keep the display
+    // blank in every other view.
+    if (!shiftMap.imgValid && ui.ShowShiftMap->isChecked())
         return;
     ui.dispA->resultMode = ui.ShowShiftMap->isChecked() || ui.ShowResAnalysis->isChecked();
     ui.dispA->result = &shiftMap;

@@ -8,10 +8,13 @@
 
 #include <cmath>
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 
 #include "Body.h"
 #include "CalibCtrl.h"
+#include "ColorBar.h"
+#include "ColorScale.h"
 #include "Globals.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
@@ -23,6 +26,7 @@
 #include "TiffData.h"
 #include "XafsFileSelect.h"
 #include "XafsSpectrum.h"
+#include "ui_SelectDataFiles.h"
 #include "ui_XafsFileSelect.h"
 
 namespace {
@@ -177,11 +181,22 @@ private slots:
     void empFailedWriteLeavesNoFile();
     void panelScreenshots_data();
     void panelScreenshots();
+    void cleanupTestCase();
 
 private:
     // Both shifted series loaded, the standard loaded, the half widths set
     // and the view on the whole image.
     bool ready(Body &b, int hw, int vw);
+    // One main window with the shifted series, shared by the tests that
+    // read it (a main window takes seconds to build and load under the
+    // sanitizers): back to the state of ready(), no map, no selection.
+    Body &loadedBody(int hw, int vw);
+    // One main window without images, shared likewise: no map, no image
+    // size, an empty edge energy.
+    Body &emptyBody();
+
+    std::unique_ptr<Body> loaded;
+    std::unique_ptr<Body> empty;
 
     QTemporaryDir dir;
     SyntheticSeries::Series shifted; // edge moving 0.05 eV per column
@@ -234,6 +249,48 @@ bool TstCalibration::ready(Body &b, int hw, int vw)
     b.ui.VWidth->setText(QString::number(vw));
     b.ui.dispA->resetImageViewWindow();
     return b.calibStd.count() == shifted.energies.size();
+}
+
+Body &TstCalibration::loadedBody(int hw, int vw)
+{
+    if (!loaded) {
+        loaded.reset(new Body);
+        if (!ready(*loaded, hw, vw))
+            qFatal("the shifted series or its standard did not load");
+    }
+    Body &b = *loaded;
+    // Main windows built since took the program-wide colour bar.
+    mainColorBar = b.ui.CBar;
+    b.ui.ShowData->setChecked(true);
+    b.ui.FluoType->setChecked(false);
+    for (TiffData *t : b.i1Images)
+        t->xShift = 0;
+    b.calibCtrl->TargetBGSimple->setChecked(true);
+    b.calibCtrl->setEdgeEV(QString::number(b.calibCtrl->stdSpectrum->e0, 'g', 6));
+    b.ui.HWidth->setText(QString::number(hw));
+    b.ui.VWidth->setText(QString::number(vw));
+    b.ui.dispA->selecting = false;
+    b.ui.dispA->selected = false;
+    b.ui.dispA->resetImageViewWindow();
+    b.clearShiftMap();
+    return b;
+}
+
+Body &TstCalibration::emptyBody()
+{
+    if (!empty)
+        empty.reset(new Body);
+    Body &b = *empty;
+    b.imageW = b.imageH = -1;
+    b.calibCtrl->setEdgeEV(QString());
+    b.clearShiftMap();
+    return b;
+}
+
+void TstCalibration::cleanupTestCase()
+{
+    loaded.reset();
+    empty.reset();
 }
 
 void TstCalibration::panelForm()
@@ -392,8 +449,7 @@ void TstCalibration::groundTruth()
 {
     QFETCH(int, hw);
     QFETCH(int, vw);
-    Body b;
-    QVERIFY(ready(b, hw, vw));
+    Body &b = loadedBody(hw, vw);
 
     MessageLog log;
     QTest::mouseClick(b.calibCtrl->ExecCalib, Qt::LeftButton);
@@ -479,17 +535,19 @@ void TstCalibration::mapIsTheBlockEdges()
     QFETCH(int, hw);
     QFETCH(int, vw);
     QFETCH(QRect, selection);
-    Body b;
-    QVERIFY(loadSeries(b, shifted.i1Files, true));
-    if (withI0)
-        QVERIFY(loadSeries(b, shifted.i0Files, false));
-    b.calibCtrl->loadStd(standard);
+    Body &b = loadedBody(hw, vw);
+    // Without I0 images for this case: they are put back at the end.
+    struct Aside
+    {
+        QVector<TiffData *> &list;
+        QVector<TiffData *> kept;
+        ~Aside() { list = kept; }
+    } i0Aside{b.i0Images, b.i0Images};
+    if (!withI0)
+        b.i0Images.clear();
     for (TiffData *t : b.i1Images)
         t->xShift = alignShift;
     b.ui.FluoType->setChecked(fluo);
-    b.ui.HWidth->setText(QString::number(hw));
-    b.ui.VWidth->setText(QString::number(vw));
-    b.ui.dispA->resetImageViewWindow();
     if (!selection.isNull())
         b.ui.dispA->setSelectedArea(selection.left(), selection.top(), selection.left() + selection.width(),
                                     selection.top() + selection.height());
@@ -563,8 +621,7 @@ void TstCalibration::identicalStandardGivesZeros()
 
 void TstCalibration::cursorTakesTheShift()
 {
-    Body b;
-    QVERIFY(ready(b, 0, 0));
+    Body &b = loadedBody(0, 0);
     b.execCalibration();
 
     // A column 1.5 eV to the right: the cursor spectrum carries the map's
@@ -601,8 +658,7 @@ void TstCalibration::cursorTakesTheShift()
 
 void TstCalibration::clearedMapGivesNoShift()
 {
-    Body b;
-    QVERIFY(ready(b, 1, 1));
+    Body &b = loadedBody(1, 1);
     b.execCalibration();
     const QString stats = b.calibCtrl->DEAvr->text();
     QVERIFY(b.shiftAt(40, 3) > 1.5);
@@ -628,8 +684,7 @@ void TstCalibration::clearedMapGivesNoShift()
 
 void TstCalibration::areaOutsideTheImage()
 {
-    Body b;
-    QVERIFY(ready(b, 1, 1));
+    Body &b = loadedBody(1, 1);
     b.execCalibration();
     const QVector<double> before = mapValues(b.shiftMap);
     const QString avr = b.calibCtrl->DEAvr->text();
@@ -646,7 +701,7 @@ void TstCalibration::areaOutsideTheImage()
     }
 
     // Without I1 images nothing happens at all.
-    Body empty;
+    Body &empty = emptyBody();
     MessageLog log;
     empty.execCalibration();
     QVERIFY(log.lines().isEmpty());
@@ -697,11 +752,10 @@ void TstCalibration::normalizeEShiftReplacesOutlier()
 
 void TstCalibration::shiftMapView()
 {
-    Body b;
+    Body &b = loadedBody(0, 0);
     b.resize(937, 944);
     b.show();
     QVERIFY(QTest::qWaitForWindowExposed(&b));
-    QVERIFY(ready(b, 0, 0));
     // Before any calibration the "Shift" view has nothing to show.
     QTest::mouseClick(b.ui.ShowShiftMap, Qt::LeftButton);
     QVERIFY(!b.ui.dispA->resultMode);
@@ -713,7 +767,9 @@ void TstCalibration::shiftMapView()
     QVERIFY(b.ui.dispA->result == &b.shiftMap);
     // The map's colours run with the shift: dark on the left, light on the right.
     const QImage shot = b.ui.dispA->grab().toImage();
-    const int yMid = shot.height() / 2;
+    if (!qEnvironmentVariableIsEmpty("KORVELIN_SAVE_PNG"))
+        shot.save(qEnvironmentVariable("KORVELIN_SAVE_PNG") + "/calibration-shift-display.png");
+    const int yMid = shot.height() / 4; // clear of the cross-hair
     const int left = qGray(shot.pixel(5, yMid));
     const int right = qGray(shot.pixel(shot.width() - 6, yMid));
     QVERIFY2(right > left + 100, qPrintable(QString("grey %1 on the left, %2 on the right").arg(left).arg(right)));
@@ -721,6 +777,16 @@ void TstCalibration::shiftMapView()
         b.grab().save(qEnvironmentVariable("KORVELIN_SAVE_PNG") + "/calibration-shift-view.png");
     QTest::mouseClick(b.ui.ShowData, Qt::LeftButton);
     QVERIFY(!b.ui.dispA->resultMode);
+
+    // The map cleared while it is shown: the display goes back to the
+    // images when another view is chosen.
+    QTest::mouseClick(b.ui.ShowShiftMap, Qt::LeftButton);
+    QVERIFY(b.ui.dispA->resultMode);
+    QTest::mouseClick(b.calibCtrl->ClearMap, Qt::LeftButton);
+    QTest::mouseClick(b.ui.ShowData, Qt::LeftButton);
+    QVERIFY(!b.ui.dispA->resultMode);
+    QVERIFY(b.ui.dispA->data == b.i1Images.at(b.ui.SelectI1Files->ui->Selected->currentIndex()));
+    b.hide();
 }
 
 void TstCalibration::empGolden()
@@ -785,8 +851,7 @@ void TstCalibration::empGolden()
 
 void TstCalibration::empRoundTrip()
 {
-    Body b;
-    QVERIFY(ready(b, 1, 0));
+    Body &b = loadedBody(1, 0);
     b.ui.dispA->setSelectedArea(2, 1, 37, 6);
     b.execCalibration();
     const QVector<double> calibrated = mapValues(b.shiftMap);
@@ -933,9 +998,7 @@ void TstCalibration::empMalformed()
     QFETCH(QStringList, debug);
     QFETCH(bool, loads);
 
-    Body b;
-    if (withImage)
-        QVERIFY(loadSeries(b, shifted.i1Files, true));
+    Body &b = withImage ? loadedBody(0, 0) : emptyBody();
     // The map before: a small file of the right size, when one can be.
     QVector<double> before;
     if (!withImage) {
