@@ -39,6 +39,7 @@ struct BatchCommands
 void addSeriesCommands(BatchCommands &t);
 void addViewCommands(BatchCommands &t);
 void addToolCommands(BatchCommands &t);
+void addCalibCommands(BatchCommands &t);
 
 // The whole table, built once.
 const BatchCommands &batchCommands();

@@ -29,43 +29,54 @@ BlockRowSpectra::BlockRowSpectra(const QVector<TiffData *> &i1Images, const QVec
     }
 }
 
+void BlockRowSpectra::centreSums(const TiffData *img, int y, int dx, int dy, int w, int firstX, int stepX,
+                                 int blocks, double *out)
+{
+    if (!img) {
+        std::fill(out, out + blocks, 0.0);
+        return;
+    }
+    if (dx == 0 && dy == 0) {
+        // One-pixel boxes: the pixel is the box sum.
+        for (int k = 0; k < blocks; ++k)
+            out[k] = img->pixelAt(firstX + k * stepX, y);
+        return;
+    }
+    // Running sums along the whole row, read at the centres.
+    line.resize(size_t(w));
+    img->boxSumsAlongLine(true, y, dx, dy, w, line.data());
+    for (int k = 0; k < blocks; ++k)
+        out[k] = line[size_t(firstX) + size_t(k) * size_t(stepX)];
+}
+
 void BlockRowSpectra::setRow(int y, int dx, int dy, int w, int firstX, int stepX, int blocks)
 {
-    width = w;
     const size_t n = points.size();
-    i1Sums.resize(n * size_t(w));
-    i0Sums.resize(size_t(i0Used) * size_t(w));
+    const size_t nb = size_t(blocks);
+    i1Sums.resize(n * nb);
+    i0Sums.resize(size_t(i0Used) * nb);
     for (size_t p = 0; p < n; ++p)
-        i1[points[p].i1]->boxSumsAlongLine(true, y, dx, dy, w, i1Sums.data() + p * size_t(w));
+        centreSums(i1[points[p].i1], y, dx, dy, w, firstX, stepX, blocks, i1Sums.data() + p * nb);
     for (int k = 0; k < i0.size(); ++k) {
         const int slot = i0Slot[size_t(k)];
-        if (slot < 0)
-            continue;
-        double *out = i0Sums.data() + size_t(slot) * size_t(w);
-        if (i0[k])
-            i0[k]->boxSumsAlongLine(true, y, dx, dy, w, out);
-        else
-            std::fill(out, out + w, 0.0);
+        if (slot >= 0)
+            centreSums(i0[k], y, dx, dy, w, firstX, stepX, blocks, i0Sums.data() + size_t(slot) * nb);
     }
 
-    values.resize(n * size_t(blocks));
-    for (int k = 0; k < blocks; ++k) {
-        const size_t x = size_t(firstX + k * stepX);
-        double *v = values.data() + size_t(k) * n;
-        for (size_t p = 0; p < n; ++p) {
-            const Point &q = points[p];
-            const double s1 = i1Sums[p * size_t(w) + x];
+    // Image by image along the row (the sums are read in order), each value
+    // written into its block's spectrum.
+    values.resize(n * nb);
+    double *const out = values.data();
+    for (size_t p = 0; p < n; ++p) {
+        const Point &q = points[p];
+        const double *s1 = i1Sums.data() + p * nb;
+        const double *sa = q.a >= 0 ? i0Sums.data() + size_t(i0Slot[size_t(q.a)]) * nb : nullptr;
+        const double *sb = q.b >= 0 ? i0Sums.data() + size_t(i0Slot[size_t(q.b)]) * nb : nullptr;
+        for (size_t k = 0; k < nb; ++k) {
             double s0 = 1.0; // no I0 images
-            if (q.a >= 0) {
-                const double sa = i0Sums[size_t(i0Slot[size_t(q.a)]) * size_t(w) + x];
-                if (q.a == q.b) {
-                    s0 = sa;
-                } else {
-                    const double sb = i0Sums[size_t(i0Slot[size_t(q.b)]) * size_t(w) + x];
-                    s0 = linearInterpolate(q.energy, q.ea, sa, q.eb, sb);
-                }
-            }
-            v[p] = absorbanceOf(s1, s0, fluo);
+            if (sa)
+                s0 = q.a == q.b ? sa[k] : linearInterpolate(q.energy, q.ea, sa[k], q.eb, sb[k]);
+            out[k * n + p] = absorbanceOf(s1[k], s0, fluo);
         }
     }
 }

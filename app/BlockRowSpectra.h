@@ -1,9 +1,10 @@
 // The absorption spectra of a row of blocks of the image series at once:
-// the box sums of every image along the row come from running sums, the I0
-// interpolation partners of every I1 energy are found once per series, and
-// the spectra are written into storage that is reused from row to row. The
-// values equal those of Body::xafsSpectrumAt point for point; the
-// calibration walks whole areas through it.
+// the box sums of every image come from running sums along the row (or are
+// the pixels themselves for one-pixel boxes), the I0 interpolation partners
+// of every I1 energy are found once per series, and the spectra are written
+// into storage that is reused from row to row. The values equal those of
+// Body::xafsSpectrumAt point for point; the calibration walks whole areas
+// through it.
 #ifndef KORVELIN_BLOCKROWSPECTRA_H
 #define KORVELIN_BLOCKROWSPECTRA_H
 
@@ -39,6 +40,10 @@ private:
         double ea = 0;
         double eb = 0;
     };
+    // Box sums of img centred on (firstX + k*stepX, y), k < blocks, into out.
+    void centreSums(const TiffData *img, int y, int dx, int dy, int w, int firstX, int stepX, int blocks,
+                    double *out);
+
     const QVector<TiffData *> &i1;
     const QVector<TiffData *> &i0;
     bool fluo;
@@ -46,10 +51,10 @@ private:
     // Which I0 images take part, and where their row sums are kept.
     std::vector<int> i0Slot;
     int i0Used = 0;
-    std::vector<double> i1Sums;   // image-major: i * width + column
-    std::vector<double> i0Sums;   // slot-major
-    std::vector<double> values;   // block-major: k * n + point
-    int width = 0;
+    std::vector<double> i1Sums;   // image-major: point * blocks + block
+    std::vector<double> i0Sums;   // slot-major likewise
+    std::vector<double> values;   // block-major: block * points + point
+    std::vector<double> line;     // box sums along the row of one image
 };
 
 #endif

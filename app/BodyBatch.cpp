@@ -100,6 +100,7 @@ const BatchCommands &batchCommands()
         addSeriesCommands(t);
         addViewCommands(t);
         addToolCommands(t);
+        addCalibCommands(t);
         return t;
     }();
     return table;

@@ -105,13 +105,13 @@ void tightLoop(const QVector<TiffData *> &i1, const QVector<TiffData *> &i0, dou
         const TiffData *a, *b;
         double e, ea, eb;
     };
-    std::vector<Partner> partners(size_t(n));
+    std::vector<Partner> partners(static_cast<size_t>(n));
     for (int i = 0; i < n; i++) {
         int a, b;
         interpolationPair(i0, i1[i]->energy, a, b);
         partners[size_t(i)] = {i0[a], i0[b], i1[i]->energy, i0[a]->energy, i0[b]->energy};
     }
-    std::vector<double> e(size_t(n)), v(size_t(n));
+    std::vector<double> e(static_cast<size_t>(n)), v(static_cast<size_t>(n));
     for (int i = 0; i < n; i++)
         e[size_t(i)] = i1[i]->energy;
     for (int y = 0; y < Size; y++) {

@@ -7,10 +7,9 @@
 #include <QTranslator>
 
 #include <cmath>
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
+#include "BatchCtrl.h"
 #include "Body.h"
 #include "CalibCtrl.h"
 #include "ColorBar.h"
@@ -18,7 +17,9 @@
 #include "Globals.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
-#include "MessageLog.h"
+#include "FileSizeLimit.h"
+#include "LoadSeries.h"
+#include "MessageCapture.h"
 #include "PanelCheck.h"
 #include "SelectDataFiles.h"
 #include "SyntheticSeries.h"
@@ -46,18 +47,23 @@ double energyAt(double t, double d)
     return hc / (2 * std::sin(t / 180 * pi) * d);
 }
 
-// Loads a series through the selector and the loader thread, as a user's
-// file selection does, and waits for the end of the run.
-bool loadSeries(Body &b, const QStringList &files, bool i1)
-{
-    QSignalSpy spy(&b, &Body::finishBatchExec);
-    emit (i1 ? b.ui.SelectI1Files : b.ui.SelectI0Files)->filesSelected(files, true);
-    return spy.wait(60000);
-}
-
 bool loadBoth(Body &b, const SyntheticSeries::Series &s)
 {
     return loadSeries(b, s.i1Files, true) && loadSeries(b, s.i0Files, false);
+}
+
+// Runs text from the batch window through the interpreter thread and waits
+// until its last statement has run.
+bool runBatch(Body &b, const QString &text)
+{
+    const QString endMark = QStringLiteral("calibration-batch-ended");
+    b.batchCtrl->BatchLogs->clear();
+    b.batchCtrl->BatchCmds->setPlainText(text + QStringLiteral("\n:echo ") + endMark + QStringLiteral("\n"));
+    b.batchCtrl->execBatchSlot();
+    if (!QTest::qWaitFor([&] { return b.batchCtrl->BatchLogs->toPlainText().contains(endMark); }, 30000))
+        return false;
+    QTest::qWait(20); // the echo's own answer
+    return true;
 }
 
 // Writes a two-column spectrum file.
@@ -181,6 +187,7 @@ private slots:
     void empFailedWriteLeavesNoFile();
     void panelScreenshots_data();
     void panelScreenshots();
+    void batchCommands();
     void cleanupTestCase();
 
 private:
@@ -285,6 +292,36 @@ Body &TstCalibration::emptyBody()
     b.calibCtrl->setEdgeEV(QString());
     b.clearShiftMap();
     return b;
+}
+
+void TstCalibration::batchCommands()
+{
+    Body &b = loadedBody(1, 1);
+    b.calibCtrl->hide();
+    const QString map = dir.filePath("batch.emp");
+    QFile::remove(map);
+    QVERIFY(runBatch(b, QString("calib_show_window\ncalib_load_std %1\ncalib_exec\ncalib_save_map %2\ncalib_clear_map")
+                            .arg(standard, map)));
+    QVERIFY(b.calibCtrl->isVisible());
+    QCOMPARE(b.calibCtrl->SelectStd->ui->Selected->text(), standard);
+    QVERIFY(b.calibCtrl->DEMax->text().toDouble() > 1.5);
+    QVERIFY(QFile::exists(map));
+    QCOMPARE(b.shiftMap.width(), 0);
+    QVERIFY(!b.batchCtrl->BatchLogs->toPlainText().contains("Err:"));
+
+    // A map read for another edge energy; files that cannot be read or
+    // written are logged.
+    const QString missing = dir.filePath("none.emp");
+    const QString nowhere = dir.filePath("no/such/folder/x.emp");
+    QVERIFY(runBatch(b, QString("calib_set_edge_eV 8979\ncalib_load_map %1\ncalib_load_map %2\ncalib_save_map %3")
+                            .arg(map, missing, nowhere)));
+    QCOMPARE(b.calibCtrl->EdgeEeV->text(), QString("8979"));
+    QCOMPARE(b.shiftMap.width(), 41);
+    QCOMPARE(b.shiftMapEdgeEnergy, 8979.0);
+    const QString log = b.batchCtrl->BatchLogs->toPlainText();
+    QVERIFY2(log.contains("Err: calib_load_map " + missing + ": the energy-shift map was not loaded"), qPrintable(log));
+    QVERIFY2(log.contains("Err: calib_save_map " + nowhere + ": the energy-shift map was not saved"), qPrintable(log));
+    b.calibCtrl->hide();
 }
 
 void TstCalibration::cleanupTestCase()
@@ -451,11 +488,13 @@ void TstCalibration::groundTruth()
     QFETCH(int, vw);
     Body &b = loadedBody(hw, vw);
 
-    MessageLog log;
+    MessageCapture log;
     QTest::mouseClick(b.calibCtrl->ExecCalib, Qt::LeftButton);
     QVERIFY(log.lines().first().startsWith("\"Start Calibration\" "));
     QCOMPARE(log.lines().last(), QString("End Calibration   "));
-    QCOMPARE(log.startingWith("progress").size(), b.calibScan.rowCount() - 1);
+    const auto progress = std::count_if(log.lines().begin(), log.lines().end(),
+                                        [](const QString &l) { return l.startsWith("progress "); });
+    QCOMPARE(int(progress), b.calibScan.rowCount() - 1);
 
     const AreaIterator &it = b.calibScan;
     QCOMPARE(it.mapWidth, 41);
@@ -693,7 +732,7 @@ void TstCalibration::areaOutsideTheImage()
     // lies beyond the image: nothing is calibrated, the map stays.
     for (QRect r : {QRect(50, 0, 10, 6), QRect(40, 5, 5, 5)}) {
         b.ui.dispA->setSelectedArea(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
-        MessageLog log;
+        MessageCapture log;
         b.execCalibration();
         QCOMPARE(log.lines(), QStringList{"Calibration: no block of the area lies inside the image"});
         QCOMPARE(mapValues(b.shiftMap), before);
@@ -702,7 +741,7 @@ void TstCalibration::areaOutsideTheImage()
 
     // Without I1 images nothing happens at all.
     Body &empty = emptyBody();
-    MessageLog log;
+    MessageCapture log;
     empty.execCalibration();
     QVERIFY(log.lines().isEmpty());
     QCOMPARE(empty.shiftMap.width(), 0);
@@ -729,7 +768,7 @@ void TstCalibration::normalizeEShiftReplacesOutlier()
             if (dx || dy)
                 s += b.shiftMap.valueAt(4 + dx, 4 + dy);
 
-    MessageLog log;
+    MessageCapture log;
     QTest::mouseClick(b.ui.NormalizeEShift, Qt::LeftButton);
     QCOMPARE(log.lines().first(), QString("Start Normalize E Shift"));
     QCOMPARE(log.lines().last(), QString("End Normalize E Shift  "));
@@ -794,7 +833,7 @@ void TstCalibration::empGolden()
     Body b;
     setGoldenMap(b);
     const QString path = dir.filePath("golden");
-    MessageLog log;
+    MessageCapture log;
     QVERIFY(b.saveEMap(path));
     QVERIFY(log.lines().first().startsWith("\"EMap Write Start : \" "));
     QVERIFY(log.lines().last().startsWith("\"EMap Write End   : \" "));
@@ -834,7 +873,7 @@ void TstCalibration::empGolden()
 
     const QVector<double> before = mapValues(b.shiftMap);
     Body c;
-    log.clear();
+    log.lines().clear();
     QVERIFY(c.loadEMap(goldenFile));
     QVERIFY(log.lines().first().startsWith("\"Start Reading EMP file \" "));
     QVERIFY(log.lines().last().startsWith("\"End Reading EMP file   \" "));
@@ -1012,7 +1051,7 @@ void TstCalibration::empMalformed()
     if (!content.isEmpty())
         writeFile(path, content);
 
-    MessageLog log;
+    MessageCapture log;
     QCOMPARE(b.loadEMap(path), loads);
     QStringList expected;
     for (const QString &l : debug)
@@ -1044,14 +1083,14 @@ void TstCalibration::empSaveRefused()
     setGoldenMap(b);
     b.shiftMapEdgeEnergy = 0;
     const QString path = dir.filePath("no-energy.emp");
-    MessageLog log;
+    MessageCapture log;
     QVERIFY(!b.saveEMap(path));
     QCOMPARE(log.lines(), QStringList{"Energy map not saved: no standard and no edge energy of the map : " + path});
     QVERIFY(!QFile::exists(path));
 
     // An edge the crystal cannot reach.
     b.shiftMapEdgeEnergy = 1500;
-    log.clear();
+    log.lines().clear();
     QVERIFY(!b.saveEMap(path));
     QCOMPARE(log.lines(), QStringList{"Energy map not saved: no Bragg angle for 1500 eV with d = 3.1355316 A : " + path});
     QVERIFY(!QFile::exists(path));
@@ -1059,7 +1098,7 @@ void TstCalibration::empSaveRefused()
     // A folder that does not exist.
     b.shiftMapEdgeEnergy = 7112;
     const QString nowhere = dir.filePath("no/such/folder/map.emp");
-    log.clear();
+    log.lines().clear();
     QVERIFY(!b.saveEMap(nowhere));
     QCOMPARE(log.lines(), QStringList{"Can not open " + nowhere});
 
@@ -1091,16 +1130,13 @@ void TstCalibration::empFailedWriteLeavesNoFile()
     const QString path = small.filePath("full.emp");
     writeFile(path, "earlier contents\n");
 
-    struct rlimit old;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct rlimit limit = old;
-    limit.rlim_cur = 64 * 1024;
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    MessageLog log;
-    const bool saved = b.saveEMap(path);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    MessageCapture log;
+    bool saved;
+    {
+        FileSizeLimit full(64 * 1024);
+        QVERIFY(full.active);
+        saved = b.saveEMap(path);
+    }
 
     QVERIFY(!saved);
     QVERIFY(log.lines().last().startsWith("Can not write " + path + " : "));
