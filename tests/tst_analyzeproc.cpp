@@ -2,6 +2,7 @@
 // the element analysis, and the worker answering queued requests in its own
 // thread.
 #include "AnalyzeProc.h"
+#include "LcfMixture.h"
 #include "ElementTables.h"
 #include "Spectrum.h"
 #include "XafsSpectrum.h"
@@ -73,37 +74,8 @@ const char *kFe = "Fe_metal_rt_01_mu.dat";
 const char *kFe2O3 = "Fe2O3_rt_01_mu.dat";
 const char *kFeO = "FeO_rt_01_mu.dat";
 
-// Sample whose double-normalised curve (the LCF target) is exactly the
-// mixture sum w_j * ref_j at the given energies. Its raw absorption is a clean
-// edge of the given height on a sloping background, so that its own
-// normalisation yields that edge jump. Its stored energies carry the energy
-// shift, which the fit takes off again.
-XafsSpectrum mixtureSample(const QVector<double> &energies, const QVector<XafsSpectrum> &refs,
-                           const QVector<double> &w, double jump, double shift = 0)
-{
-    Spectrum raw;
-    for (double e : energies)
-        raw.addPoint(e + shift, 0.3 - 2e-4 * (e - 7000) + jump * 0.5 * (1 + std::tanh((e - 7115) / 2)));
-    XafsSpectrum s(raw, false, shift);
-    s.doubleNormalized.clear();
-    for (double e : energies) {
-        double d = 0;
-        for (int j = 0; j < refs.size(); ++j)
-            d += w.at(j) * refs.at(j).doubleNormalized.interpolate(e);
-        s.doubleNormalized.addPoint(e + shift, d);
-    }
-    return s;
-}
-
-// The x of the points of s within [lo, hi].
-QVector<double> xsOf(const Spectrum &s, double lo = -1e300, double hi = 1e300)
-{
-    QVector<double> xs;
-    for (int i = 0; i < s.count(); ++i)
-        if (s.xAt(i) >= lo && s.xAt(i) <= hi)
-            xs.append(s.xAt(i));
-    return xs;
-}
+using LcfMixture::mixtureSample;
+using LcfMixture::xsOf;
 
 LcfRequest request(const XafsSpectrum &sample, const QVector<XafsSpectrum> &refs,
                    const QVector<bool> &used, bool mlcf)

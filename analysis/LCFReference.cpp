@@ -1,0 +1,126 @@
+#include "LCFReference.h"
+
+#include <QDebug>
+
+#include "Analyzed2DRes.h"
+#include "XafsFileSelect.h"
+#include "ui_XafsFileSelect.h"
+
+LCFReference::LCFReference(QWidget *parent)
+    : QFrame(parent)
+{
+    setupUi(this);
+    maps.append(new Analyzed2DRes(QStringLiteral("LCF Ref 1")));
+    maps.append(new Analyzed2DRes(QStringLiteral("LCF Ref 2")));
+    XFS->showUse(true);
+    useOffset = true;
+    // The offset and energy shift start as DeltaE reads; newDeltaE reaches
+    // nobody yet.
+    editedDeltaE();
+    weight = 0;
+
+    connect(XFS, &XafsFileSelect::newFile, this, &LCFReference::newFile);
+    connect(XFS, &XafsFileSelect::changedUse, this, &LCFReference::changedUse);
+    connect(DeltaE, &QLineEdit::editingFinished, this, &LCFReference::editedDeltaE);
+    connect(IsVictreen, &QCheckBox::toggled, this, &LCFReference::toggledIsVictreen);
+}
+
+LCFReference::~LCFReference()
+{
+    // The frame's destructor hides the row and so takes the focus from a
+    // line edit, which then reports editingFinished: nothing of the row may
+    // run by then.
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
+    qDeleteAll(maps);
+    maps.clear();
+}
+
+void LCFReference::setLCFWeight(double w)
+{
+    weight = w;
+    R->setText(QString::asprintf("%5.2f", w * 100));
+}
+
+void LCFReference::setLCFAmount(double a)
+{
+    T->setText(QString::number(a, 'g', 6));
+}
+
+bool LCFReference::isUsed() const
+{
+    return XFS->ui->Use->isChecked() && XFS->loaded;
+}
+
+LcfReferenceInput LCFReference::requestInput() const
+{
+    LcfReferenceInput in;
+    in.used = isUsed();
+    in.spectrum = *this;
+    return in;
+}
+
+void LCFReference::newFile(const QString &fileName)
+{
+    if (!load(fileName)) {
+        // Not a loaded reference: nothing of an earlier file stays for the
+        // fits, and the row does not count as used until a file loads.
+        qDebug().noquote() << "Cannot read the reference spectrum file" << fileName;
+        forgetSpectrum();
+        XFS->loaded = false;
+        DMut->clear();
+        MidE->clear();
+        return;
+    }
+    refit(IsVictreen->isChecked());
+    DMut->setText(QString::number(edgeJump, 'g', 6));
+    MidE->setText(QString::number(e0, 'g', 6));
+    emit newFileSelected();
+}
+
+void LCFReference::forgetSpectrum()
+{
+    XafsSpectrum empty;
+    empty.inUse = inUse;
+    empty.useOffset = useOffset;
+    empty.offset = offset;
+    empty.energyShift = energyShift;
+    static_cast<XafsSpectrum &>(*this) = empty;
+}
+
+void LCFReference::changedUse(bool on)
+{
+    inUse = on;
+}
+
+void LCFReference::editedDeltaE()
+{
+    const double d = DeltaE->text().toDouble();
+    energyShift = d;
+    offset = d;
+    emit newDeltaE();
+}
+
+void LCFReference::toggledIsVictreen(bool)
+{
+    refit(IsVictreen->isChecked());
+}
+
+void LCFReference::setStd(bool use, double dE, QString file, QString mode)
+{
+    bool victoreenForm;
+    if (mode.isEmpty() || mode.toUpper() == QLatin1String("VIC"))
+        victoreenForm = true;
+    else
+        victoreenForm = mode.toInt(nullptr, 10) > 0;
+    IsVictreen->setChecked(victoreenForm);
+
+    XFS->load(file);
+
+    XFS->setUse(use);
+    inUse = use;
+
+    energyShift = dE;
+    offset = dE;
+    DeltaE->setText(QString::number(dE, 'g', 6));
+}

@@ -1,0 +1,74 @@
+// One row of the analysis window's reference table. The row is itself the
+// reference spectrum: the user picks a spectrum file, switches the reference
+// on or off for the fits, shifts it in energy and chooses its background form;
+// the row shows the edge jump and edge energy of the file and the weight and
+// amount of the last fit. It owns the two result maps in which the LCF area
+// scan records this reference's amount and fraction.
+#ifndef KORVELIN_LCFREFERENCE_H
+#define KORVELIN_LCFREFERENCE_H
+
+#include <QFrame>
+#include <QString>
+#include <QVector>
+
+#include "LcfReferenceInput.h"
+#include "XafsSpectrum.h"
+#include "ui_LCFReference.h"
+
+class Analyzed2DRes;
+class QRadioButton;
+class XafsFileSelect;
+
+class LCFReference : public QFrame, private Ui_LCFReference, public XafsSpectrum
+{
+    Q_OBJECT
+public:
+    explicit LCFReference(QWidget *parent = nullptr);
+    ~LCFReference() override;
+
+    // The weight (LCF) or fraction (MLCF) of the last fit: stored and shown
+    // in R as a percentage ("%5.2f").
+    void setLCFWeight(double w);
+    // The amount of the last fit, shown in T.
+    void setLCFAmount(double a);
+
+    // The row takes part in the fits: its Use box is checked and a file has
+    // been loaded into it.
+    bool isUsed() const;
+    // What a fit request carries of this row: the used flag and a copy of
+    // the reference spectrum as it is now.
+    LcfReferenceInput requestInput() const;
+
+    // The widgets the analysis window sets up and groups.
+    XafsFileSelect *fileSelect() const { return XFS; }
+    QRadioButton *showButton() const { return Show; }
+
+    double weight = 0;
+    // [0] the amount map "LCF Ref 1", [1] the fraction map "LCF Ref 2".
+    QVector<Analyzed2DRes *> maps;
+
+signals:
+    // A reference file was loaded and fitted.
+    void newFileSelected();
+    // The energy offset was edited.
+    void newDeltaE();
+
+private slots:
+    void newFile(const QString &fileName);
+    void changedUse(bool on);
+    void editedDeltaE();
+    void toggledIsVictreen(bool on);
+
+public slots:
+    // Set-up from a batch line: background form by mode ("" or "VIC" in any
+    // case, or an integer above 0: Victoreen; anything else: straight lines),
+    // then the file, the Use state and the energy offset.
+    void setStd(bool use, double dE, QString file, QString mode);
+
+private:
+    // Forgets the reference after a file that cannot be read: no points, no
+    // curves, no edge values; the energy offset and the use flag stay.
+    void forgetSpectrum();
+};
+
+#endif

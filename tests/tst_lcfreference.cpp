@@ -1,0 +1,404 @@
+// A reference row of the analysis window: its form and defaults, the weight
+// and amount formats, loading a reference file (and one that cannot be read),
+// the energy offset, the background form and the batch set-up.
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QtTest>
+
+#include "Analyzed2DRes.h"
+#include "LCFReference.h"
+#include "XafsFileSelect.h"
+#include "ui_XafsFileSelect.h"
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(KORVELIN_FIXTURES "/analysis/") + name;
+}
+
+const QString kFe = fixture("Fe_metal_rt_01_mu.dat");
+const QString kFe2O3 = fixture("Fe2O3_rt_01_mu.dat");
+
+template <typename T>
+T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QLatin1String(name));
+    if (!c)
+        qFatal("no child %s", name);
+    return c;
+}
+
+QLineEdit *edit(QWidget *w, const char *name)
+{
+    return child<QLineEdit>(w, name);
+}
+
+QCheckBox *victoreenBox(LCFReference &r)
+{
+    return child<QCheckBox>(&r, "IsVictreen");
+}
+
+// The spectrum as the row would hold it after loading name with the given
+// offset in force and background form.
+XafsSpectrum loadedAsRow(const QString &name, bool victoreen, double offset = 0)
+{
+    XafsSpectrum s;
+    s.useOffset = true;
+    s.offset = offset;
+    s.energyShift = offset;
+    if (!s.load(name))
+        qFatal("cannot load %s", qPrintable(name));
+    s.refit(victoreen);
+    return s;
+}
+
+void compareCurves(const Spectrum &a, const Spectrum &b)
+{
+    QCOMPARE(a.count(), b.count());
+    for (int i = 0; i < a.count(); ++i) {
+        QCOMPARE(a.xAt(i), b.xAt(i));
+        QCOMPARE(a.yAt(i), b.yAt(i));
+    }
+}
+
+// Types text into a line edit and leaves it with Return, as a user does.
+void typeInto(QLineEdit *e, const QString &text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Return);
+}
+
+} // namespace
+
+class TestLCFReference : public QObject
+{
+    Q_OBJECT
+private slots:
+    void newRow();
+    void weightShown_data();
+    void weightShown();
+    void amountShown_data();
+    void amountShown();
+    void loadFile();
+    void unreadableFile_data();
+    void unreadableFile();
+    void editDeltaE();
+    void toggleBackgroundForm();
+    void useBox();
+    void setStdModes_data();
+    void setStdModes();
+    void setStdLoadsAndShifts();
+    void destroyedWhileEditing();
+};
+
+void TestLCFReference::newRow()
+{
+    LCFReference r;
+    QCOMPARE(r.windowTitle(), QStringLiteral("LCFReference"));
+    QCOMPARE(edit(&r, "DeltaE")->text(), QStringLiteral("0"));
+    QCOMPARE(r.offset, 0.0);
+    QCOMPARE(r.energyShift, 0.0);
+    QVERIFY(r.useOffset);
+    QVERIFY(victoreenBox(r)->isChecked());
+    QVERIFY(r.fileSelect()->ui->Use->isVisibleTo(&r));
+    QVERIFY(r.fileSelect()->ui->Use->isChecked());
+    QVERIFY(!r.fileSelect()->loaded);
+    QVERIFY(!r.isUsed());
+    QCOMPARE(edit(&r, "R")->text(), QString());
+    QCOMPARE(edit(&r, "T")->text(), QString());
+    QCOMPARE(edit(&r, "DMut")->text(), QString());
+    QCOMPARE(edit(&r, "MidE")->text(), QString());
+    QVERIFY(!r.showButton()->isChecked());
+    QCOMPARE(r.weight, 0.0);
+    QCOMPARE(r.count(), 0);
+    QCOMPARE(r.maps.size(), 2);
+    QCOMPARE(r.maps.at(0)->name, QStringLiteral("LCF Ref 1"));
+    QCOMPARE(r.maps.at(1)->name, QStringLiteral("LCF Ref 2"));
+    QVERIFY(r.maps.at(0)->data == nullptr && !r.maps.at(0)->imgValid);
+    // A cast by name gives the spectrum part.
+    QCOMPARE(r.qt_metacast("XafsSpectrum"), static_cast<void *>(static_cast<XafsSpectrum *>(&r)));
+
+    // Tab order as the form gives it.
+    r.show();
+    QApplication::setActiveWindow(&r);
+    QVERIFY(QTest::qWaitForWindowActive(&r));
+    QWidget *order[] = {edit(&r, "R"), edit(&r, "T"), edit(&r, "DMut"), edit(&r, "MidE"), r.showButton(),
+                        edit(&r, "DeltaE")};
+    order[0]->setFocus();
+    for (int i = 1; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), order[i]);
+    }
+}
+
+void TestLCFReference::weightShown_data()
+{
+    QTest::addColumn<double>("w");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("small: padded to five characters") << 0.04567 << " 4.57";
+    QTest::newRow("two digits") << 0.4567 << "45.67";
+    QTest::newRow("whole") << 1.0 << "100.00";
+    QTest::newRow("zero") << 0.0 << " 0.00";
+    QTest::newRow("negative") << -0.1234 << "-12.34";
+}
+
+void TestLCFReference::weightShown()
+{
+    QFETCH(double, w);
+    QFETCH(QString, shown);
+    LCFReference r;
+    r.setLCFWeight(w);
+    QCOMPARE(r.weight, w);
+    QCOMPARE(edit(&r, "R")->text(), shown);
+}
+
+void TestLCFReference::amountShown_data()
+{
+    QTest::addColumn<double>("a");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("six significant digits") << 0.00012345678 << "0.000123457";
+    QTest::newRow("exponent form") << 2.5e6 << "2.5e+06";
+    QTest::newRow("plain") << 1.25 << "1.25";
+}
+
+void TestLCFReference::amountShown()
+{
+    QFETCH(double, a);
+    QFETCH(QString, shown);
+    LCFReference r;
+    r.setLCFAmount(a);
+    QCOMPARE(edit(&r, "T")->text(), shown);
+}
+
+void TestLCFReference::loadFile()
+{
+    LCFReference r;
+    QSignalSpy loaded(&r, &LCFReference::newFileSelected);
+    r.fileSelect()->load(kFe);
+    QCOMPARE(loaded.count(), 1);
+    QVERIFY(r.isUsed());
+
+    const XafsSpectrum expected = loadedAsRow(kFe, true);
+    QCOMPARE(r.count(), expected.count());
+    QCOMPARE(r.edgeJump, expected.edgeJump);
+    QCOMPARE(r.e0, expected.e0);
+    compareCurves(r.doubleNormalized, expected.doubleNormalized);
+    QCOMPARE(edit(&r, "DMut")->text(), QString::number(expected.edgeJump, 'g', 6));
+    QCOMPARE(edit(&r, "MidE")->text(), QString::number(expected.e0, 'g', 6));
+    QVERIFY(expected.e0 > 7100 && expected.e0 < 7130);
+
+    // The request carries a copy of the spectrum with its offset in use.
+    const LcfReferenceInput in = r.requestInput();
+    QVERIFY(in.used);
+    QVERIFY(in.spectrum.useOffset);
+    QCOMPARE(in.spectrum.count(), r.count());
+    compareCurves(in.spectrum.doubleNormalized, r.doubleNormalized);
+}
+
+void TestLCFReference::unreadableFile_data()
+{
+    QTest::addColumn<QString>("content"); // empty: the file does not exist
+    QTest::newRow("missing file") << QString();
+    QTest::newRow("no number in it") << QStringLiteral("# header\nenergy mu\nabc def\n");
+    QTest::newRow("9809 header without data") << QStringLiteral("9809 scan\nnothing here\n");
+}
+
+void TestLCFReference::unreadableFile()
+{
+    QFETCH(QString, content);
+    QTemporaryDir dir;
+    const QString bad = dir.filePath("bad.dat");
+    if (!content.isEmpty()) {
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
+        f.write(content.toUtf8());
+    }
+
+    LCFReference r;
+    r.fileSelect()->load(kFe);
+    QVERIFY(r.isUsed());
+    QSignalSpy loaded(&r, &LCFReference::newFileSelected);
+
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Cannot read the reference spectrum file ") + bad));
+    r.fileSelect()->load(bad);
+    QCOMPARE(loaded.count(), 0);
+    QVERIFY(!r.isUsed());
+    QVERIFY(!r.requestInput().used);
+    QCOMPARE(edit(&r, "DMut")->text(), QString());
+    QCOMPARE(edit(&r, "MidE")->text(), QString());
+    // Nothing of the earlier file stays for the fits or the plot.
+    QCOMPARE(r.count(), 0);
+    QCOMPARE(r.doubleNormalized.count(), 0);
+    QCOMPARE(r.normByBand.count(), 0);
+    QCOMPARE(r.edgeJump, 0.0);
+    QCOMPARE(r.e0, 0.0);
+    // The offset and the use flag are the row's, not the file's.
+    QVERIFY(r.useOffset);
+    QVERIFY(r.inUse);
+    // The name stays shown.
+    QCOMPARE(r.fileSelect()->ui->Selected->text(), bad);
+
+    // A readable file makes the row a used reference again.
+    r.fileSelect()->load(kFe2O3);
+    QCOMPARE(loaded.count(), 1);
+    QVERIFY(r.isUsed());
+    QCOMPARE(r.edgeJump, loadedAsRow(kFe2O3, true).edgeJump);
+}
+
+void TestLCFReference::editDeltaE()
+{
+    LCFReference r;
+    r.fileSelect()->load(kFe);
+    const XafsSpectrum before = r;
+    QSignalSpy shifted(&r, &LCFReference::newDeltaE);
+    QSignalSpy loaded(&r, &LCFReference::newFileSelected);
+
+    r.show();
+    typeInto(edit(&r, "DeltaE"), "2.5");
+    QCOMPARE(shifted.count(), 1);
+    QCOMPARE(r.offset, 2.5);
+    QCOMPARE(r.energyShift, 2.5);
+    // Read shifted, not refitted.
+    QCOMPARE(r.xAt(0), before.xAt(0) - 2.5);
+    compareCurves(r.doubleNormalized, before.doubleNormalized);
+    QCOMPARE(r.e0, before.e0);
+    QCOMPARE(loaded.count(), 0);
+
+    // Text that is no number reads 0.
+    typeInto(edit(&r, "DeltaE"), "abc");
+    QCOMPARE(shifted.count(), 2);
+    QCOMPARE(r.offset, 0.0);
+    QCOMPARE(r.energyShift, 0.0);
+}
+
+void TestLCFReference::toggleBackgroundForm()
+{
+    LCFReference r;
+    // Without a file, nothing happens.
+    victoreenBox(r)->setChecked(false);
+    QCOMPARE(r.count(), 0);
+    victoreenBox(r)->setChecked(true);
+
+    r.fileSelect()->load(kFe);
+    const QString dmut = edit(&r, "DMut")->text();
+    QSignalSpy loaded(&r, &LCFReference::newFileSelected);
+    QSignalSpy shifted(&r, &LCFReference::newDeltaE);
+
+    r.show();
+    QTest::mouseClick(victoreenBox(r), Qt::LeftButton, {}, QPoint(5, victoreenBox(r)->height() / 2));
+    QVERIFY(!victoreenBox(r)->isChecked());
+    const XafsSpectrum lines = loadedAsRow(kFe, false);
+    QCOMPARE(r.edgeJump, lines.edgeJump);
+    compareCurves(r.doubleNormalized, lines.doubleNormalized);
+    QVERIFY(lines.edgeJump != loadedAsRow(kFe, true).edgeJump);
+    // The fields and the signals stay.
+    QCOMPARE(edit(&r, "DMut")->text(), dmut);
+    QCOMPARE(loaded.count(), 0);
+    QCOMPARE(shifted.count(), 0);
+}
+
+void TestLCFReference::useBox()
+{
+    LCFReference r;
+    r.fileSelect()->load(kFe);
+    r.show();
+    QCheckBox *use = r.fileSelect()->ui->Use;
+    QTest::mouseClick(use, Qt::LeftButton, {}, QPoint(5, use->height() / 2));
+    QVERIFY(!use->isChecked());
+    QVERIFY(!r.inUse);
+    QVERIFY(!r.isUsed());
+    QVERIFY(!r.requestInput().used);
+    QTest::mouseClick(use, Qt::LeftButton, {}, QPoint(5, use->height() / 2));
+    QVERIFY(r.inUse);
+    QVERIFY(r.isUsed());
+}
+
+void TestLCFReference::setStdModes_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("victoreen");
+    QTest::newRow("vic") << "vic" << true;
+    QTest::newRow("Vic") << "Vic" << true;
+    QTest::newRow("VIC") << "VIC" << true;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("2") << "2" << true;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("-1") << "-1" << false;
+    QTest::newRow("lin") << "lin" << false;
+    QTest::newRow("1.5 is no integer") << "1.5" << false;
+}
+
+void TestLCFReference::setStdModes()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, victoreen);
+    for (bool startChecked : {true, false}) {
+        LCFReference r;
+        victoreenBox(r)->setChecked(startChecked);
+        r.setStd(true, 0, kFe, mode);
+        QCOMPARE(victoreenBox(r)->isChecked(), victoreen);
+        // The file was fitted in the form chosen.
+        QCOMPARE(r.edgeJump, loadedAsRow(kFe, victoreen).edgeJump);
+    }
+}
+
+void TestLCFReference::setStdLoadsAndShifts()
+{
+    LCFReference r;
+    r.fileSelect()->setUse(false);
+    QVERIFY(!r.inUse);
+    QSignalSpy loaded(&r, &LCFReference::newFileSelected);
+    QSignalSpy shifted(&r, &LCFReference::newDeltaE);
+    QSignalSpy useChanged(r.fileSelect(), &XafsFileSelect::changedUse);
+
+    r.setStd(true, -3.25, kFe2O3, "lin");
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(shifted.count(), 0);
+    QCOMPARE(useChanged.count(), 1);
+    QVERIFY(r.fileSelect()->ui->Use->isChecked());
+    QVERIFY(r.inUse);
+    QVERIFY(r.isUsed());
+    QCOMPARE(r.fileSelect()->ui->Selected->text(), kFe2O3);
+    QCOMPARE(edit(&r, "DeltaE")->text(), QStringLiteral("-3.25"));
+    QCOMPARE(r.offset, -3.25);
+    QCOMPARE(r.energyShift, -3.25);
+    // Loaded with the previous offset (0) in force, not refitted afterwards.
+    const XafsSpectrum expected = loadedAsRow(kFe2O3, false, 0);
+    compareCurves(r.doubleNormalized, expected.doubleNormalized);
+    QCOMPARE(r.xAt(0), expected.xAt(0) + 3.25);
+
+    // Not in use: Use unchecked and the flag cleared.
+    r.setStd(false, 0, kFe2O3, "");
+    QVERIFY(!r.fileSelect()->ui->Use->isChecked());
+    QVERIFY(!r.inUse);
+    QVERIFY(!r.isUsed());
+    QCOMPARE(edit(&r, "DeltaE")->text(), QStringLiteral("0"));
+}
+
+void TestLCFReference::destroyedWhileEditing()
+{
+    // Closing a row whose DeltaE is being edited ends the edit after the row
+    // has begun to go: nothing of it may run then.
+    auto *r = new LCFReference;
+    r->fileSelect()->load(kFe);
+    r->show();
+    QApplication::setActiveWindow(r);
+    QVERIFY(QTest::qWaitForWindowActive(r));
+    QLineEdit *e = edit(r, "DeltaE");
+    e->setFocus();
+    QTest::keyClicks(e, "5");
+    QVERIFY(e->hasFocus());
+    delete r;
+}
+
+QTEST_MAIN(TestLCFReference)
+#include "tst_lcfreference.moc"
