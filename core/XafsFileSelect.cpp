@@ -10,15 +10,7 @@ XafsFileSelect::XafsFileSelect(QWidget *parent) : QFrame(parent), ui(new Ui::Xaf
     ui->setupUi(this);
     ui->Use->hide();
 
-    fileDialog = new QFileDialog;
-    fileDialog->setDirectory(dataRoot);
-    fileDialog->setFileMode(QFileDialog::ExistingFile);
-    fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    fileDialog->setNameFilters(
-        {QStringLiteral("XAFS Data File (*.dat)"), QStringLiteral("Any Files (* *.*)")});
-
-    connect(ui->Select, &QPushButton::clicked, fileDialog, &QFileDialog::show);
-    connect(fileDialog, &QFileDialog::fileSelected, this, &XafsFileSelect::fileSelected);
+    connect(ui->Select, &QPushButton::clicked, this, &XafsFileSelect::openDialog);
     connect(ui->Use, &QCheckBox::toggled, this, &XafsFileSelect::changedUse);
     connect(ui->Clear, &QPushButton::clicked, this, &XafsFileSelect::clear);
 }
@@ -27,6 +19,20 @@ XafsFileSelect::~XafsFileSelect()
 {
     delete fileDialog;
     delete ui;
+}
+
+void XafsFileSelect::openDialog()
+{
+    if (!fileDialog) {
+        fileDialog = new QFileDialog;
+        fileDialog->setDirectory(dataRoot);
+        fileDialog->setFileMode(QFileDialog::ExistingFile);
+        fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        fileDialog->setNameFilters(
+            {QStringLiteral("XAFS Data File (*.dat)"), QStringLiteral("Any Files (* *.*)")});
+        connect(fileDialog, &QFileDialog::fileSelected, this, &XafsFileSelect::fileSelected);
+    }
+    fileDialog->show();
 }
 
 void XafsFileSelect::load(const QString &fileName)

@@ -37,8 +37,14 @@ public slots:
     void setUse(bool on);
     void showUse(bool show);
 
+private slots:
+    // Shows the file dialog, made on first use.
+    void openDialog();
+
 private:
-    QFileDialog *fileDialog;
+    // Made when first needed: a file dialog is slow to make and to delete,
+    // and a window holds many pickers whose dialogs are rarely opened.
+    QFileDialog *fileDialog = nullptr;
 };
 
 #endif
