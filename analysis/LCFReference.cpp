@@ -1,10 +1,27 @@
 #include "LCFReference.h"
 
 #include <QDebug>
+#include <QStyle>
+
+#include <algorithm>
 
 #include "Analyzed2DRes.h"
 #include "XafsFileSelect.h"
 #include "ui_XafsFileSelect.h"
+
+namespace {
+
+// Lets a number field grow beyond its designed width where the font needs
+// more room to show the widest text it takes (a wide screen font).
+void fitWidthTo(QLineEdit *e, const QString &widest)
+{
+    const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+    // QLineEdit keeps 2 pixels on each side of the text inside its frame.
+    const int need = e->fontMetrics().horizontalAdvance(widest) + 2 * frame + 4 + 2;
+    e->setMaximumWidth(std::max(e->maximumWidth(), need));
+}
+
+} // namespace
 
 LCFReference::LCFReference(QWidget *parent)
     : QFrame(parent)
@@ -12,6 +29,10 @@ LCFReference::LCFReference(QWidget *parent)
     setupUi(this);
     maps.append(new Analyzed2DRes(QStringLiteral("LCF Ref 1")));
     maps.append(new Analyzed2DRes(QStringLiteral("LCF Ref 2")));
+    fitWidthTo(R, QStringLiteral("-100.00"));
+    fitWidthTo(T, QStringLiteral("-8.88888e-88"));
+    fitWidthTo(DMut, QStringLiteral("0.0888888"));
+    fitWidthTo(MidE, QStringLiteral("88888.8"));
     XFS->showUse(true);
     useOffset = true;
     // The offset and energy shift start as DeltaE reads; newDeltaE reaches

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "AnalyzeProc.h"
+#include "Analyzer.h"
 #include "BatchCtrl.h"
 #include "BatchDispatcher.h"
 #include "CalibCtrl.h"
@@ -61,6 +62,7 @@ Body::Body(QWidget *parent)
     setupViewConnections();
     setupCalibCtrl();
     setupTavrix();
+    setupAnalyzer();
     setupSaveDialogs();
     setupSpectraSaveDialog();
     setupProcButtons();
@@ -92,6 +94,9 @@ Body::~Body()
     deleteTiffDataList(i0Images);
     qDeleteAll(childWindows);
     childWindows.clear();
+    // The analysis window stops its own analysis thread first.
+    delete analyzer;
+    analyzer = nullptr;
     delete imageSaveDialog;
     delete dataSaveDialog;
     delete spectraSaveDialog;
@@ -113,7 +118,10 @@ void Body::closeEvent(QCloseEvent *event)
 // visible but cannot be pressed.
 void Body::disableToolsNotBuilt()
 {
-    for (QWidget *w : QList<QWidget *>{ui.ShowAnalyzer, ui.ExecFourierA})
+    for (QWidget *w : QList<QWidget *>{ui.ExecFourierA,
+                                       // the area analyses of the analysis window
+                                       analyzer->ui.AskAnalyze, analyzer->ui.AskAnalyzeElems,
+                                       analyzer->ui.AskRAAnalyze})
         w->setEnabled(false);
 }
 

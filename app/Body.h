@@ -20,6 +20,7 @@
 #include "XafsSpectrum.h"
 #include "ui_Body.h"
 
+class Analyzer;
 class BatchCtrl;
 class BatchDispatcher;
 class CalibCtrl;
@@ -73,6 +74,9 @@ public:
     int imageH = -1;
     int cursorX = 0;
     int cursorY = 0;
+    // The analysis window: it receives the cursor spectrum while no area
+    // scan runs.
+    Analyzer *analyzer = nullptr;
     bool analysisRunning = false;
     FFTCalc fftCalc;
     // Set by the destructor: images still on their way are freed, not shown.
@@ -204,6 +208,7 @@ private:
     void setupDataFiles();
     void setupViewConnections();
     void setupTavrix();
+    void setupAnalyzer();
     void setupProcButtons();
     void setupImgProc();
     void setupCalibCtrl();

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "Analyzer.h"
 #include "BodyUtil.h"
 #include "ColorBar.h"
 #include "ColorScale.h"
@@ -153,6 +154,9 @@ void Body::showXafsSpectrum()
     spectraAt(cursorX, cursorY, halfWidth(), halfHeight(), &mu, &raw);
     const XafsSpectrum xs(mu, victoreenBackground(), d);
     const double dE = plotWindow->setXafsSpectrum(xs);
+    // While an area scan runs, the one spectrum in flight is the scan's.
+    if (!analysisRunning)
+        analyzer->analyzeAndShowSpectrum(xs);
 
     ui.Position->setText(QString::asprintf("(% 4d, % 4d)", cursorX, cursorY));
     ui.EShiftOnTbl->setText(QString::asprintf("%5.2f", d));

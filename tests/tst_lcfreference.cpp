@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "Analyzed2DRes.h"
+#include "KeyInput.h"
 #include "LCFReference.h"
 #include "XafsFileSelect.h"
 #include "ui_XafsFileSelect.h"
@@ -65,15 +66,6 @@ void compareCurves(const Spectrum &a, const Spectrum &b)
         QCOMPARE(a.xAt(i), b.xAt(i));
         QCOMPARE(a.yAt(i), b.yAt(i));
     }
-}
-
-// Types text into a line edit and leaves it with Return, as a user does.
-void typeInto(QLineEdit *e, const QString &text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, text);
-    QTest::keyClick(e, Qt::Key_Return);
 }
 
 } // namespace
@@ -262,6 +254,8 @@ void TestLCFReference::editDeltaE()
     QSignalSpy loaded(&r, &LCFReference::newFileSelected);
 
     r.show();
+    QApplication::setActiveWindow(&r);
+    QVERIFY(QTest::qWaitForWindowActive(&r));
     typeInto(edit(&r, "DeltaE"), "2.5");
     QCOMPARE(shifted.count(), 1);
     QCOMPARE(r.offset, 2.5);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
 #include <QStringList>
 #include <QWidget>
 
@@ -52,6 +53,14 @@ inline QStringList clippedChildren(QWidget *w)
             clipped << c->objectName();
     }
     return clipped;
+}
+
+// Whether a line edit shows its whole text: the text's width fits inside the
+// frame and the 2-pixel margins that QLineEdit keeps on each side.
+inline bool showsWholeText(const QLineEdit *e)
+{
+    const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+    return e->fontMetrics().horizontalAdvance(e->text()) <= e->width() - 2 * frame - 4;
 }
 
 } // namespace PanelCheck

@@ -1,0 +1,322 @@
+// The analysis window: construction and wiring, the reference rows, the
+// worker thread, the requests and the LCF/MLCF answers.
+#include "Analyzer.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QPen>
+#include <QThread>
+
+#include <algorithm>
+
+#include "AElemsConds.h"
+#include "AnalyzeProc.h"
+#include "ElemCtrl.h"
+#include "LCFReference.h"
+#include "Tavrix.h"
+#include "XafsFileSelect.h"
+#include "ui_XafsFileSelect.h"
+
+namespace {
+// Each reference row added grows the window by this much.
+const int RefRowHeight = 22;
+} // namespace
+
+Analyzer::Analyzer(QWidget *parent)
+    : QFrame(parent)
+{
+    ui.setupUi(this);
+
+    inSetCorrelation = false;
+    modeGroup = new QButtonGroup;
+    modeGroup->addButton(ui.DoMLCFA);
+    modeGroup->addButton(ui.DoRAA);
+    modeGroup->addButton(ui.DoElemA);
+    ui.DoMLCFA->setChecked(true);
+
+    refSelGroup = new QButtonGroup;
+
+    view = new Tavrix;
+    view->setWindowTitle(tr("Analyzing Spectrum"));
+    // The fitted curve is the view's first further curve, in its own pen;
+    // the reference spectra follow in the plot's palette colours.
+    view->others.append(&fitSpectrum);
+    view->saveList.append(&fitSpectrum);
+    view->pens.append(QPen(QColor(255, 128, 192), 2));
+
+    for (int i = 0; i < 4; ++i)
+        addNewRef();
+    refs.first()->showButton()->setChecked(true);
+
+    analysisThread = new QThread;
+    proc = new AnalyzeProc;
+    proc->moveToThread(analysisThread);
+    analysisThread->start(QThread::InheritPriority);
+
+    contAccess = false;
+
+    const int n = refs.size();
+    refSelGroup->addButton(ui.ShowDMuT, n);
+    refSelGroup->addButton(ui.ShowRest, n + 1);
+    refSelGroup->addButton(ui.ShowRatio, n + 2);
+
+    connect(ui.AddRef, &QPushButton::clicked, this, &Analyzer::addNewRef);
+    connect(ui.ShowView, &QPushButton::clicked, view, &Tavrix::show);
+    connect(ui.AskAnalyze, &QPushButton::clicked, this, &Analyzer::askAnalyze);
+    connect(ui.AskRAAnalyze, &QPushButton::clicked, this, &Analyzer::askRAAnalyze);
+    // Between the window and the worker: queued, in the order sent.
+    connect(this, &Analyzer::analyzeSpectrum0, proc, &AnalyzeProc::analyzeSpectrum0);
+    connect(proc, &AnalyzeProc::finished, this, &Analyzer::analyzeSpectrumFinished);
+    connect(refSelGroup, &QButtonGroup::idClicked, this, &Analyzer::selectedNewRef);
+    // Only SelRatio: the two image-type radios always change together.
+    connect(ui.SelRatio, &QRadioButton::toggled, this, &Analyzer::selectedImgChanged);
+    connect(ui.FixedScale, &QCheckBox::toggled, this, &Analyzer::scalePolicyChanged);
+    for (QLineEdit *e : {ui.DMutScaleMax, ui.DMutScaleMin, ui.RatioScaleMax, ui.RatioScaleMin})
+        connect(e, &QLineEdit::editingFinished, this, &Analyzer::scaleChanged);
+
+    setupElements();
+}
+
+void Analyzer::setupElements()
+{
+    corAbove = false;
+    ui.CorTh->setText(QString::number(0.999, 'g', 6));
+    corTh = 0.999;
+    recalcCorMap();
+    connect(ui.AskAnalyzeElems, &QPushButton::clicked, this, &Analyzer::askAnalyzeElems);
+    connect(this, &Analyzer::analyzeSpectrumElems0, proc, &AnalyzeProc::analyzeSpectrumElems0);
+    connect(proc, &AnalyzeProc::finishedAElems, this, &Analyzer::analyzeSpectrumElemsFinished);
+    connect(ui.SetSTD, &QPushButton::clicked, this, &Analyzer::setElemsStd);
+    connect(this, &Analyzer::setNewCorrelation, this, &Analyzer::setCorrelation);
+    connect(ui.CorTh, &QLineEdit::editingFinished, this, &Analyzer::newCorTh);
+    connect(ui.ReCalcCor, &QPushButton::clicked, this, &Analyzer::recalcCorMap);
+    // The plot marks the edges of the element rows as they are at each paint.
+    view->edgeElements = [this] {
+        QVector<EdgeMarker> markers;
+        markers.reserve(elems.size());
+        for (const ElemCtrl *e : qAsConst(elems))
+            markers.append({e->atomicNumber, e->edge, e->Name->text()});
+        return markers;
+    };
+    connect(ui.AElemNames, &QLineEdit::editingFinished, this, &Analyzer::newElems);
+    dispGroup = new QButtonGroup;
+    for (QRadioButton *r : {ui.ShowElemsDMut0, ui.ShowElemsDMutN, ui.ShowElemsCorr, ui.ShowElemsCorrTh,
+                            ui.ShowElemsMutPlus, ui.ShowElemsMutMinus, ui.ShowElemsDE, ui.ShowElemsROI,
+                            ui.ShowElemsNROI})
+        dispGroup->addButton(r);
+    ui.ShowElemsDMut0->setChecked(true);
+    connect(dispGroup, &QButtonGroup::idClicked, this, &Analyzer::changedSelection);
+    targetGroup = nullptr;
+    showGroup = nullptr;
+}
+
+Analyzer::~Analyzer()
+{
+    // The frame's destructor hides the window and so takes the focus from a
+    // line edit, which then reports editingFinished: nothing of this window
+    // may run by then.
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
+    // No request may be processed while anything it reads goes away; answers
+    // still queued for this window are dropped with it.
+    analysisThread->quit();
+    analysisThread->wait();
+    delete proc;
+    delete analysisThread;
+    delete view;
+    delete modeGroup;
+    delete refSelGroup;
+    delete dispGroup;
+    delete targetGroup;
+    delete showGroup;
+}
+
+void Analyzer::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+}
+
+void Analyzer::show()
+{
+    QFrame::show();
+    view->show();
+}
+
+void Analyzer::addNewRef()
+{
+    auto *row = new LCFReference;
+    refs.append(row);
+    const int k = refs.size();
+    row->fileSelect()->ui->Select->setText(tr("Select Ref%1").arg(k));
+    // Rows 1 and 2 take part in fits from the start.
+    row->fileSelect()->setUse(k <= 2);
+    row->inUse = k <= 2;
+    ui.RefBaseLayout->addWidget(row, k - 1, 0);
+    resize(width(), height() + RefRowHeight);
+    refSelGroup->addButton(row->showButton(), k - 1);
+    // The residual-absorption radios keep the three ids after the last row.
+    if (refSelGroup->id(ui.ShowDMuT) != -1) {
+        refSelGroup->setId(ui.ShowDMuT, k);
+        refSelGroup->setId(ui.ShowRest, k + 1);
+        refSelGroup->setId(ui.ShowRatio, k + 2);
+    }
+    view->others.append(row);
+    view->saveList.append(row);
+    connect(row, &LCFReference::newFileSelected, view, &Tavrix::update);
+    connect(row, &LCFReference::newDeltaE, this, &Analyzer::reAnalyzeSpectrum);
+    // The plot draws a reference only while it is in use: redraw when its
+    // Use box changes.
+    connect(row->fileSelect(), &XafsFileSelect::changedUse, view, &Tavrix::update);
+}
+
+void Analyzer::setContAccess(bool on)
+{
+    contAccess = on;
+    AnalyzeProc *worker = proc;
+    QMetaObject::invokeMethod(
+        proc, [worker, on] { worker->setContAccess(on); }, Qt::QueuedConnection);
+}
+
+void Analyzer::setLCFMode(int mode)
+{
+    ui.MLCF->setChecked(mode == 1);
+}
+
+void Analyzer::selectAnalysisMode(int mode)
+{
+    QRadioButton *radios[] = {ui.DoMLCFA, ui.DoRAA, ui.DoElemA};
+    if (mode >= 0 && mode < 3)
+        radios[mode]->setChecked(true);
+}
+
+LcfRequest Analyzer::lcfRequest(const XafsSpectrum &s) const
+{
+    LcfRequest r;
+    r.sample = s;
+    r.references.reserve(refs.size());
+    for (const LCFReference *row : refs)
+        r.references.append(row->requestInput());
+    r.mlcf = ui.MLCF->isChecked();
+    return r;
+}
+
+ElemsRequest Analyzer::elemsRequest(const XafsSpectrum &s) const
+{
+    ElemsRequest r;
+    r.sample = s;
+    r.rows.reserve(elems.size());
+    for (const ElemCtrl *e : elems) {
+        ElemRowInput in;
+        in.atomicNumber = e->atomicNumber;
+        in.edge = e->edge;
+        in.dE = e->PrePostDE->text().toDouble();
+        in.roiStart = e->ROIs->text().toDouble();
+        in.roiEnd = e->ROIe->text().toDouble();
+        in.thDMut = e->ThDMut->text().toDouble();
+        in.noNeg = e->NoNeg->isChecked();
+        r.rows.append(in);
+    }
+    r.target = targetGroup ? targetGroup->checkedId() : 0;
+    const AElemsConds *bg = ui.AElemsCds;
+    r.bgDMut = bg->BGVDMut->text().toDouble();
+    r.bgDE = bg->BGVDE->text().toDouble();
+    r.bgROI = bg->BGVROI->text().toDouble();
+    r.bgNROI = bg->BGVNROI->text().toDouble();
+    return r;
+}
+
+void Analyzer::analyzeAndShowSpectrum(const XafsSpectrum &s)
+{
+    lastSpectrum = s;
+    view->setXafsSpectrum(lastSpectrum);
+    analyzeSpectrum(lastSpectrum);
+}
+
+qint64 Analyzer::analyzeSpectrum(const XafsSpectrum &s)
+{
+    if (ui.DoMLCFA->isChecked()) {
+        LcfRequest r = lcfRequest(s);
+        r.requestId = lastLcfRequestId = ++nextRequestId;
+        emit analyzeSpectrum0(r);
+        return r.requestId;
+    }
+    if (ui.DoElemA->isChecked()) {
+        ElemsRequest r = elemsRequest(s);
+        r.requestId = lastElemsRequestId = ++nextRequestId;
+        emit analyzeSpectrumElems0(r);
+        return r.requestId;
+    }
+    // Residual absorption is computed by the main window: nothing is sent.
+    return 0;
+}
+
+void Analyzer::reAnalyzeSpectrum()
+{
+    analyzeSpectrum(lastSpectrum);
+}
+
+void Analyzer::analyzeSpectrumFinished(const LcfAnswer &answer)
+{
+    if (answer.requestId != lastLcfRequestId)
+        return;
+    fitSpectrum = answer.fit;
+    lastLcfAnswer = answer;
+    if (!answer.continuous) {
+        const int n = std::min({answer.usedRows.size(), answer.weights.size(), answer.amounts.size()});
+        for (int k = 0; k < n; ++k) {
+            const int row = answer.usedRows.at(k);
+            if (row < 0 || row >= refs.size())
+                continue;
+            refs.at(row)->setLCFWeight(answer.weights.at(k));
+            refs.at(row)->setLCFAmount(answer.amounts.at(k));
+        }
+    }
+    if (!contAccess)
+        view->update();
+    emit finished();
+}
+
+void Analyzer::setProgress(double p)
+{
+    ui.Progress->setText(QString::asprintf("%5.2f", p));
+}
+
+void Analyzer::setElemsProgress(double p)
+{
+    ui.ElemsProgress->setText(QString::asprintf("%5.2f", p));
+}
+
+void Analyzer::setLCFStd(int row, bool use, double dE, QString file, QString mode)
+{
+    if (row < 0 || row >= refs.size())
+        return;
+    refs.at(row)->setStd(use, dE, file, mode);
+}
+
+void Analyzer::setRaEnergy(double e)
+{
+    ui.RAAtEV->setText(QString::number(e, 'g', 6));
+}
+
+void Analyzer::setRaFactor(double f)
+{
+    ui.RAFactor->setText(QString::number(f, 'g', 6));
+}
+
+void Analyzer::setNormalize(bool on)
+{
+    if (view)
+        view->setNormalize(on);
+}
+
+void Analyzer::setEnergyCorrection(bool on)
+{
+    if (view)
+        view->setEnergyCorrection(on);
+}
+
+void Analyzer::setTargetElements(QString list)
+{
+    ui.AElemNames->setText(list);
+    newElems();
+}

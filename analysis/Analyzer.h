@@ -1,0 +1,177 @@
+// The analysis window: the user chooses how the spectrum under the cursor is
+// analysed (linear-combination fits against the reference rows, residual
+// absorption, or element analysis), starts the main window's area analyses,
+// and chooses which result map the main window shows. The window owns its
+// own plot window, the reference rows, the element rows, five result maps
+// and the analysis worker in a thread of its own. Every spectrum handed to it
+// becomes one request to the worker; the answers come back as queued signals
+// and are shown in the rows and the plot.
+#ifndef KORVELIN_ANALYZER_H
+#define KORVELIN_ANALYZER_H
+
+#include <QFrame>
+#include <QString>
+#include <QVector>
+
+#include "Analyzed2DRes.h"
+#include "ElemsAnswer.h"
+#include "ElemsRequest.h"
+#include "LcfAnswer.h"
+#include "LcfRequest.h"
+#include "XafsSpectrum.h"
+#include "ui_Analyzer.h"
+
+class AnalyzeProc;
+class ElemCtrl;
+class LCFReference;
+class QButtonGroup;
+class QCloseEvent;
+class QThread;
+class Tavrix;
+
+class Analyzer : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit Analyzer(QWidget *parent = nullptr);
+    ~Analyzer() override;
+
+    Ui::Analyzer ui;
+    // The plot window of this window: a top-level window of its own.
+    Tavrix *view = nullptr;
+    // The reference rows' Show radios (ids 0 .. n-1) and the three
+    // residual-absorption radios (ids n, n+1, n+2).
+    QButtonGroup *refSelGroup = nullptr;
+    // The reference rows in row order; rows are never removed.
+    QVector<LCFReference *> refs;
+    // The spectrum last handed to analyzeAndShowSpectrum.
+    XafsSpectrum lastSpectrum;
+    // The fitted curve of the last LCF/MLCF answer, the view's first
+    // further curve.
+    XafsSpectrum fitSpectrum;
+    // Set while the main window runs an area scan.
+    bool contAccess = false;
+    QThread *analysisThread = nullptr;
+    AnalyzeProc *proc = nullptr;
+    Analyzed2DRes raDMutMap{QStringLiteral("a2d DMut")};
+    Analyzed2DRes raRestMap{QStringLiteral("a2d Rest")};
+    Analyzed2DRes raRatioMap{QStringLiteral("a2d Rati")};
+    // Result maps of each reference row (amount and fraction).
+    int mapsPerRef = 2;
+    // The element rows in display order.
+    QVector<ElemCtrl *> elems;
+    QButtonGroup *dispGroup = nullptr;
+    QButtonGroup *targetGroup = nullptr;
+    QButtonGroup *showGroup = nullptr;
+    double correlation = 0;
+    double corTh = 0.999;
+    bool corAbove = false;
+    Analyzed2DRes elemsCorMap{QStringLiteral("a2d ElemsCor")};
+    Analyzed2DRes elemsCorThMap{QStringLiteral("a2d ElemsCorTh")};
+    bool inSetCorrelation = false;
+    QButtonGroup *modeGroup = nullptr;
+
+    // Requests carry an identifier that their answers echo. These are the
+    // identifiers of the last LCF/MLCF and element requests sent (0 before
+    // the first); only the answer to the last request of each kind is taken
+    // over, so an answer overtaken by a newer request (a newer cursor
+    // position, an edited energy offset, the first block of an area scan) is
+    // dropped.
+    qint64 lastLcfRequestId = 0;
+    qint64 lastElemsRequestId = 0;
+    // The last answers taken over, for the area scans: each scan records an
+    // answer only when its requestId is that of the block it sent.
+    LcfAnswer lastLcfAnswer;
+    ElemsAnswer lastElemsAnswer;
+
+    // 0 checks DoMLCFA, 1 DoRAA, 2 DoElemA; other values change nothing.
+    void selectAnalysisMode(int mode);
+
+    // Result-map selection.
+    int selectedImageType() const;
+    void selectImageType(int t);
+    Analyzed2DRes *selectedResult();
+
+    // Element rows by name (or by row number), for the batch commands.
+    void selectElemsDispMode(int n);
+    void setElemsSortByAN(bool on);
+    void setElemsDE(double dE);
+    void setElemNoNeg(const QString &name, bool on);
+    void setElemThDMut(const QString &name, double th);
+    void setElemROI(const QString &name, double start, double end);
+    void setElemUse(const QString &name, bool on);
+    void selectElemShow(const QString &name);
+    void selectElemTarget(const QString &name);
+
+    // The requests for a spectrum, built from the rows as they are now.
+    LcfRequest lcfRequest(const XafsSpectrum &s) const;
+    ElemsRequest elemsRequest(const XafsSpectrum &s) const;
+
+signals:
+    void askAnalyze();
+    void analyzeSpectrum0(const LcfRequest &request);
+    void finished();
+    void askAnalyzeElems();
+    void analyzeSpectrumElems0(const ElemsRequest &request);
+    void analyzeElemsFinished();
+    void askRAAnalyze();
+    void changedSelection();
+    void setNewCorrelation(double v);
+
+private slots:
+    void addNewRef();
+    void analyzeSpectrumFinished(const LcfAnswer &answer);
+    void analyzeSpectrumElemsFinished(const ElemsAnswer &answer);
+    void selectedNewRef(int id);
+    void scalePolicyChanged(bool on);
+    void scaleChanged();
+    void selectedImgChanged(bool on);
+    void newElems();
+    void setElemsStd();
+    void calcCorrelation();
+    void recalcCorMap();
+    void newCorTh();
+    void setCorrelation(double v);
+
+public slots:
+    // Shows this window, then the view.
+    void show();
+    // Continuous access while an area scan runs: LCF answers then leave the
+    // rows and the view as they are. The worker's flag is set in its thread
+    // ahead of any later request.
+    void setContAccess(bool on);
+    // MLCF checked for 1, unchecked for every other value.
+    void setLCFMode(int mode);
+    // Keeps s, shows it in the view and analyses it.
+    void analyzeAndShowSpectrum(const XafsSpectrum &s);
+    // Sends s to the worker by the analysis mode; returns the identifier of
+    // the request sent, 0 when none was sent (residual-absorption mode).
+    qint64 analyzeSpectrum(const XafsSpectrum &s);
+    void reAnalyzeSpectrum();
+    void setProgress(double p);
+    void setElemsProgress(double p);
+    // Sets up reference row `row` from a batch line; rows outside
+    // 0 .. refs.size()-1 change nothing.
+    void setLCFStd(int row, bool use, double dE, QString file, QString mode);
+    void selectImage(int id);
+    void setRaEnergy(double e);
+    void setRaFactor(double f);
+    void setFixedScale(bool on);
+    void setDMutScaleMax(double v);
+    void setDMutScaleMin(double v);
+    void setRatioScaleMax(double v);
+    void setRatioScaleMin(double v);
+    void setNormalize(bool on);
+    void setEnergyCorrection(bool on);
+    void setTargetElements(QString list);
+
+protected:
+    // Closing only hides the window.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void setupElements();
+    qint64 nextRequestId = 0;
+};
+
+#endif
