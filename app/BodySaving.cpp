@@ -17,11 +17,13 @@
 #include <QFileInfo>
 #include <QImageWriter>
 
+#include "Analyzer.h"
 #include "BlockSpectraFile.h"
 #include "BodyUtil.h"
 #include "ColorBar.h"
 #include "Globals.h"
 #include "ImgDispA.h"
+#include "LCFReference.h"
 #include "SaveDataCfg.h"
 #include "TextUtil.h"
 #include "TiffData.h"
@@ -81,6 +83,11 @@ void Body::initAreaScan(AreaIterator &it)
 
 int Body::firstShownReference() const
 {
+    if (!analyzer)
+        return 0;
+    for (int i = 0; i < analyzer->refs.size(); i++)
+        if (analyzer->refs.at(i)->showButton()->isChecked())
+            return i;
     return 0;
 }
 
@@ -123,8 +130,25 @@ bool Body::saveAllImages(QString name)
 {
     lastSaveError.clear();
     const QString file = fileNameWithDefaultSuffix(name, QStringLiteral("png"));
-    Q_UNUSED(file);
-    return saveFailed(file, QStringLiteral("no map of a used reference row has an image"));
+    bool ok = true;
+    int saved = 0;
+    // Kind by kind, the used rows' maps that have an image: base-row-kind.
+    for (int k = 0; analyzer && k < analyzer->mapsPerRef; k++) {
+        for (int i = 0; i < analyzer->refs.size(); i++) {
+            LCFReference *row = analyzer->refs.at(i);
+            if (!row->isUsed() || row->maps.isEmpty())
+                continue;
+            Analyzed2DRes *map = k < row->maps.size() ? row->maps.at(k) : row->maps.first();
+            if (!map->imgValid || !map->img())
+                continue;
+            saved++;
+            const QString tag = QStringLiteral("%1-%2").arg(QString::number(i), QString::number(k));
+            ok = savePicture(*map->img(), fileNameWithTag(file, tag)) && ok;
+        }
+    }
+    if (saved == 0)
+        return saveFailed(file, QStringLiteral("no map of a used reference row has an image"));
+    return ok;
 }
 
 void Body::showSaveDataDialog()
@@ -187,6 +211,9 @@ bool Body::saveDataAsText(QString name, int n)
     Analyzed2DRes *map = selectedResult();
     if (!map)
         return saveFailed(file, QStringLiteral("no result map is selected"));
+    // A map no scan has filled yet has nothing to write.
+    if (!map->data)
+        return saveFailed(file, QStringLiteral("the map has no values"));
     QString reason;
     if (!map->saveAsText(file, saveDataCfg->DataCommaSeparated->isChecked(), saveDataCfg->DataXYVal->isChecked(),
                          &reason))

@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include "Analyzed2DRes.h"
+#include "Analyzer.h"
 #include "Body.h"
 #include "ColorBar.h"
 #include "FileSizeLimit.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
+#include "LCFReference.h"
 #include "LoadSeries.h"
 #include "MessageCapture.h"
 #include "PanelCheck.h"
@@ -95,6 +97,7 @@ private slots:
     void pictures();
     void saveDataWithoutMap();
     void flatDark();
+    void allImages();
     void japaneseFolder();
     void failures_data();
     void failures();
@@ -465,8 +468,9 @@ void TstSaving::pictures()
 
 void TstSaving::saveDataWithoutMap()
 {
-    // No result map selected and no Show button checked: the number is 0;
-    // TIFF saves only the colour bar beside the missing map, text nothing.
+    // Before any scan the map shown (the first row's, numbered 0) has no
+    // values: TIFF saves only the colour bar beside it, text nothing, and
+    // both say so.
     QTemporaryDir dir;
     Body b;
     MessageCapture capture;
@@ -507,6 +511,42 @@ void TstSaving::flatDark()
     QCOMPARE(flat.values, QVector<quint16>(16 * 12, 1));
     QCOMPARE(int(dark.width), 16);
     QCOMPARE(dark.values, QVector<quint16>(16 * 12, 0));
+}
+
+void TstSaving::allImages()
+{
+    QTemporaryDir dir;
+    Body b;
+    QVERIFY(b.analyzer->refs.size() >= 3);
+    QCOMPARE(b.analyzer->mapsPerRef, 2);
+    // Nothing rendered yet: nothing saved, reported.
+    QVERIFY(!b.saveAllImages(dir.filePath("all.png")));
+    QVERIFY(listing(dir.path()).isEmpty());
+
+    // Rows 0 and 2 used, row 1 not; rendered maps: row 0 kind 0, row 1
+    // kind 0 (unused row), row 2 kind 1.
+    const QString ref = QStringLiteral(KORVELIN_FIXTURES "/analysis/Fe_metal_rt_01_mu.dat");
+    b.analyzer->refs.at(0)->setStd(true, 0, ref, "");
+    b.analyzer->refs.at(2)->setStd(true, 0, ref, "");
+    QVERIFY(b.analyzer->refs.at(0)->isUsed());
+    QVERIFY(!b.analyzer->refs.at(1)->isUsed());
+    QVERIFY(b.analyzer->refs.at(2)->isUsed());
+    auto render = [](Analyzed2DRes *m, double v) {
+        AreaIterator it;
+        it.init(6, 4, 0, 0, QRectF(0, 0, 6, 4), -1, -1);
+        m->resetToArea(it);
+        m->setData(2, 1, 0, 0, v);
+        m->genImg();
+    };
+    render(b.analyzer->refs.at(0)->maps.at(0), 3);
+    render(b.analyzer->refs.at(1)->maps.at(0), 4);
+    render(b.analyzer->refs.at(2)->maps.at(1), 5);
+    QVERIFY2(b.saveAllImages(dir.filePath("all.png")), qPrintable(b.lastSaveError));
+    QCOMPARE(listing(dir.path()), QStringList({"all-0-0.png", "all-2-1.png"}));
+    const QImage pic(dir.filePath("all-2-1.png"));
+    QCOMPARE(pic.size(), QSize(6, 4));
+    QCOMPARE(pic.convertToFormat(QImage::Format_Grayscale8),
+             b.analyzer->refs.at(2)->maps.at(1)->img()->convertToFormat(QImage::Format_Grayscale8));
 }
 
 void TstSaving::japaneseFolder()
