@@ -1,4 +1,5 @@
-// Batch commands of the tool windows: saving and the save configuration.
+// Batch commands of the tool windows: the area scans, saving and the save
+// configuration.
 #include <QDebug>
 
 #include "BatchCommands.h"
@@ -18,10 +19,28 @@ void reportSave(Body &b, const CmdLine &c, bool ok)
                        .arg(c.line, b.lastSaveError.isEmpty() ? QStringLiteral("nothing was saved") : b.lastSaveError));
 }
 
+// A scan that started finishes the statement when it ends; one that did not
+// start (or ended at once) finishes it now.
+bool startScan(Body &b, const CmdLine &c, bool (Body::*start)())
+{
+    if (!(b.*start)()) {
+        b.batchLog(QStringLiteral("Err: %1: %2\n").arg(c.line, b.lastScanError));
+        return true;
+    }
+    if (b.scanRunEnded == b.scanRun)
+        return true;
+    b.batchAwait = Body::BatchAwait::Scan;
+    b.batchAwaitRun = b.scanRun;
+    return false;
+}
+
 } // namespace
 
 void addToolCommands(BatchCommands &t)
 {
+    t.add(60, [](Body &b, const CmdLine &c) { return startScan(b, c, &Body::startLCF2DAnalysis); });
+    t.add(92, [](Body &b, const CmdLine &c) { return startScan(b, c, &Body::startElems2DAnalysis); });
+
     t.add(45, [](Body &b, const CmdLine &c) { reportSave(b, c, b.saveImage(c.arg(0))); return true; });
     t.add(46, [](Body &b, const CmdLine &c) { reportSave(b, c, b.saveImageWNum(c.arg(0), c.arg(1))); return true; });
     t.add(47, [](Body &b, const CmdLine &c) { reportSave(b, c, b.saveAllImages(c.arg(0))); return true; });

@@ -63,6 +63,7 @@ Body::Body(QWidget *parent)
     setupCalibCtrl();
     setupTavrix();
     setupAnalyzer();
+    setupScans();
     setupSaveDialogs();
     setupSpectraSaveDialog();
     setupProcButtons();
@@ -94,7 +95,9 @@ Body::~Body()
     deleteTiffDataList(i0Images);
     qDeleteAll(childWindows);
     childWindows.clear();
-    // The analysis window stops its own analysis thread first.
+    // The analysis window stops its own analysis thread first; the scans
+    // forget the maps of its rows before they go.
+    dropScanMaps();
     delete analyzer;
     analyzer = nullptr;
     delete imageSaveDialog;
@@ -119,8 +122,7 @@ void Body::closeEvent(QCloseEvent *event)
 void Body::disableToolsNotBuilt()
 {
     for (QWidget *w : QList<QWidget *>{ui.ExecFourierA,
-                                       // the area analyses of the analysis window
-                                       analyzer->ui.AskAnalyze, analyzer->ui.AskAnalyzeElems,
+                                       // the residual-absorption analysis
                                        analyzer->ui.AskRAAnalyze})
         w->setEnabled(false);
 }

@@ -96,7 +96,7 @@ public:
     BatchDispatcher *batchDispatcher = nullptr;
     BatchCtrl *batchCtrl = nullptr;
     BatchAwait batchAwait = BatchAwait::Nothing;
-    int batchAwaitRun = 0;       // number of the awaited loader run
+    int batchAwaitRun = 0;       // number of the awaited loader run or scan
     int batchAwaitExpected = 0;  // images the awaited load should bring
     int batchAwaitArrived = 0;   // images that joined the series since
     QString batchAwaitLine;      // text of the awaiting statement
@@ -270,6 +270,77 @@ private:
     // Reports a file that was not written in the debug output and in
     // lastSaveError; returns false.
     bool saveFailed(const QString &fileName, const QString &reason);
+    // --- LCF/MLCF and element area scans (BodyScans.cpp) ---
+    // One block spectrum at a time goes through the analysis window to its
+    // worker; each answer is recorded into the maps of the running scan and
+    // the next block is sent. The two scans share analysisRunning, so at most
+    // one runs, and a start while one runs only stops it.
+public:
+    AreaIterator lcfScan;
+    // The maps of the LCF/MLCF scan (not owned): reference row j, map kind i
+    // (0 amount, 1 fraction) at j + i*n.
+    QVector<Analyzed2DRes *> lcfMaps;
+    AreaIterator elemsScan;
+    // The maps of the element scan (not owned): element row j, kind k at
+    // j + k*n (kinds 0, N, MP, MM, DE, ROI, NROI), then the correlation map
+    // and the thresholded correlation map.
+    QVector<Analyzed2DRes *> elemsMaps;
+    // Why the last start slot started no scan; empty after a start.
+    QString lastScanError;
+    // Number of the last scan started and of the last scan that ran to its
+    // end: a batch statement is released only by the end of its own scan.
+    int scanRun = 0;
+    int scanRunEnded = 0;
+
+public slots:
+    bool startLCF2DAnalysis();
+    void stop2DAnalysis();
+    void analyzeASpectrumFinished();
+    void recordResForAPoint();
+    void generateResImages();
+    bool startElems2DAnalysis();
+    void stopElems2DAnalysis();
+    void analyzeElemsFinished();
+    void recordElemsResForAPoint();
+    void generateElemsResImages();
+    void setupResAnalysisImage();
+
+private:
+    enum class ScanKind { None, Lcf, Elems };
+    void setupScans();
+    // Forgets the maps of the scans before the rows that own them go.
+    void dropScanMaps();
+    // Checks what a start needs (no scan running, I1 images, the analysis
+    // mode, an area inside the image); false with lastScanError set.
+    bool scanCanStart(ScanKind kind, AreaIterator &it);
+    void beginScan(ScanKind kind);
+    // Builds the spectrum of the iterator's current block and hands it to
+    // the analysis window; blocks that cannot be analysed are recorded as
+    // zeros and skipped, so that one request is in flight unless the scan
+    // has ended.
+    void analyzePoint(AreaIterator &it);
+    // The normalised spectrum of the iterator's current block.
+    XafsSpectrum blockSpectrum(const AreaIterator &it) const;
+    // The answer of the block in flight has been recorded: the next block,
+    // or the end of the scan.
+    void stepScan();
+    void endScan();
+    void stopScan(bool lcfDebugLine);
+    void setScanProgress(double p);
+    // Zeros into the maps the current block would have filled.
+    void recordZeros();
+    ScanKind runningScan = ScanKind::None;
+    // Identifier of the request of the block in flight.
+    qint64 scanRequestId = 0;
+    // The next block's spectrum, built while the worker analyses the current
+    // one.
+    XafsSpectrum nextBlockSpectrum;
+    bool nextBlockReady = false;
+    int nextBlockX = 0;
+    int nextBlockY = 0;
+    // Reference rows and element rows as the scan's map lists were built.
+    int lcfRowCount = 0;
+    int elemsRowCount = 0;
 };
 
 #endif

@@ -65,6 +65,8 @@ void Body::batchOperationEnded(BatchAwait what)
         return;
     if (what == BatchAwait::I0Load && i0RunsEnded != batchAwaitRun)
         return;
+    if (what == BatchAwait::Scan && scanRunEnded != batchAwaitRun)
+        return;
     if ((what == BatchAwait::I1Load || what == BatchAwait::I0Load) && batchAwaitArrived < batchAwaitExpected)
         batchLog(QStringLiteral("Err: %1: %2 of %3 image files could not be read\n")
                      .arg(batchAwaitLine)

@@ -72,9 +72,9 @@ void TstBodyAnalyzer::showButton()
     QVERIFY(b.analyzer);
     QVERIFY(!b.analyzer->isVisible());
     QVERIFY(b.ui.ShowAnalyzer->isEnabled());
-    // The area analyses are not part of this build yet.
-    QVERIFY(!b.analyzer->ui.AskAnalyze->isEnabled());
-    QVERIFY(!b.analyzer->ui.AskAnalyzeElems->isEnabled());
+    // The area scans are built; the residual-absorption analysis is not yet.
+    QVERIFY(b.analyzer->ui.AskAnalyze->isEnabled());
+    QVERIFY(b.analyzer->ui.AskAnalyzeElems->isEnabled());
     QVERIFY(!b.analyzer->ui.AskRAAnalyze->isEnabled());
     b.show();
     QVERIFY(QTest::qWaitForWindowExposed(&b));

@@ -49,6 +49,7 @@
 #include "TiffWriter.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace SyntheticSeries {
@@ -79,6 +80,11 @@ struct Options {
 #else
     QString muFile;
 #endif
+
+    // When set, ln(I0 / I1) of pixel (x, y) at energy e (as the name carries
+    // it) in place of the model's thickness * muNorm + background: images of
+    // any absorption map, with the model's beam profile.
+    std::function<double(int x, int y, double e)> absorbance;
 
     QString i1Prefix = QStringLiteral("I1");
     QString i0Prefix = QStringLiteral("I0");
@@ -288,7 +294,8 @@ inline Series write(const QString &dir, const Options &o)
                 const size_t k = size_t(y) * size_t(o.width) + size_t(x);
                 const double beam = profile[k] * scale;
                 i0[k] = Model::counts(beam);
-                i1[k] = Model::counts(beam * std::exp(-(t * muRow[size_t(x)] + o.background)));
+                const double mu = o.absorbance ? o.absorbance(x, y, e) : t * muRow[size_t(x)] + o.background;
+                i1[k] = Model::counts(beam * std::exp(-mu));
             }
         }
         if (!writer.write(s.i1Files[i], unsigned(o.width), o.height, i1.data()))

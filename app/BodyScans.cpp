@@ -1,0 +1,375 @@
+// The main window's LCF/MLCF and element area scans: the selected area is
+// walked in blocks, the spectrum of each block goes through the analysis
+// window to its worker thread, and each answer is recorded into the result
+// maps of the reference rows, or of the element rows and the correlation
+// maps, before the next block is sent.
+#include "Body.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+#include "Analyzer.h"
+#include "ElemCtrl.h"
+#include "ImgDispA.h"
+#include "LCFReference.h"
+#include "TextUtil.h"
+#include "TiffData.h"
+
+namespace {
+
+// Map kinds of an element row, in the order of an element answer's lists.
+const int ElemMapKinds = 7;
+
+} // namespace
+
+void Body::setupScans()
+{
+    analysisRunning = false;
+    runningScan = ScanKind::None;
+    connect(analyzer, &Analyzer::askAnalyze, this, &Body::startLCF2DAnalysis);
+    connect(analyzer, &Analyzer::finished, this, &Body::analyzeASpectrumFinished);
+    connect(analyzer, &Analyzer::askAnalyzeElems, this, &Body::startElems2DAnalysis);
+    connect(analyzer, &Analyzer::analyzeElemsFinished, this, &Body::analyzeElemsFinished);
+}
+
+void Body::dropScanMaps()
+{
+    analysisRunning = false;
+    runningScan = ScanKind::None;
+    nextBlockReady = false;
+    lcfMaps.clear();
+    elemsMaps.clear();
+    ui.dispA->result = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Starting and stopping
+
+bool Body::scanCanStart(ScanKind kind, AreaIterator &it)
+{
+    auto refuse = [this](const QString &why) {
+        lastScanError = why;
+        qDebug() << "2D analysis not started:" << why;
+        return false;
+    };
+    if (i1Images.isEmpty())
+        return refuse(QStringLiteral("no I1 image is loaded"));
+    // The analysis window sends each block by its analysis mode: a scan
+    // whose mode is not chosen would get no answer it could record.
+    if (kind == ScanKind::Lcf && !analyzer->ui.DoMLCFA->isChecked())
+        return refuse(QStringLiteral("the analysis window is not in LCF/MLCF mode"));
+    if (kind == ScanKind::Elems && !analyzer->ui.DoElemA->isChecked())
+        return refuse(QStringLiteral("the analysis window is not in element mode"));
+    if (!initClippedAreaScan(it))
+        return refuse(QStringLiteral("no block of the area lies inside the image"));
+    return true;
+}
+
+void Body::beginScan(ScanKind kind)
+{
+    lastScanError.clear();
+    analysisRunning = true;
+    runningScan = kind;
+    nextBlockReady = false;
+    scanRequestId = 0;
+    ++scanRun;
+    analyzer->setContAccess(true);
+}
+
+bool Body::startLCF2DAnalysis()
+{
+    if (analysisRunning) {
+        stop2DAnalysis();
+        lastScanError = QStringLiteral("a running scan was stopped; none was started");
+        return false;
+    }
+    AreaIterator area;
+    if (!scanCanStart(ScanKind::Lcf, area))
+        return false;
+    beginScan(ScanKind::Lcf);
+    analyzer->setProgress(0);
+    lcfScan = area;
+    logWithTime(QStringLiteral("2da 1:"));
+
+    // Kind outer, row inner: map i of row j at j + i*n.
+    lcfMaps.clear();
+    const int n = analyzer->refs.size();
+    const int m = analyzer->mapsPerRef;
+    lcfRowCount = n;
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const QVector<Analyzed2DRes *> &maps = analyzer->refs.at(j)->maps;
+            Analyzed2DRes *map = i < maps.size() ? maps.at(i) : maps.value(0);
+            if (!map)
+                continue;
+            map->resetToArea(lcfScan);
+            map->setNo(j + i * n);
+            lcfMaps.append(map);
+        }
+    }
+    qDebug() << "2da 2:";
+    analyzePoint(lcfScan);
+    return true;
+}
+
+bool Body::startElems2DAnalysis()
+{
+    if (analysisRunning) {
+        stopElems2DAnalysis();
+        lastScanError = QStringLiteral("a running scan was stopped; none was started");
+        return false;
+    }
+    AreaIterator area;
+    if (!scanCanStart(ScanKind::Elems, area))
+        return false;
+    beginScan(ScanKind::Elems);
+    analyzer->setElemsProgress(0);
+    elemsScan = area;
+
+    elemsMaps.clear();
+    const QVector<ElemCtrl *> &rows = analyzer->elems;
+    const int n = rows.size();
+    elemsRowCount = n;
+    for (int k = 0; k < ElemMapKinds; ++k) {
+        for (int j = 0; j < n; ++j) {
+            ElemCtrl *e = rows.at(j);
+            Analyzed2DRes *kinds[ElemMapKinds] = {&e->dmutMap, &e->ratioMap, &e->muPlusMap, &e->muMinusMap,
+                                                  &e->deMap,   &e->roiMap,   &e->nroiMap};
+            kinds[k]->setNo(j + k * n);
+            elemsMaps.append(kinds[k]);
+        }
+    }
+    analyzer->elemsCorMap.setNo(ElemMapKinds * n);
+    elemsMaps.append(&analyzer->elemsCorMap);
+    analyzer->elemsCorThMap.setNo(ElemMapKinds * n + 1);
+    elemsMaps.append(&analyzer->elemsCorThMap);
+    for (Analyzed2DRes *map : qAsConst(elemsMaps))
+        map->resetToArea(elemsScan);
+
+    analyzePoint(elemsScan);
+    return true;
+}
+
+void Body::stopScan(bool lcfDebugLine)
+{
+    analysisRunning = false;
+    runningScan = ScanKind::None;
+    nextBlockReady = false;
+    analyzer->setContAccess(false);
+    if (lcfDebugLine)
+        qDebug() << "2da 4:";
+}
+
+void Body::stop2DAnalysis()
+{
+    stopScan(true);
+}
+
+void Body::stopElems2DAnalysis()
+{
+    stopScan(false);
+}
+
+// ---------------------------------------------------------------------------
+// One block after the other
+
+XafsSpectrum Body::blockSpectrum(const AreaIterator &it) const
+{
+    return shiftedSpectrumAt(it.curX, it.curY, it.halfW, it.halfH);
+}
+
+void Body::analyzePoint(AreaIterator &it)
+{
+    const bool lcf = runningScan == ScanKind::Lcf;
+    for (;;) {
+        // The mode may have been changed under the running scan: its blocks
+        // would then go unanswered or reach the other scan.
+        if (!(lcf ? analyzer->ui.DoMLCFA : analyzer->ui.DoElemA)->isChecked()) {
+            qDebug() << "2D analysis stopped: the analysis mode of the analysis window was changed";
+            stopScan(lcf);
+            return;
+        }
+        XafsSpectrum s;
+        if (nextBlockReady && nextBlockX == it.curX && nextBlockY == it.curY)
+            s = nextBlockSpectrum;
+        else
+            s = blockSpectrum(it);
+        nextBlockReady = false;
+        bool analysable = s.count() >= 2;
+        if (lcf && analysable)
+            analysable = std::any_of(analyzer->refs.cbegin(), analyzer->refs.cend(),
+                                     [](const LCFReference *r) { return r->isUsed(); });
+        if (analysable) {
+            scanRequestId = analyzer->analyzeSpectrum(s);
+            if (scanRequestId == 0) {
+                qDebug() << "2D analysis stopped: the analysis window sent no request";
+                stopScan(lcf);
+                return;
+            }
+            // While the worker analyses this block, the next one is built.
+            AreaIterator ahead = it;
+            bool newRow;
+            if (ahead.next(newRow)) {
+                nextBlockSpectrum = blockSpectrum(ahead);
+                nextBlockReady = true;
+                nextBlockX = ahead.curX;
+                nextBlockY = ahead.curY;
+            }
+            return;
+        }
+        // Nothing to analyse here (a block without points, no reference in
+        // use): the block keeps zeros and the walk goes on.
+        recordZeros();
+        bool newRow;
+        if (!it.next(newRow)) {
+            endScan();
+            return;
+        }
+        if (newRow)
+            setScanProgress(it.rowPercent());
+    }
+}
+
+void Body::setScanProgress(double p)
+{
+    if (runningScan == ScanKind::Lcf) {
+        if (analyzer->ui.DispOnTime->isChecked())
+            generateResImages();
+        analyzer->setProgress(p);
+    } else {
+        if (analyzer->ui.ElemsDispOnTime->isChecked())
+            generateElemsResImages();
+        analyzer->setElemsProgress(p);
+    }
+}
+
+void Body::recordZeros()
+{
+    const AreaIterator &it = runningScan == ScanKind::Lcf ? lcfScan : elemsScan;
+    if (runningScan == ScanKind::Lcf) {
+        const int n = lcfRowCount;
+        for (int j = 0; j < n; ++j) {
+            if (!analyzer->refs.value(j) || !analyzer->refs.at(j)->isUsed())
+                continue;
+            for (int k = j; k < lcfMaps.size(); k += n)
+                lcfMaps.at(k)->setData(it.curX, it.curY, it.halfW, it.halfH, 0);
+        }
+    } else {
+        for (Analyzed2DRes *map : qAsConst(elemsMaps))
+            map->setData(it.curX, it.curY, it.halfW, it.halfH, 0);
+    }
+}
+
+void Body::stepScan()
+{
+    AreaIterator &it = runningScan == ScanKind::Lcf ? lcfScan : elemsScan;
+    bool newRow;
+    if (!it.next(newRow)) {
+        endScan();
+        return;
+    }
+    if (newRow)
+        setScanProgress(it.rowPercent());
+    analyzePoint(it);
+}
+
+void Body::endScan()
+{
+    const bool lcf = runningScan == ScanKind::Lcf;
+    if (lcf)
+        generateResImages();
+    else
+        generateElemsResImages();
+    ui.dispA->update();
+    analysisRunning = false;
+    runningScan = ScanKind::None;
+    nextBlockReady = false;
+    analyzer->setContAccess(false);
+    if (lcf) {
+        analyzer->setProgress(100);
+        qDebug() << "2da 3:";
+    } else {
+        analyzer->setElemsProgress(100);
+    }
+    scanRunEnded = scanRun;
+    batchOperationEnded(BatchAwait::Scan);
+}
+
+void Body::analyzeASpectrumFinished()
+{
+    if (!analysisRunning || runningScan != ScanKind::Lcf || analyzer->lastLcfAnswer.requestId != scanRequestId)
+        return;
+    recordResForAPoint();
+    stepScan();
+}
+
+void Body::analyzeElemsFinished()
+{
+    if (!analysisRunning || runningScan != ScanKind::Elems || analyzer->lastElemsAnswer.requestId != scanRequestId)
+        return;
+    recordElemsResForAPoint();
+    stepScan();
+}
+
+// ---------------------------------------------------------------------------
+// Recording and rendering
+
+void Body::recordResForAPoint()
+{
+    const LcfAnswer &a = analyzer->lastLcfAnswer;
+    const AreaIterator &it = lcfScan;
+    const int n = lcfRowCount;
+    const int count = std::min({a.usedRows.size(), a.amounts.size(), a.weights.size()});
+    for (int d = 0; d < count; ++d) {
+        // A row added after the scan started has no map in the list.
+        const int j = a.usedRows.at(d);
+        if (j < 0 || j >= n)
+            continue;
+        if (j < lcfMaps.size())
+            lcfMaps.at(j)->setData(it.curX, it.curY, it.halfW, it.halfH, a.amounts.at(d));
+        if (j + n < lcfMaps.size())
+            lcfMaps.at(j + n)->setData(it.curX, it.curY, it.halfW, it.halfH, a.weights.at(d));
+    }
+}
+
+void Body::recordElemsResForAPoint()
+{
+    const ElemsAnswer &a = analyzer->lastElemsAnswer;
+    const AreaIterator &it = elemsScan;
+    const int n = elemsRowCount;
+    if (elemsMaps.size() != ElemMapKinds * n + 2)
+        return;
+    const QVector<double> *lists[ElemMapKinds] = {&a.dmut, &a.ratio, &a.muPlus, &a.muMinus, &a.de, &a.roi, &a.nroi};
+    for (int j = 0; j < n; ++j) {
+        for (int k = 0; k < ElemMapKinds; ++k) {
+            // An answer for fewer rows is recorded as far as it reaches.
+            if (j < lists[k]->size())
+                elemsMaps.at(j + k * n)->setData(it.curX, it.curY, it.halfW, it.halfH, lists[k]->at(j));
+        }
+    }
+    const double c = analyzer->correlation;
+    elemsMaps.at(ElemMapKinds * n)->setData(it.curX, it.curY, it.halfW, it.halfH, c);
+    elemsMaps.at(ElemMapKinds * n + 1)
+        ->setData(it.curX, it.curY, it.halfW, it.halfH, analyzer->corTh > c ? 0.0 : c);
+}
+
+void Body::generateResImages()
+{
+    for (Analyzed2DRes *map : qAsConst(lcfMaps))
+        map->genImg();
+    ui.dispA->result = analyzer->selectedResult();
+}
+
+void Body::generateElemsResImages()
+{
+    for (Analyzed2DRes *map : qAsConst(elemsMaps))
+        map->genImg();
+    ui.dispA->result = analyzer->selectedResult();
+}
+
+void Body::setupResAnalysisImage()
+{
+    if (Analyzed2DRes *r = analyzer->selectedResult())
+        r->genImg();
+}

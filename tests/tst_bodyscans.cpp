@@ -1,0 +1,642 @@
+// The main window's LCF/MLCF and element area scans, through the real
+// analysis window, its worker thread and the maps of the rows: ground truth
+// from image series of known mixtures of two measured spectra, the shapes of
+// the scanned area, starting and stopping, and the batch commands that start
+// a scan.
+#include <QtTest>
+#include <QTemporaryDir>
+
+#include "Analyzer.h"
+#include "BatchCtrl.h"
+#include "Body.h"
+#include "ImgDispA.h"
+#include "InitGlobals.h"
+#include "LCFReference.h"
+#include "LoadSeries.h"
+#include "MessageCapture.h"
+#include "MixtureSeries.h"
+#include "MouseEvents.h"
+#include "SyntheticSeries.h"
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+const QString kFe = QStringLiteral(KORVELIN_FIXTURES "/analysis/Fe_metal_rt_01_mu.dat");
+const QString kFe2O3 = QStringLiteral(KORVELIN_FIXTURES "/analysis/Fe2O3_rt_01_mu.dat");
+
+// The mixture images: 20 x 10 pixels; the fraction of the first reference
+// rises across x in bands of 5 columns, the thickness across y in bands of 5
+// rows, so that every block of half width 2 aligned at the origin is of one
+// composition.
+const int W = 20;
+const int H = 10;
+const double Background = 0.15;
+double fractionAt(int x)
+{
+    return 0.1 + 0.8 * (x / 5) / 3.0;
+}
+double thicknessAt(int y)
+{
+    return 0.6 + 0.5 * (y / 5);
+}
+
+QVector<double> fractionsUsed()
+{
+    QVector<double> f;
+    for (int c = 0; c < W / 5; ++c)
+        f << fractionAt(5 * c);
+    return f;
+}
+
+// Cells (x, y) of the map covered by the blocks with these centres.
+QSet<QPair<int, int>> cellsOf(const QVector<QPoint> &centres, int hw, int hh)
+{
+    QSet<QPair<int, int>> cells;
+    for (const QPoint &c : centres)
+        for (int y = c.y() - hh; y <= c.y() + hh; ++y)
+            for (int x = c.x() - hw; x <= c.x() + hw; ++x)
+                if (x >= 0 && x < W && y >= 0 && y < H)
+                    cells.insert({x, y});
+    return cells;
+}
+
+const char *const endMark = "batch-run-ended";
+
+// Runs text from the batch window and waits until its last line has run.
+bool runBatch(Body &b, const QString &text, int timeoutMs = 30000)
+{
+    b.batchCtrl->BatchLogs->clear();
+    b.batchCtrl->BatchCmds->setPlainText(text + QString("\n:echo %1\n").arg(endMark));
+    b.batchCtrl->execBatchSlot();
+    QElapsedTimer t;
+    t.start();
+    while (!b.batchCtrl->BatchLogs->toPlainText().contains(endMark)) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(5);
+    }
+    QTest::qWait(20);
+    return true;
+}
+
+} // namespace
+
+class TstBodyScans : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void lcfGroundTruth_data();
+    void lcfGroundTruth();
+    void scanAreas_data();
+    void scanAreas();
+    void progressByRow();
+    void unusedRowsKeepZeros();
+    void startWhileRunningOnlyStops();
+    void modeThatCannotAnswer_data();
+    void modeThatCannotAnswer();
+    void modeChangedDuringScan();
+    void blocksWithoutAnalysisStillAdvance();
+    void selectionDraggedPastTheEdge();
+    void zoomedOutView();
+    void closeDuringScan();
+    void batchStartsAndAwaitsTheScan();
+    void batchScanStoppedOrReplaced();
+    void batchScanThatCannotStart();
+
+private:
+    // A shown main window with the mixture series loaded, half widths hw and
+    // hh, and the two references in rows 1 and 2 (straight lines).
+    void prepare(Body &b, int hw, int hh);
+    bool runScan(Body &b, QPushButton *start);
+
+    QTemporaryDir dir;
+    MixtureSeries::References refs;
+    SyntheticSeries::Series series;
+    SyntheticSeries::Series single;
+};
+
+void TstBodyScans::initTestCase()
+{
+    initGlobals();
+    QVERIFY(dir.isValid());
+    refs = MixtureSeries::make(kFe, kFe2O3, fractionsUsed(), dir.path());
+    QVERIFY2(refs.ok, qPrintable(refs.error));
+    QVERIFY(refs.energies.size() > 80);
+
+    SyntheticSeries::Options o;
+    o.width = W;
+    o.height = H;
+    o.energies = refs.energies;
+    o.beamFloor = 50000;
+    o.beamPeak = 60000;
+    const MixtureSeries::References &r = refs;
+    o.absorbance = [&r](int x, int y, double e) { return r.mixture(e, fractionAt(x), thicknessAt(y), Background); };
+    series = SyntheticSeries::write(dir.filePath("mix"), o);
+    QVERIFY2(series.ok, qPrintable(series.error));
+
+    // One image pair: every block spectrum has a single point.
+    o.energies = {7100};
+    single = SyntheticSeries::write(dir.filePath("single"), o);
+    QVERIFY2(single.ok, qPrintable(single.error));
+}
+
+void TstBodyScans::prepare(Body &b, int hw, int hh)
+{
+    b.resize(937, 944);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    // I0 first: the display then shows the last I1 image.
+    QVERIFY(loadSeries(b, series.i0Files, false));
+    QVERIFY(loadSeries(b, series.i1Files, true));
+    QVERIFY(b.ui.dispA->image);
+    b.ui.HWidth->setText(QString::number(hw));
+    b.ui.VWidth->setText(QString::number(hh));
+    b.ui.dispA->resetImageViewWindow();
+    b.analyzer->setLCFStd(0, true, 0, refs.fileA, "0");
+    b.analyzer->setLCFStd(1, true, 0, refs.fileB, "0");
+    QVERIFY(b.analyzer->refs.at(0)->isUsed());
+    QVERIFY(b.analyzer->refs.at(1)->isUsed());
+}
+
+bool TstBodyScans::runScan(Body &b, QPushButton *start)
+{
+    QTest::mouseClick(start, Qt::LeftButton);
+    if (!b.analysisRunning)
+        return false;
+    QElapsedTimer t;
+    t.start();
+    while (b.analysisRunning && t.elapsed() < 60000)
+        QTest::qWait(2);
+    return !b.analysisRunning;
+}
+
+void TstBodyScans::lcfGroundTruth_data()
+{
+    QTest::addColumn<bool>("mlcf");
+    QTest::addColumn<int>("half");
+    QTest::newRow("LCF, half width 0") << false << 0;
+    QTest::newRow("LCF, half width 2") << false << 2;
+    QTest::newRow("MLCF, half width 0") << true << 0;
+    QTest::newRow("MLCF, half width 2") << true << 2;
+}
+
+void TstBodyScans::lcfGroundTruth()
+{
+    QFETCH(bool, mlcf);
+    QFETCH(int, half);
+    Body b;
+    prepare(b, half, half);
+    Analyzer *a = b.analyzer;
+    a->setLCFMode(mlcf ? 1 : 0);
+    a->show();
+    QSignalSpy sent(a, &Analyzer::analyzeSpectrum0);
+    QVERIFY(runScan(b, a->ui.AskAnalyze));
+
+    const int side = 2 * half + 1;
+    QCOMPARE(sent.count(), (W / side + (W % side ? 1 : 0)) * (H / side + (H % side ? 1 : 0)));
+    QCOMPARE(a->ui.Progress->text(), QString("100.00"));
+    // Maps: row j's amount at j, its fraction at j + n.
+    const int n = a->refs.size();
+    QCOMPARE(b.lcfMaps.size(), 2 * n);
+    for (int j = 0; j < n; ++j) {
+        QCOMPARE(b.lcfMaps.at(j), a->refs.at(j)->maps.at(0));
+        QCOMPARE(b.lcfMaps.at(j + n), a->refs.at(j)->maps.at(1));
+        QCOMPARE(b.lcfMaps.at(j)->no(), j);
+        QCOMPARE(b.lcfMaps.at(j + n)->no(), j + n);
+    }
+    double worstFraction = 0, worstAmount = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const double f = fractionAt(x);
+            const double t = thicknessAt(y);
+            const double fractions[2] = {f, 1 - f};
+            for (int j = 0; j < 2; ++j) {
+                const double amount = a->refs.at(j)->maps.at(0)->valueAt(x, y);
+                const double fraction = a->refs.at(j)->maps.at(1)->valueAt(x, y);
+                worstFraction = std::max(worstFraction, std::fabs(fraction - fractions[j]));
+                worstAmount = std::max(worstAmount, std::fabs(amount - t * fractions[j]) / (t * fractions[j]));
+            }
+            // Rows 3 and 4 are not in use.
+            for (int j = 2; j < n; ++j)
+                for (const Analyzed2DRes *m : a->refs.at(j)->maps)
+                    QCOMPARE(m->valueAt(x, y), 0.0);
+        }
+    }
+    QVERIFY2(worstFraction < 1e-3, qPrintable(QString::number(worstFraction)));
+    QVERIFY2(worstAmount < 1e-3, qPrintable(QString::number(worstAmount)));
+    // The scan's images were rendered, the display shows the selected map.
+    for (Analyzed2DRes *m : qAsConst(b.lcfMaps))
+        QVERIFY(m->img());
+    QCOMPARE(b.ui.dispA->result, a->selectedResult());
+    // The rows' R and T were left alone during the scan.
+    QCOMPARE(a->refs.at(0)->weight, 0.0);
+
+    if (!qEnvironmentVariableIsEmpty("KORVELIN_SAVE_PNG") && half == 0 && !mlcf) {
+        const QString d = qEnvironmentVariable("KORVELIN_SAVE_PNG");
+        a->grab().save(d + "/scan-analyzer.png");
+        b.ui.ShowResAnalysis->setChecked(true);
+        b.ui.dispA->result = a->refs.at(0)->maps.at(1);
+        b.grab().save(d + "/scan-fraction-map.png");
+    }
+}
+
+void TstBodyScans::scanAreas_data()
+{
+    // The area: "selection" x0 y0 x1 y1, "view" x0 y0 x1 y1 (nothing
+    // selected), or "reset" (the whole image); the blocks' centres.
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<int>("hw");
+    QTest::addColumn<int>("hh");
+    QTest::addColumn<QVector<QPoint>>("centres");
+
+    QTest::newRow("half widths 0: one block per pixel")
+        << "selection" << QRect(QPoint(3, 2), QPoint(5, 3)) << 0 << 0
+        << QVector<QPoint>{{3, 2}, {4, 2}, {5, 2}, {3, 3}, {4, 3}, {5, 3}};
+    QTest::newRow("narrower than a block: its first per row")
+        << "selection" << QRect(QPoint(4, 1), QPoint(6, 6)) << 3 << 1
+        << QVector<QPoint>{{7, 2}, {7, 5}};
+    QTest::newRow("lower than a block: one row")
+        << "selection" << QRect(QPoint(1, 4), QPoint(9, 5)) << 1 << 2
+        << QVector<QPoint>{{2, 6}, {5, 6}, {8, 6}};
+    QTest::newRow("both: one block") << "selection" << QRect(QPoint(2, 2), QPoint(3, 3)) << 2 << 2
+                                     << QVector<QPoint>{{4, 4}};
+    QTest::newRow("no selection: the view window")
+        << "view" << QRect(QPoint(10, 4), QPoint(17, 7)) << 1 << 1
+        << QVector<QPoint>{{11, 5}, {14, 5}, {17, 5}};
+    QVector<QPoint> whole;
+    for (int y = 2; y < H; y += 5)
+        for (int x = 2; x < W; x += 5)
+            whole << QPoint(x, y);
+    QTest::newRow("no selection, view reset: the whole image") << "reset" << QRect() << 2 << 2 << whole;
+    QTest::newRow("selection past the edge: clipped")
+        << "selection" << QRect(QPoint(16, 7), QPoint(29, 14)) << 1 << 1
+        << QVector<QPoint>{{17, 8}};
+    QTest::newRow("negative half widths count as their size")
+        << "selection" << QRect(QPoint(0, 0), QPoint(5, 2)) << -1 << -1
+        << QVector<QPoint>{{1, 1}, {4, 1}};
+}
+
+void TstBodyScans::scanAreas()
+{
+    QFETCH(QString, area);
+    QFETCH(QRect, rect);
+    QFETCH(int, hw);
+    QFETCH(int, hh);
+    QFETCH(QVector<QPoint>, centres);
+    Body b;
+    prepare(b, hw, hh);
+    Analyzer *a = b.analyzer;
+    // QRect's right and bottom are inclusive; the display's rectangles are
+    // in pixel edges.
+    if (area == "selection")
+        b.ui.dispA->setSelectedArea(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1);
+    else if (area == "view")
+        b.ui.dispA->view = QRectF(rect.left(), rect.top(), rect.width(), rect.height());
+    QVector<QPoint> asked;
+    connect(a, &Analyzer::analyzeSpectrum0, this, [&](const LcfRequest &) {
+        asked << QPoint(b.lcfScan.curX, b.lcfScan.curY);
+    });
+    QVERIFY(runScan(b, a->ui.AskAnalyze));
+    QCOMPARE(asked, centres);
+    QCOMPARE(a->ui.Progress->text(), QString("100.00"));
+
+    // Exactly the cells of the blocks have values; every other cell is 0.
+    const QSet<QPair<int, int>> cells = cellsOf(centres, std::abs(hw), std::abs(hh));
+    const Analyzed2DRes *fraction = a->refs.at(0)->maps.at(1);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            QVERIFY2((fraction->valueAt(x, y) != 0) == cells.contains({x, y}), qPrintable(QString("%1,%2").arg(x).arg(y)));
+}
+
+void TstBodyScans::progressByRow()
+{
+    // Half widths 0: the progress steps by one row of pixels, " 0.00" at the
+    // start and "100.00" at the end.
+    Body b;
+    prepare(b, 0, 0);
+    Analyzer *a = b.analyzer;
+    b.ui.dispA->setSelectedArea(0, 0, 3, 4);
+    QStringList shown;
+    connect(a, &Analyzer::finished, this, [&] {
+        if (shown.isEmpty() || shown.last() != a->ui.Progress->text())
+            shown << a->ui.Progress->text();
+    });
+    QTest::mouseClick(a->ui.AskAnalyze, Qt::LeftButton);
+    QCOMPARE(a->ui.Progress->text(), QString(" 0.00"));
+    QTRY_VERIFY_WITH_TIMEOUT(!b.analysisRunning, 30000);
+    QCOMPARE(shown, (QStringList{" 0.00", "25.00", "50.00", "75.00", "100.00"}));
+}
+
+void TstBodyScans::unusedRowsKeepZeros()
+{
+    // Row 2 off, row 3 on with the second reference: row 3's maps get its
+    // values, row 2 keeps zeros.
+    Body b;
+    prepare(b, 2, 2);
+    Analyzer *a = b.analyzer;
+    a->setLCFStd(1, false, 0, refs.fileB, "0");
+    a->setLCFStd(2, true, 0, refs.fileB, "0");
+    QVERIFY(!a->refs.at(1)->isUsed());
+    QVERIFY(runScan(b, a->ui.AskAnalyze));
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            QVERIFY(std::fabs(a->refs.at(0)->maps.at(1)->valueAt(x, y) - fractionAt(x)) < 1e-3);
+            QVERIFY(std::fabs(a->refs.at(2)->maps.at(1)->valueAt(x, y) - (1 - fractionAt(x))) < 1e-3);
+            QCOMPARE(a->refs.at(1)->maps.at(0)->valueAt(x, y), 0.0);
+            QCOMPARE(a->refs.at(1)->maps.at(1)->valueAt(x, y), 0.0);
+        }
+    }
+}
+
+void TstBodyScans::startWhileRunningOnlyStops()
+{
+    Body b;
+    prepare(b, 0, 0);
+    Analyzer *a = b.analyzer;
+    QSignalSpy finished(a, &Analyzer::finished);
+
+    // The element start while the LCF scan runs stops it: no "2da 4:".
+    {
+        MessageCapture log;
+        QVERIFY(b.startLCF2DAnalysis());
+        QVERIFY(b.analysisRunning);
+        QVERIFY(log.has("2da 1:"));
+        QVERIFY(log.has("2da 2:"));
+        QVERIFY(!b.startElems2DAnalysis());
+        QVERIFY(!b.analysisRunning);
+        QVERIFY(!log.has("2da 4:"));
+    }
+    // The answer in flight arrives and is not recorded; nothing more is sent.
+    QVERIFY(finished.wait(10000));
+    QTest::qWait(50);
+    Analyzed2DRes *fraction = a->refs.at(0)->maps.at(1);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            QCOMPARE(fraction->valueAt(x, y), 0.0);
+    QCOMPARE(finished.count(), 1);
+    // Progress stays where it was; no images.
+    QCOMPARE(a->ui.Progress->text(), QString(" 0.00"));
+    QVERIFY(!fraction->img());
+
+    // The LCF start while the LCF scan runs stops it with "2da 4:".
+    {
+        MessageCapture log;
+        QVERIFY(b.startLCF2DAnalysis());
+        QVERIFY(!b.startLCF2DAnalysis());
+        QVERIFY(log.has("2da 4:"));
+        QVERIFY(!b.analysisRunning);
+    }
+    // Then a second start starts the element scan.
+    a->selectAnalysisMode(2);
+    QSignalSpy elems(a, &Analyzer::analyzeSpectrumElems0);
+    QVERIFY(runScan(b, a->ui.AskAnalyzeElems));
+    QCOMPARE(elems.count(), W * H);
+    QCOMPARE(a->ui.ElemsProgress->text(), QString("100.00"));
+}
+
+void TstBodyScans::modeThatCannotAnswer_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("lcfScan");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("LCF scan, element mode") << 2 << true << "not in LCF/MLCF mode";
+    QTest::newRow("LCF scan, residual-absorption mode") << 1 << true << "not in LCF/MLCF mode";
+    QTest::newRow("element scan, LCF mode") << 0 << false << "not in element mode";
+    QTest::newRow("element scan, residual-absorption mode") << 1 << false << "not in element mode";
+}
+
+void TstBodyScans::modeThatCannotAnswer()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, lcfScan);
+    QFETCH(QString, why);
+    Body b;
+    prepare(b, 0, 0);
+    Analyzer *a = b.analyzer;
+    a->selectAnalysisMode(mode);
+    QSignalSpy lcf(a, &Analyzer::analyzeSpectrum0);
+    QSignalSpy elems(a, &Analyzer::analyzeSpectrumElems0);
+    MessageCapture log;
+    QVERIFY(!(lcfScan ? b.startLCF2DAnalysis() : b.startElems2DAnalysis()));
+    QVERIFY(!b.analysisRunning);
+    QVERIFY(b.lastScanError.contains(why));
+    QVERIFY(log.has(why));
+    QCOMPARE(lcf.count() + elems.count(), 0);
+}
+
+void TstBodyScans::modeChangedDuringScan()
+{
+    // The user switches the mode while the LCF scan runs: the scan stops at
+    // its next block instead of waiting for answers that never come.
+    Body b;
+    prepare(b, 0, 0);
+    Analyzer *a = b.analyzer;
+    QSignalSpy finished(a, &Analyzer::finished);
+    QTest::mouseClick(a->ui.AskAnalyze, Qt::LeftButton);
+    QVERIFY(b.analysisRunning);
+    QTest::mouseClick(a->ui.DoRAA, Qt::LeftButton);
+    QVERIFY(a->ui.DoRAA->isChecked());
+    MessageCapture log;
+    QTRY_VERIFY_WITH_TIMEOUT(!b.analysisRunning, 10000);
+    QVERIFY(log.has("analysis mode"));
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!b.startLCF2DAnalysis());
+}
+
+void TstBodyScans::blocksWithoutAnalysisStillAdvance()
+{
+    // No reference row in use: no block can be fitted; the scan records
+    // zeros and ends without sending a request.
+    {
+        Body b;
+        prepare(b, 2, 2);
+        Analyzer *a = b.analyzer;
+        a->setLCFStd(0, false, 0, refs.fileA, "0");
+        a->setLCFStd(1, false, 0, refs.fileB, "0");
+        QSignalSpy sent(a, &Analyzer::analyzeSpectrum0);
+        QVERIFY(b.startLCF2DAnalysis());
+        QVERIFY(!b.analysisRunning);
+        QCOMPARE(sent.count(), 0);
+        QCOMPARE(a->ui.Progress->text(), QString("100.00"));
+        QCOMPARE(b.scanRunEnded, b.scanRun);
+    }
+    // One energy: every block spectrum has a single point, for both scans.
+    for (bool lcf : {true, false}) {
+        Body b;
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        QVERIFY(loadSeries(b, single.i1Files, true));
+        b.ui.HWidth->setText("0");
+        b.ui.VWidth->setText("0");
+        b.ui.dispA->resetImageViewWindow();
+        Analyzer *a = b.analyzer;
+        a->setLCFStd(0, true, 0, refs.fileA, "0");
+        a->setLCFStd(1, true, 0, refs.fileB, "0");
+        a->selectAnalysisMode(lcf ? 0 : 2);
+        QSignalSpy lcfSent(a, &Analyzer::analyzeSpectrum0);
+        QSignalSpy elemsSent(a, &Analyzer::analyzeSpectrumElems0);
+        QVERIFY(lcf ? b.startLCF2DAnalysis() : b.startElems2DAnalysis());
+        QVERIFY(!b.analysisRunning);
+        QCOMPARE(lcfSent.count() + elemsSent.count(), 0);
+        QCOMPARE((lcf ? a->ui.Progress : a->ui.ElemsProgress)->text(), QString("100.00"));
+        const Analyzed2DRes *m = lcf ? a->refs.at(0)->maps.at(1) : &a->elemsCorMap;
+        QCOMPARE(m->minValue, 0.0);
+        QCOMPARE(m->maxValue, 0.0);
+    }
+}
+
+void TstBodyScans::selectionDraggedPastTheEdge()
+{
+    // A selection dragged with the mouse from inside the image to beyond its
+    // lower right corner: the scan covers the part inside and finishes.
+    Body b;
+    prepare(b, 1, 1);
+    Analyzer *a = b.analyzer;
+    const ChCoord &c = b.ui.dispA->coord;
+    const QPointF from(c.realToScreenX(14.2), c.realToScreenY(6.2));
+    const QPointF to(b.ui.dispA->width() + 40, b.ui.dispA->height() + 40);
+    mouse::drag(b.ui.dispA, from, to, Qt::LeftButton);
+    QVERIFY(b.ui.dispA->selected);
+    QVERIFY(b.ui.dispA->selection.right() > W || b.ui.dispA->selection.bottom() > H);
+    QSignalSpy sent(a, &Analyzer::analyzeSpectrum0);
+    QVERIFY(runScan(b, a->ui.AskAnalyze));
+    QCOMPARE(b.lcfScan.x1, W);
+    QCOMPARE(b.lcfScan.y1, H);
+    QCOMPARE(sent.count(), b.lcfScan.blockCount());
+    QVERIFY(sent.count() >= 2);
+    QCOMPARE(a->ui.Progress->text(), QString("100.00"));
+
+    // A selection wholly outside the image starts nothing.
+    b.ui.dispA->setSelectedArea(W + 5, 0, W + 9, 4);
+    QVERIFY(!b.startLCF2DAnalysis());
+    QVERIFY(!b.analysisRunning);
+    QVERIFY(b.lastScanError.contains("inside the image"));
+}
+
+void TstBodyScans::zoomedOutView()
+{
+    // The view zoomed out with the wheel reaches beyond the image on every
+    // side; with nothing selected the scan covers the whole image.
+    Body b;
+    prepare(b, 2, 2);
+    Analyzer *a = b.analyzer;
+    const QPointF middle(b.ui.dispA->width() / 2.0, b.ui.dispA->height() / 2.0);
+    mouse::move(b.ui.dispA, middle);
+    for (int i = 0; i < 4; ++i)
+        mouse::wheel(b.ui.dispA, middle, -1);
+    const QRectF v = b.ui.dispA->view;
+    QVERIFY2(v.left() < 0 && v.top() < 0 && v.right() > W && v.bottom() > H,
+             qPrintable(QString("%1 %2 %3 %4").arg(v.left()).arg(v.top()).arg(v.right()).arg(v.bottom())));
+    QSignalSpy sent(a, &Analyzer::analyzeSpectrum0);
+    QVERIFY(runScan(b, a->ui.AskAnalyze));
+    QCOMPARE(sent.count(), (W / 5) * (H / 5));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            QVERIFY(std::fabs(a->refs.at(0)->maps.at(1)->valueAt(x, y) - fractionAt(x)) < 1e-3);
+}
+
+void TstBodyScans::closeDuringScan()
+{
+    // Closing the program while a scan runs ends cleanly: no answer reaches
+    // a deleted map (run under AddressSanitizer).
+    auto *b = new Body;
+    prepare(*b, 0, 0);
+    b->analyzer->show();
+    QSignalSpy finished(b->analyzer, &Analyzer::finished);
+    QTest::mouseClick(b->analyzer->ui.AskAnalyze, Qt::LeftButton);
+    QVERIFY(b->analysisRunning);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 5, 10000);
+    QVERIFY(b->analysisRunning);
+    b->close();
+    delete b;
+    QTest::qWait(50);
+}
+
+void TstBodyScans::batchStartsAndAwaitsTheScan()
+{
+    // "analyzer_exec_LCF" starts the scan; the next statement runs only when
+    // the scan has ended, and the scan releases it exactly once: a run with
+    // a scan sees as many statement ends as one whose statement ends at once.
+    Body b;
+    prepare(b, 2, 2);
+    Analyzer *a = b.analyzer;
+    QSignalSpy finishes(&b, &Body::finishBatchExec);
+    QVERIFY(runBatch(b, "set_band_w 2\nset_band_w 3"));
+    const int perRun = finishes.count();
+    QVERIFY(perRun >= 2);
+    b.ui.HWidth->setText("2");
+
+    finishes.clear();
+    QStringList seenByNext;
+    connect(b.ui.HWidth, &QLineEdit::textChanged, this, [&] {
+        seenByNext << (b.analysisRunning ? QString("running") : a->ui.Progress->text());
+    });
+    QVERIFY(runBatch(b, "analyzer_exec_LCF\nset_band_w 3"));
+    QCOMPARE(seenByNext, QStringList{"100.00"});
+    QCOMPARE(finishes.count(), perRun);
+    QVERIFY(std::fabs(a->refs.at(0)->maps.at(1)->valueAt(17, 7) - fractionAt(17)) < 1e-3);
+    QVERIFY(!b.batchCtrl->BatchLogs->toPlainText().contains("Err"));
+
+    // The element scan through "analyzer_exec_elems" in element mode.
+    seenByNext.clear();
+    finishes.clear();
+    a->selectAnalysisMode(2);
+    QVERIFY(runBatch(b, "analyzer_exec_elems\nset_band_w 2"));
+    QCOMPARE(seenByNext, QStringList{"100.00"});
+    QCOMPARE(finishes.count(), perRun);
+    QCOMPARE(a->ui.ElemsProgress->text(), QString("100.00"));
+
+    // A scan started by the user, with no batch statement waiting, releases
+    // nothing.
+    finishes.clear();
+    a->selectAnalysisMode(0);
+    QVERIFY(runScan(b, a->ui.AskAnalyze));
+    QCOMPARE(finishes.count(), 0);
+}
+
+void TstBodyScans::batchScanStoppedOrReplaced()
+{
+    // A batch scan stopped from the analysis window releases nothing, and
+    // neither does a scan the user starts next: the run waits until stopped.
+    Body b;
+    prepare(b, 0, 0);
+    Analyzer *a = b.analyzer;
+    QSignalSpy finishes(&b, &Body::finishBatchExec);
+    b.batchCtrl->BatchLogs->clear();
+    b.batchCtrl->BatchCmds->setPlainText(QString("analyzer_exec_LCF\n:echo %1\n").arg(endMark));
+    b.batchCtrl->execBatchSlot();
+    QTRY_VERIFY_WITH_TIMEOUT(b.analysisRunning, 10000);
+    QCOMPARE(b.batchAwait, Body::BatchAwait::Scan);
+    QTest::mouseClick(a->ui.AskAnalyze, Qt::LeftButton);
+    QVERIFY(!b.analysisRunning);
+    QVERIFY(runScan(b, a->ui.AskAnalyze));
+    QTest::qWait(100);
+    QCOMPARE(finishes.count(), 0);
+    QVERIFY(!b.batchCtrl->BatchLogs->toPlainText().contains(endMark));
+    QTest::mouseClick(b.batchCtrl->Stop, Qt::LeftButton);
+}
+
+void TstBodyScans::batchScanThatCannotStart()
+{
+    // A scan that cannot start finishes its statement at once with the
+    // reason in the log.
+    Body b;
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(runBatch(b, "analyzer_exec_LCF\nanalyzer_exec_elems"));
+    const QString log = b.batchCtrl->BatchLogs->toPlainText();
+    QVERIFY2(log.contains("Err: analyzer_exec_LCF: no I1 image is loaded"), qPrintable(log));
+    QVERIFY2(log.contains("Err: analyzer_exec_elems: no I1 image is loaded"), qPrintable(log));
+
+    QVERIFY(loadSeries(b, series.i1Files, true));
+    b.ui.dispA->resetImageViewWindow();
+    QVERIFY(runBatch(b, "analyzer_exec_elems"));
+    QVERIFY(b.batchCtrl->BatchLogs->toPlainText().contains("Err: analyzer_exec_elems: the analysis window is not in element mode"));
+}
+
+QTEST_MAIN(TstBodyScans)
+#include "tst_bodyscans.moc"
