@@ -121,14 +121,23 @@ void Analyzed2DRes::clear()
 
 void Analyzed2DRes::resetToArea(const AreaIterator &it)
 {
+    const long long before = cellCount();
     area = it;
     procMin = 0;
     procMax = 1.0;
     minValue = kNone;
     maxValue = -kNone;
-    releaseArrays();
     releaseImage();
     const long long n = cellCount();
+    // An area scan resets every map of its rows at its start: arrays of the
+    // same size are cleared in place rather than given back and mapped
+    // afresh page by page.
+    if (n > 0 && n == before && data && procData) {
+        std::fill_n(data, n, 0.0);
+        std::fill_n(procData, n, 0.0);
+        return;
+    }
+    releaseArrays();
     if (n > 0) {
         data = new double[n]();
         procData = new double[n]();

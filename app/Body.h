@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <deque>
+
 #include "Analyzed2DRes.h"
 #include "AreaIterator.h"
 #include "CmdLine.h"
@@ -332,12 +334,23 @@ private:
     ScanKind runningScan = ScanKind::None;
     // Identifier of the request of the block in flight.
     qint64 scanRequestId = 0;
-    // The next block's spectrum, built while the worker analyses the current
-    // one.
-    XafsSpectrum nextBlockSpectrum;
-    bool nextBlockReady = false;
-    int nextBlockX = 0;
-    int nextBlockY = 0;
+    // Spectra of the blocks after the one in flight, in walk order, built
+    // while the worker analyses it: several at a time, so that the image
+    // rows they read are still in the cache from one block to the next.
+    struct BlockAhead
+    {
+        int x;
+        int y;
+        XafsSpectrum spectrum;
+    };
+    std::deque<BlockAhead> blocksAhead;
+    // At the last block built ahead.
+    AreaIterator aheadEnd;
+    // Answers the worker has sent, counted in its thread: blocks are built
+    // ahead only until the answer to the block in flight is on its way.
+    QAtomicInt answersSent;
+    void buildBlocksAhead(const AreaIterator &it);
+    void dropBlocksAhead();
     // Reference rows and element rows as the scan's map lists were built.
     int lcfRowCount = 0;
     int elemsRowCount = 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "AnalyzeProc.h"
 #include "Analyzer.h"
 #include "ElemCtrl.h"
 #include "ImgDispA.h"
@@ -21,6 +22,9 @@ namespace {
 // Map kinds of an element row, in the order of an element answer's lists.
 const int ElemMapKinds = 7;
 
+// Most block spectra built ahead of the one in flight.
+const int MostBlocksAhead = 64;
+
 } // namespace
 
 void Body::setupScans()
@@ -31,13 +35,18 @@ void Body::setupScans()
     connect(analyzer, &Analyzer::finished, this, &Body::analyzeASpectrumFinished);
     connect(analyzer, &Analyzer::askAnalyzeElems, this, &Body::startElems2DAnalysis);
     connect(analyzer, &Analyzer::analyzeElemsFinished, this, &Body::analyzeElemsFinished);
+    // Counted where the answers are made; the worker's thread ends before
+    // this window goes.
+    auto count = [this] { answersSent.fetchAndAddRelease(1); };
+    connect(analyzer->proc, &AnalyzeProc::finished, analyzer->proc, count, Qt::DirectConnection);
+    connect(analyzer->proc, &AnalyzeProc::finishedAElems, analyzer->proc, count, Qt::DirectConnection);
 }
 
 void Body::dropScanMaps()
 {
     analysisRunning = false;
     runningScan = ScanKind::None;
-    nextBlockReady = false;
+    dropBlocksAhead();
     lcfMaps.clear();
     elemsMaps.clear();
     ui.dispA->result = nullptr;
@@ -71,7 +80,7 @@ void Body::beginScan(ScanKind kind)
     lastScanError.clear();
     analysisRunning = true;
     runningScan = kind;
-    nextBlockReady = false;
+    dropBlocksAhead();
     scanRequestId = 0;
     ++scanRun;
     analyzer->setContAccess(true);
@@ -155,7 +164,7 @@ void Body::stopScan(bool lcfDebugLine)
 {
     analysisRunning = false;
     runningScan = ScanKind::None;
-    nextBlockReady = false;
+    dropBlocksAhead();
     analyzer->setContAccess(false);
     if (lcfDebugLine)
         qDebug() << "2da 4:";
@@ -191,11 +200,13 @@ void Body::analyzePoint(AreaIterator &it)
             return;
         }
         XafsSpectrum s;
-        if (nextBlockReady && nextBlockX == it.curX && nextBlockY == it.curY)
-            s = nextBlockSpectrum;
-        else
+        if (!blocksAhead.empty() && blocksAhead.front().x == it.curX && blocksAhead.front().y == it.curY) {
+            s = std::move(blocksAhead.front().spectrum);
+            blocksAhead.pop_front();
+        } else {
+            dropBlocksAhead();
             s = blockSpectrum(it);
-        nextBlockReady = false;
+        }
         bool analysable = s.count() >= 2;
         if (lcf && analysable)
             analysable = std::any_of(analyzer->refs.cbegin(), analyzer->refs.cend(),
@@ -207,15 +218,8 @@ void Body::analyzePoint(AreaIterator &it)
                 stopScan(lcf);
                 return;
             }
-            // While the worker analyses this block, the next one is built.
-            AreaIterator ahead = it;
-            bool newRow;
-            if (ahead.next(newRow)) {
-                nextBlockSpectrum = blockSpectrum(ahead);
-                nextBlockReady = true;
-                nextBlockX = ahead.curX;
-                nextBlockY = ahead.curY;
-            }
+            // While the worker analyses this block, the next ones are built.
+            buildBlocksAhead(it);
             return;
         }
         // Nothing to analyse here (a block without points, no reference in
@@ -229,6 +233,26 @@ void Body::analyzePoint(AreaIterator &it)
         if (newRow)
             setScanProgress(it.rowPercent());
     }
+}
+
+void Body::buildBlocksAhead(const AreaIterator &it)
+{
+    // At least the next block, then more while the worker is still at the
+    // block in flight: its answer is taken as soon as it is there.
+    const int sent = answersSent.loadAcquire();
+    if (blocksAhead.empty())
+        aheadEnd = it;
+    bool newRow;
+    while (blocksAhead.size() < size_t(MostBlocksAhead) && aheadEnd.next(newRow)) {
+        blocksAhead.push_back({aheadEnd.curX, aheadEnd.curY, blockSpectrum(aheadEnd)});
+        if (answersSent.loadAcquire() != sent)
+            break;
+    }
+}
+
+void Body::dropBlocksAhead()
+{
+    blocksAhead.clear();
 }
 
 void Body::setScanProgress(double p)
@@ -284,7 +308,7 @@ void Body::endScan()
     ui.dispA->update();
     analysisRunning = false;
     runningScan = ScanKind::None;
-    nextBlockReady = false;
+    dropBlocksAhead();
     analyzer->setContAccess(false);
     if (lcf) {
         analyzer->setProgress(100);

@@ -1,0 +1,216 @@
+// The LCF area scan of the main window against a tight single-thread loop
+// over the same work per block (box sums of every I1 image, I0 interpolated,
+// normalisation, the fit): the scan's price is the worker thread and the
+// event queue, one block in flight at a time.
+//
+// A 512 x 512 series of 100 energies in memory, the absorption of known
+// mixtures of two references made from measured Fe metal and Fe2O3 spectra;
+// half widths 0 and 2, the scan over the whole image. Counters: blocks per
+// second of the scan and of the loop, their ratio, and the CPU time per block
+// spent in the GUI thread and in the worker thread during the scan.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTemporaryDir>
+#include <memory>
+
+#include <pthread.h>
+#include <time.h>
+
+#include "AlignmentImages.h"
+#include "AnalyzeProc.h"
+#include "Analyzer.h"
+#include "Body.h"
+#include "ImgDispA.h"
+#include "InitGlobals.h"
+#include "LCFReference.h"
+#include "MixtureSeries.h"
+#include "SelectDataFiles.h"
+#include "TiffData.h"
+
+namespace {
+
+const int Size = 512;
+const int Energies = 100;
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// One image in memory: I0 a smooth beam, I1 the beam through the mixture
+// whose fraction rises across x and whose thickness rises across y.
+TiffData *makeImage(const MixtureSeries::References &refs, int index, bool i1)
+{
+    const double e = refs.energies.at(index);
+    const double a = refs.a.interpolate(e);
+    const double b = refs.b.interpolate(e);
+    TiffData *t = AlignmentImages::stored(Size, Size, [&](int x, int y) {
+        const double beam = 50000 + 5000.0 * ((x * 7 + y * 3) % 11) / 11;
+        const double thickness = 0.5 + 0.5 * y / Size;
+        const double f = 0.1 + 0.8 * x / Size;
+        return i1 ? beam * std::exp(-(0.15 + thickness * (f * a + (1 - f) * b))) : beam;
+    });
+    t->energy = e;
+    t->fileName = QString("%1_%2.tif").arg(i1 ? "I1" : "I0").arg(index);
+    t->minValue = 0;
+    t->maxValue = 65535;
+    return t;
+}
+
+struct Fixture
+{
+    std::unique_ptr<QApplication> app;
+    QTemporaryDir dir;
+    MixtureSeries::References refs;
+    std::unique_ptr<Body> body;
+    clockid_t workerClock{};
+
+    Fixture()
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "bench_scans";
+        static char *argv[] = {name, nullptr};
+        initGlobals();
+        app.reset(new QApplication(argc, argv));
+        QVector<double> fractions;
+        for (int i = 0; i <= 20; ++i)
+            fractions << 0.1 + 0.8 * i / 20;
+        // A few energies of the base grid are left out near the window
+        // edges: ask for more until the grid has the count wanted.
+        for (int count = Energies; count < Energies + 20; ++count) {
+            refs = MixtureSeries::make(QStringLiteral(KORVELIN_FIXTURES "/analysis/Fe_metal_rt_01_mu.dat"),
+                                       QStringLiteral(KORVELIN_FIXTURES "/analysis/Fe2O3_rt_01_mu.dat"), fractions,
+                                       dir.path(), count);
+            if (refs.ok && refs.energies.size() >= Energies)
+                break;
+        }
+        if (!refs.ok || refs.energies.size() != Energies)
+            qFatal("no grid of %d energies: %s", Energies, qPrintable(refs.error));
+        body.reset(new Body);
+        Body &b = *body;
+        for (int i = 0; i < Energies; i++) {
+            b.i1Images << makeImage(refs, i, true);
+            b.i0Images << makeImage(refs, i, false);
+            b.ui.SelectI1Files->addFile(b.i1Images.last()->fileName, i);
+        }
+        b.imageW = Size;
+        b.imageH = Size;
+        b.show();
+        b.showData(Energies - 1);
+        b.ui.dispA->resetImageViewWindow();
+        b.analyzer->setLCFStd(0, true, 0, refs.fileA, "0");
+        b.analyzer->setLCFStd(1, true, 0, refs.fileB, "0");
+        QApplication::processEvents();
+        // The worker's thread, for its CPU clock.
+        pthread_t worker{};
+        QMetaObject::invokeMethod(
+            b.analyzer->proc, [&worker] { worker = pthread_self(); }, Qt::BlockingQueuedConnection);
+        pthread_getcpuclockid(worker, &workerClock);
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// The whole image through the tight loop, then through the scan, in one
+// iteration each, so that both rates come from the same moment of the
+// machine.
+void BM_LcfScanAgainstLoop(benchmark::State &state)
+{
+    Fixture &fx = fixture();
+    Body &b = *fx.body;
+    const int half = int(state.range(0));
+    b.ui.HWidth->setText(QString::number(half));
+    b.ui.VWidth->setText(QString::number(half));
+    AreaIterator area;
+    if (!b.initClippedAreaScan(area))
+        qFatal("no scan area");
+    const double blocks = area.blockCount();
+    AnalyzeProc proc;
+    double loopSeconds = 0, scanSeconds = 0, guiCpu = 0, workerCpu = 0;
+    double check = 0;
+    for (auto _ : state) {
+        // The loop: the same work per block in one thread.
+        LcfRequest request = b.analyzer->lcfRequest(XafsSpectrum());
+        QElapsedTimer t;
+        t.start();
+        AreaIterator it = area;
+        bool newRow = true;
+        do {
+            request.sample = XafsSpectrum(b.xafsSpectrumAt(it.curX, it.curY, it.halfW, it.halfH), false, 0);
+            proc.analyzeSpectrum0(request);
+        } while (it.next(newRow));
+        loopSeconds += t.nsecsElapsed() * 1e-9;
+
+        // The scan: from the start slot to its end.
+        const double gui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double worker0 = cpuSeconds(fx.workerClock);
+        t.restart();
+        if (!b.startLCF2DAnalysis())
+            qFatal("the scan did not start: %s", qPrintable(b.lastScanError));
+        while (b.analysisRunning)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        scanSeconds += t.nsecsElapsed() * 1e-9;
+        guiCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0;
+        workerCpu += cpuSeconds(fx.workerClock) - worker0;
+        check += b.analyzer->refs.at(0)->maps.at(1)->valueAt(Size / 2, Size / 2);
+    }
+    const double n = double(state.iterations());
+    state.counters["blocks"] = blocks;
+    state.counters["loop_blocks_per_s"] = blocks * n / loopSeconds;
+    state.counters["scan_blocks_per_s"] = blocks * n / scanSeconds;
+    state.counters["scan_over_loop"] = loopSeconds / scanSeconds;
+    state.counters["gui_cpu_us_per_block"] = 1e6 * guiCpu / (blocks * n);
+    state.counters["worker_cpu_us_per_block"] = 1e6 * workerCpu / (blocks * n);
+    // The fraction at the centre of the image (about 0.5).
+    state.counters["centre_fraction"] = check / n;
+}
+BENCHMARK(BM_LcfScanAgainstLoop)->Arg(0)->Arg(2)->Unit(benchmark::kSecond)->Iterations(3);
+
+// The floor of the scan's price: one queued call to an object in another
+// thread and its queued answer, nothing else, waited for as the scan waits.
+class Echo : public QObject
+{
+    Q_OBJECT
+signals:
+    void pong(int n);
+public slots:
+    void ping(int n) { emit pong(n); }
+};
+
+void BM_QueuedRoundTrip(benchmark::State &state)
+{
+    fixture();
+    QThread thread;
+    Echo echo;
+    echo.moveToThread(&thread);
+    thread.start();
+    int answered = 0;
+    QObject receiver;
+    QObject::connect(&echo, &Echo::pong, &receiver, [&answered](int n) { answered = n; });
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        QMetaObject::invokeMethod(&echo, "ping", Qt::QueuedConnection, Q_ARG(int, n));
+        while (answered != n)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    thread.quit();
+    thread.wait();
+}
+BENCHMARK(BM_QueuedRoundTrip)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
+
+#include "bench_scans.moc"
