@@ -287,6 +287,14 @@ public:
     // j + k*n (kinds 0, N, MP, MM, DE, ROI, NROI), then the correlation map
     // and the thresholded correlation map.
     QVector<Analyzed2DRes *> elemsMaps;
+    // Stops whichever area scan runs, as its own stop slot does: the maps
+    // keep what was recorded, nothing is rendered, no batch statement is
+    // released.
+    void stopAreaScan();
+    // For the element side, before it replaces its rows: a running element
+    // scan stops and the element scan's map list is emptied, so that nothing
+    // here points at the old rows' maps. An LCF/MLCF scan goes on.
+    void releaseElemsMaps();
     // Why the last start slot started no scan; empty after a start.
     QString lastScanError;
     // Number of the last scan started and of the last scan that ran to its

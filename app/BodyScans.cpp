@@ -180,6 +180,22 @@ void Body::stopElems2DAnalysis()
     stopScan(false);
 }
 
+void Body::stopAreaScan()
+{
+    if (runningScan == ScanKind::Lcf)
+        stop2DAnalysis();
+    else if (analysisRunning)
+        stopElems2DAnalysis();
+}
+
+void Body::releaseElemsMaps()
+{
+    if (runningScan == ScanKind::Elems)
+        stopElems2DAnalysis();
+    elemsMaps.clear();
+    elemsRowCount = 0;
+}
+
 // ---------------------------------------------------------------------------
 // One block after the other
 

@@ -98,6 +98,7 @@ private slots:
     void modeThatCannotAnswer_data();
     void modeThatCannotAnswer();
     void modeChangedDuringScan();
+    void elementMapsReleased();
     void blocksWithoutAnalysisStillAdvance();
     void selectionDraggedPastTheEdge();
     void zoomedOutView();
@@ -445,6 +446,37 @@ void TstBodyScans::modeChangedDuringScan()
     QVERIFY(log.has("analysis mode"));
     QCOMPARE(finished.count(), 1);
     QVERIFY(!b.startLCF2DAnalysis());
+}
+
+void TstBodyScans::elementMapsReleased()
+{
+    // The element side lets go of its rows' maps: a running element scan
+    // stops and its list is emptied; answers still in flight record nothing.
+    // A running LCF scan is left alone.
+    Body b;
+    prepare(b, 0, 0);
+    Analyzer *a = b.analyzer;
+    QVERIFY(b.startLCF2DAnalysis());
+    b.releaseElemsMaps();
+    QVERIFY(b.analysisRunning);
+    b.stopAreaScan();
+    QVERIFY(!b.analysisRunning);
+
+    a->selectAnalysisMode(2);
+    QSignalSpy answers(a, &Analyzer::analyzeElemsFinished);
+    QSignalSpy sent(a, &Analyzer::analyzeSpectrumElems0);
+    QVERIFY(b.startElems2DAnalysis());
+    a->correlation = 0.7;
+    QVERIFY(!b.elemsMaps.isEmpty());
+    b.releaseElemsMaps();
+    QVERIFY(!b.analysisRunning);
+    QVERIFY(b.elemsMaps.isEmpty());
+    QVERIFY(answers.wait(10000));
+    QTest::qWait(50);
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(a->elemsCorMap.valueAt(0, 0), 0.0);
+    QCOMPARE(a->ui.ElemsProgress->text(), QString(" 0.00"));
 }
 
 void TstBodyScans::blocksWithoutAnalysisStillAdvance()
