@@ -45,34 +45,29 @@ void Body::spectraAt(int x, int y, int dx, int dy, Spectrum *xafs, Spectrum *raw
     if (raw)
         raw->reserve(i1Images.size());
     const bool fluo = ui.FluoType->isChecked();
-    // Neighbouring I1 images interpolate between the same I0 pair: every I0
-    // box is summed once, when an I1 image first needs it.
-    enum : char { Unused, Requested, Summed };
+    // The boxes of every I1 image and of the I0 images they interpolate
+    // between, summed in one pass: neighbouring I1 images share an I0 pair,
+    // and each I0 box is summed once.
+    const int n1 = i1Images.size();
     const int n0 = i0Images.size();
-    std::vector<double> i0Sums(size_t(n0), 0.0);
-    std::vector<char> i0State(size_t(n0), Unused);
-    auto i0Sum = [&](int k) {
-        if (i0State[size_t(k)] != Summed) {
-            i0Sums[size_t(k)] = i0Images[k] ? i0Images[k]->boxSum(x, y, dx, dy) : 0.0;
-            i0State[size_t(k)] = Summed;
-        }
-        return i0Sums[size_t(k)];
-    };
-    // The boxes lie in different images far apart in memory: all of them
-    // are requested first, so that their cache lines arrive together.
+    std::vector<const TiffData *> images(i1Images.cbegin(), i1Images.cend());
+    std::vector<int> i0At(size_t(n0), -1); // where the sum of I0 image k lands
     for (const TiffData *img : i1Images) {
-        img->prefetchBox(x, y, dx, dy);
         int a, b;
         interpolationPair(i0Images, img->energy, a, b);
         for (int k : {a, b})
-            if (k >= 0 && i0State[size_t(k)] == Unused && i0Images[k]) {
-                i0Images[k]->prefetchBox(x, y, dx, dy);
-                i0State[size_t(k)] = Requested;
+            if (k >= 0 && i0At[size_t(k)] < 0) {
+                i0At[size_t(k)] = int(images.size());
+                images.push_back(i0Images[k]);
             }
     }
-    for (const TiffData *img : i1Images) {
+    std::vector<double> sums(images.size());
+    TiffData::boxSums(images.data(), images.size(), x, y, dx, dy, sums.data());
+    auto i0Sum = [&](int k) { return sums[size_t(i0At[size_t(k)])]; };
+    for (int i = 0; i < n1; i++) {
+        const TiffData *img = i1Images[i];
         const double e = img->energy;
-        const double s1 = img->boxSum(x, y, dx, dy);
+        const double s1 = sums[size_t(i)];
         const double s0 = interpolateSums(i0Images, e, i0Sum);
         xafs->addPoint(e, absorbanceOf(s1, s0, fluo));
         if (raw)

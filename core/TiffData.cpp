@@ -81,6 +81,7 @@ void TiffData::freeRow(void *row) const
 
 void TiffData::freeRows()
 {
+    rowStride = 0;
     if (pixelBlock.data())
         pixelBlock.release(); // the rows point into the one block
     else
@@ -106,6 +107,7 @@ bool TiffData::allocateRows(quint64 rowBytes, bool zeroed)
     rows.resize(height);
     for (quint32 r = 0; r < height; r++)
         rows[r] = static_cast<char *>(pixelBlock.data()) + r * rowBytes;
+    rowStride = pixelBlock.data() ? rowBytes : 0;
     return true;
 }
 
@@ -134,7 +136,7 @@ double TiffData::boxSum(int x, int y, int dx, int dy) const
     case Img16: {
         quint64 sum = 0; // exact: integer sums do not depend on the order
         for (qint64 v = v0; v <= v1; v++) {
-            const quint16 *row = static_cast<const quint16 *>(rows[size_t(v)]);
+            const quint16 *row = static_cast<const quint16 *>(storedRow(size_t(v)));
             for (qint64 u = u0; u <= u1; u++)
                 sum += row[u];
         }
@@ -143,7 +145,7 @@ double TiffData::boxSum(int x, int y, int dx, int dy) const
     case Img32: {
         quint64 sum = 0;
         for (qint64 v = v0; v <= v1; v++) {
-            const quint32 *row = static_cast<const quint32 *>(rows[size_t(v)]);
+            const quint32 *row = static_cast<const quint32 *>(storedRow(size_t(v)));
             for (qint64 u = u0; u <= u1; u++)
                 sum += row[u];
         }
@@ -154,7 +156,7 @@ double TiffData::boxSum(int x, int y, int dx, int dy) const
         double sum = 0;
         for (qint64 u = u0; u <= u1; u++)
             for (qint64 v = v0; v <= v1; v++)
-                sum += static_cast<const float *>(rows[size_t(v)])[u];
+                sum += static_cast<const float *>(storedRow(size_t(v)))[u];
         return sum;
     }
     default:
@@ -162,19 +164,51 @@ double TiffData::boxSum(int x, int y, int dx, int dy) const
     }
 }
 
-void TiffData::prefetchBox(int x, int y, int dx, int dy) const
+void TiffData::boxSums(const TiffData *const *images, size_t count, int x, int y, int dx, int dy, double *out)
 {
-    qint64 u0, u1, v0, v1;
-    if (pixelType == NoData || !storedBox(x, y, dx, dy, u0, u1, v0, v1))
-        return;
-    const qint64 bytes = pixelType == Tiff16 || pixelType == Img16 ? 2 : 4;
-    for (qint64 v = v0; v <= v1; v++) {
-        const char *row = static_cast<const char *>(rows[size_t(v)]);
-        // Every cache line of the box's part of the row.
-        for (qint64 at = u0 * bytes; at <= u1 * bytes; at += 64)
-            __builtin_prefetch(row + at);
-        __builtin_prefetch(row + u1 * bytes);
+    // The box of each 16-bit image in a block: its first pixel, the step
+    // between its rows, its size and the image it belongs to. Other images
+    // are summed one by one.
+    struct Box {
+        const quint16 *first;
+        size_t step;
+        qint64 rows, cols;
+        size_t image;
+        quint64 sum;
+    };
+    std::vector<Box> boxes;
+    boxes.reserve(count);
+    qint64 rows = 0;
+    for (size_t k = 0; k < count; k++) {
+        const TiffData *t = images[k];
+        out[k] = 0;
+        if (!t)
+            continue;
+        if ((t->pixelType == Tiff16 || t->pixelType == Img16) && t->rowStride) {
+            qint64 u0, u1, v0, v1;
+            if (!t->storedBox(x, y, dx, dy, u0, u1, v0, v1))
+                continue;
+            boxes.push_back({static_cast<const quint16 *>(t->storedRow(size_t(v0))) + u0,
+                             size_t(t->rowStride / sizeof(quint16)), v1 - v0 + 1, u1 - u0 + 1, k, 0});
+            rows = qMax(rows, v1 - v0 + 1);
+        } else {
+            out[k] = t->boxSum(x, y, dx, dy);
+        }
     }
+    // Row r of every box, then row r + 1: each row of a box lies on another
+    // page, and the loads of one pass do not wait for each other.
+    for (qint64 r = 0; r < rows; r++)
+        for (Box &b : boxes) {
+            if (r >= b.rows)
+                continue;
+            const quint16 *p = b.first + size_t(r) * b.step;
+            quint64 s = 0; // exact: integer sums do not depend on the order
+            for (qint64 u = 0; u < b.cols; u++)
+                s += p[u];
+            b.sum += s;
+        }
+    for (const Box &b : boxes)
+        out[b.image] = double(b.sum);
 }
 
 namespace {
@@ -197,7 +231,7 @@ void integerBoxSumsAlongLine(const TiffData &t, qint64 rowCount, bool alongRow, 
         if (alongRow) {
             std::vector<quint64> strip(size_t(length), 0);
             for (qint64 v = across0; v <= across1; v++) {
-                const T *row = static_cast<const T *>(t.rows[size_t(v)]);
+                const T *row = static_cast<const T *>(t.storedRow(size_t(v)));
                 for (qint64 u = 0; u < length; u++)
                     strip[size_t(u)] += row[u];
             }
@@ -205,7 +239,7 @@ void integerBoxSumsAlongLine(const TiffData &t, qint64 rowCount, bool alongRow, 
                 prefix[size_t(u) + 1] = prefix[size_t(u)] + strip[size_t(u)];
         } else {
             for (qint64 v = 0; v < length; v++) {
-                const T *row = static_cast<const T *>(t.rows[size_t(v)]);
+                const T *row = static_cast<const T *>(t.storedRow(size_t(v)));
                 quint64 s = 0;
                 for (qint64 u = across0; u <= across1; u++)
                     s += row[u];

@@ -52,10 +52,18 @@ public:
     inline double pixelAt(int x, int y) const;
     // Sum of pixelAt over the (2|dx|+1) x (2|dy|+1) box centred on (x, y).
     double boxSum(int x, int y, int dx, int dy) const;
-    // Asks the processor to fetch the pixels of that box into the cache;
-    // many boxes requested before they are summed arrive together instead
-    // of one after the other.
-    void prefetchBox(int x, int y, int dx, int dy) const;
+    // rows[v], worked out from the block the readers put every row in
+    // (without loading the row pointer, a cache miss of its own when many
+    // images are read at one position), else read from rows.
+    const void *storedRow(size_t v) const
+    {
+        return rowStride ? static_cast<const char *>(pixelBlock.data()) + v * rowStride : rows[v];
+    }
+    // out[k] = images[k]->boxSum(x, y, dx, dy) for k < count (0 for a null
+    // image): the same values, with the boxes of 16-bit images read row by
+    // row across all images, so that the many boxes far apart in memory are
+    // fetched together instead of one after the other.
+    static void boxSums(const TiffData *const *images, size_t count, int x, int y, int dx, int dy, double *out);
     // boxSum(c, y, dx, dy) for c = 0 .. count-1 (alongRow), or boxSum(x, c,
     // dx, dy) with x = line (along a column), written to out: the same values,
     // from one pass over the strip of stored pixels with running sums.
@@ -76,7 +84,8 @@ public:
     double minValue;
     double maxValue;
     // One pointer per row, row 0 first. Rows added from outside the readers
-    // are owned one by one and freed as pixelType prescribes.
+    // are owned one by one and freed as pixelType prescribes; the rows the
+    // readers fill point into one block and are not to be replaced.
     std::vector<void *> rows;
     double energy;
     ColorScale *colorBar; // the main window's colour bar; not owned
@@ -87,8 +96,10 @@ public:
     int pixelType;
 
 private:
-    // Set by the readers: every row points into this one block.
+    // Set by the readers: every row points into this one block, rowStride
+    // bytes apart (0 when the rows are not in a block).
     PixelBlock pixelBlock;
+    quint64 rowStride = 0;
 
     void resetExtrema();
     void widenExtrema(double v)

@@ -317,6 +317,7 @@ private slots:
     void extremaSentinels();
     void boxSumAgainstBruteForce();
     void boxSumsAlongLineEqualBoxSums();
+    void boxSumsOfManyImages();
     void interpolateBoxSumCases();
     void interpolateAgainstBruteForce();
     void metaTypeAndList();
@@ -777,6 +778,67 @@ void TstImages::boxSumsAlongLineEqualBoxSums()
         }
         delete t;
     }
+}
+
+void TstImages::boxSumsOfManyImages()
+{
+    // The boxes of a list of images summed together equal each image's own
+    // box sum: 16-bit images read from files (rows in one block) of two
+    // sizes and with shifts, images whose rows were added one by one (16,
+    // 32-bit and float), null entries; boxes inside, on the edges, outside
+    // and of extreme half widths.
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> dist(0, 65535);
+    QVector<TiffData *> owned;
+    std::vector<const TiffData *> list;
+    const int sizes[][2] = {{9, 7}, {13, 4}, {9, 7}, {1, 1}};
+    for (int i = 0; i < 4; i++) {
+        const int w = sizes[i][0], h = sizes[i][1];
+        std::vector<quint16> pixels(size_t(w * h));
+        for (quint16 &p : pixels)
+            p = quint16(dist(rng));
+        const QString file = path(QString("many-%1.tif").arg(i));
+        QVERIFY(TiffWriter().write(file, unsigned(w), h, pixels.data()));
+        auto *t = new TiffData;
+        QVERIFY(t->load(file));
+        owned << t;
+    }
+    owned[2]->xShift = 3;
+    owned[2]->yShift = -2;
+    owned[3]->xShift = -1;
+    owned << makeStored(9, 7, TiffData::Img16, rng) << makeStored(6, 8, TiffData::Img32, rng)
+          << makeStored(9, 7, TiffData::Float32, rng);
+    owned[5]->yShift = 1;
+    for (int i = 0; i < owned.size(); i++) {
+        list.push_back(owned[i]);
+        if (i == 2)
+            list.push_back(nullptr);
+    }
+    list.push_back(owned[0]); // the same image twice
+    const int halves[][2] = {{0, 0}, {2, 2}, {1, 3}, {-2, 0}, {20, 1}, {INT_MIN, 2}, {1, INT_MAX}};
+    for (const auto &half : halves)
+        for (int y = -4; y <= 11; y += 3)
+            for (int x = -3; x <= 14; x += 2) {
+                std::vector<double> got(list.size(), -1.0);
+                TiffData::boxSums(list.data(), list.size(), x, y, half[0], half[1], got.data());
+                for (size_t k = 0; k < list.size(); k++) {
+                    const double want = list[k] ? list[k]->boxSum(x, y, half[0], half[1]) : 0.0;
+                    QVERIFY2(got[k] == want, qPrintable(QString("image %1 at (%2, %3) half %4 x %5: %6, not %7")
+                                                            .arg(k).arg(x).arg(y).arg(half[0]).arg(half[1])
+                                                            .arg(got[k]).arg(want)));
+                }
+            }
+    // The loaded images' sums come from their pixels.
+    double whole = 0;
+    for (int y = 0; y < 7; y++)
+        for (int x = 0; x < 9; x++)
+            whole += owned[0]->pixelAt(x, y);
+    double got = 0;
+    const TiffData *first = owned[0];
+    TiffData::boxSums(&first, 1, 4, 3, 4, 3, &got);
+    QCOMPARE(got, whole);
+    TiffData::boxSums(nullptr, 0, 0, 0, 1, 1, nullptr); // an empty list
+    deleteTiffDataList(owned);
 }
 
 void TstImages::interpolateBoxSumCases()
