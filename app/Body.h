@@ -11,9 +11,11 @@
 #include <QVector>
 
 #include <deque>
+#include <memory>
 
 #include "Analyzed2DRes.h"
 #include "AreaIterator.h"
+#include "BlockRowSpectra.h"
 #include "CmdLine.h"
 #include "EMPHeader.h"
 #include "FFTCalc.h"
@@ -104,6 +106,9 @@ public:
     QString batchAwaitLine;      // text of the awaiting statement
     int i1RunsAsked = 0, i0RunsAsked = 0; // loader runs asked for
     int i1RunsEnded = 0, i0RunsEnded = 0; // loader runs ended
+    // Counts the changes of the image lists (an image joined, a series was
+    // cleared): whoever keeps indices into them knows when they are stale.
+    int seriesRevision = 0;
     // Writes a text into the batch log (an "Err: ..." line for a failed
     // operation of a batch statement).
     void batchLog(const QString &text);
@@ -330,7 +335,7 @@ private:
     // has ended.
     void analyzePoint(AreaIterator &it);
     // The normalised spectrum of the iterator's current block.
-    XafsSpectrum blockSpectrum(const AreaIterator &it) const;
+    XafsSpectrum blockSpectrum(const AreaIterator &it);
     // The answer of the block in flight has been recorded: the next block,
     // or the end of the scan.
     void stepScan();
@@ -354,11 +359,36 @@ private:
     std::deque<BlockAhead> blocksAhead;
     // At the last block built ahead.
     AreaIterator aheadEnd;
+    // The raw spectra of the blocks of one row of the walk, built together,
+    // and what they were built from: the series as seriesRevision counted
+    // it, the absorbance kind, the row and the block sizes.
+    std::unique_ptr<BlockRowSpectra> scanRows;
+    struct ScanRowKey
+    {
+        int revision = -1;
+        bool fluo = false;
+        int y = -1;
+        int firstX = 0;
+        int stepX = 0;
+        int blocks = 0;
+        int halfW = 0;
+        int halfH = 0;
+        bool operator==(const ScanRowKey &o) const
+        {
+            return revision == o.revision && fluo == o.fluo && y == o.y && firstX == o.firstX && stepX == o.stepX &&
+                   blocks == o.blocks && halfW == o.halfW && halfH == o.halfH;
+        }
+    };
+    ScanRowKey scanRowKey;
+    // The series as the blocks ahead were built.
+    int aheadRevision = -1;
     // Answers the worker has sent, counted in its thread: blocks are built
     // ahead only until the answer to the block in flight is on its way.
     QAtomicInt answersSent;
     void buildBlocksAhead(const AreaIterator &it);
     void dropBlocksAhead();
+    // Also the row spectra: at the start and the end of a scan.
+    void dropScanRows();
     // Reference rows and element rows as the scan's map lists were built.
     int lcfRowCount = 0;
     int elemsRowCount = 0;

@@ -46,7 +46,7 @@ void Body::dropScanMaps()
 {
     analysisRunning = false;
     runningScan = ScanKind::None;
-    dropBlocksAhead();
+    dropScanRows();
     lcfMaps.clear();
     elemsMaps.clear();
     ui.dispA->result = nullptr;
@@ -80,7 +80,7 @@ void Body::beginScan(ScanKind kind)
     lastScanError.clear();
     analysisRunning = true;
     runningScan = kind;
-    dropBlocksAhead();
+    dropScanRows();
     scanRequestId = 0;
     ++scanRun;
     analyzer->setContAccess(true);
@@ -164,7 +164,7 @@ void Body::stopScan(bool lcfDebugLine)
 {
     analysisRunning = false;
     runningScan = ScanKind::None;
-    dropBlocksAhead();
+    dropScanRows();
     analyzer->setContAccess(false);
     if (lcfDebugLine)
         qDebug() << "2da 4:";
@@ -199,9 +199,34 @@ void Body::releaseElemsMaps()
 // ---------------------------------------------------------------------------
 // One block after the other
 
-XafsSpectrum Body::blockSpectrum(const AreaIterator &it) const
+XafsSpectrum Body::blockSpectrum(const AreaIterator &it)
 {
-    return shiftedSpectrumAt(it.curX, it.curY, it.halfW, it.halfH);
+    // The raw spectra of a row of blocks come from running sums along the
+    // row, all blocks of the row at once; the same values as the box sums
+    // of the cursor spectrum, point for point.
+    ScanRowKey key;
+    key.revision = seriesRevision;
+    key.fluo = ui.FluoType->isChecked();
+    key.y = it.curY;
+    key.firstX = it.x0 + it.halfW;
+    key.stepX = it.stepX;
+    key.blocks = it.blocksPerRow();
+    key.halfW = it.halfW;
+    key.halfH = it.halfH;
+    const int k = it.stepX > 0 ? (it.curX - key.firstX) / it.stepX : 0;
+    if (!it.centreInMap() || it.curX >= imageW || it.curY >= imageH || k < 0 || k >= key.blocks)
+        return XafsSpectrum();
+    if (!scanRows || key.revision != scanRowKey.revision || key.fluo != scanRowKey.fluo) {
+        scanRows.reset(new BlockRowSpectra(i1Images, i0Images, key.fluo));
+        scanRowKey = ScanRowKey();
+    }
+    if (!(key == scanRowKey)) {
+        scanRows->setRow(key.y, key.halfW, key.halfH, imageW, key.firstX, key.stepX, key.blocks);
+        scanRowKey = key;
+    }
+    Spectrum raw;
+    scanRows->spectrumOf(k, raw);
+    return XafsSpectrum(raw, victoreenBackground(), shiftAt(it.curX, it.curY));
 }
 
 void Body::analyzePoint(AreaIterator &it)
@@ -216,6 +241,8 @@ void Body::analyzePoint(AreaIterator &it)
             return;
         }
         XafsSpectrum s;
+        if (aheadRevision != seriesRevision)
+            dropBlocksAhead();
         if (!blocksAhead.empty() && blocksAhead.front().x == it.curX && blocksAhead.front().y == it.curY) {
             s = std::move(blocksAhead.front().spectrum);
             blocksAhead.pop_front();
@@ -256,8 +283,10 @@ void Body::buildBlocksAhead(const AreaIterator &it)
     // At least the next block, then more while the worker is still at the
     // block in flight: its answer is taken as soon as it is there.
     const int sent = answersSent.loadAcquire();
-    if (blocksAhead.empty())
+    if (blocksAhead.empty()) {
         aheadEnd = it;
+        aheadRevision = seriesRevision;
+    }
     bool newRow;
     while (blocksAhead.size() < size_t(MostBlocksAhead) && aheadEnd.next(newRow)) {
         blocksAhead.push_back({aheadEnd.curX, aheadEnd.curY, blockSpectrum(aheadEnd)});
@@ -269,6 +298,13 @@ void Body::buildBlocksAhead(const AreaIterator &it)
 void Body::dropBlocksAhead()
 {
     blocksAhead.clear();
+}
+
+void Body::dropScanRows()
+{
+    dropBlocksAhead();
+    scanRows.reset();
+    scanRowKey = ScanRowKey();
 }
 
 void Body::setScanProgress(double p)
@@ -324,7 +360,7 @@ void Body::endScan()
     ui.dispA->update();
     analysisRunning = false;
     runningScan = ScanKind::None;
-    dropBlocksAhead();
+    dropScanRows();
     analyzer->setContAccess(false);
     if (lcf) {
         analyzer->setProgress(100);

@@ -1,7 +1,7 @@
 // The LCF area scan of the main window against a tight single-thread loop
-// over the same work per block (box sums of every I1 image, I0 interpolated,
-// normalisation, the fit): the scan's price is the worker thread and the
-// event queue, one block in flight at a time.
+// over the same work per block (box sums of every image along a row of
+// blocks, I0 interpolated, normalisation, the fit): the scan's price is the
+// worker thread and the event queue, one block in flight at a time.
 //
 // A 512 x 512 series of 100 energies in memory, the absorption of known
 // mixtures of two references made from measured Fe metal and Fe2O3 spectra;
@@ -22,6 +22,7 @@
 #include "AlignmentImages.h"
 #include "AnalyzeProc.h"
 #include "Analyzer.h"
+#include "BlockRowSpectra.h"
 #include "Body.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
@@ -138,18 +139,32 @@ void BM_LcfScanAgainstLoop(benchmark::State &state)
     AnalyzeProc proc;
     double loopSeconds = 0, scanSeconds = 0, guiCpu = 0, workerCpu = 0;
     double check = 0;
+    double buildSeconds = 0;
     for (auto _ : state) {
-        // The loop: the same work per block in one thread.
+        // The loop: the same work per block in one thread (the raw spectra of
+        // a row of blocks at once, normalisation, the fit).
         LcfRequest request = b.analyzer->lcfRequest(XafsSpectrum());
+        BlockRowSpectra rows(b.i1Images, b.i0Images, false);
+        Spectrum raw;
         QElapsedTimer t;
         t.start();
         AreaIterator it = area;
         bool newRow = true;
+        int k = 0;
+        qint64 building = 0;
         do {
-            request.sample = XafsSpectrum(b.xafsSpectrumAt(it.curX, it.curY, it.halfW, it.halfH), false, 0);
+            const qint64 b0 = t.nsecsElapsed();
+            if (newRow) {
+                rows.setRow(it.curY, it.halfW, it.halfH, Size, it.x0 + it.halfW, it.stepX, it.blocksPerRow());
+                k = 0;
+            }
+            rows.spectrumOf(k++, raw);
+            request.sample = XafsSpectrum(raw, false, 0);
+            building += t.nsecsElapsed() - b0;
             proc.analyzeSpectrum0(request);
         } while (it.next(newRow));
         loopSeconds += t.nsecsElapsed() * 1e-9;
+        buildSeconds += building * 1e-9;
 
         // The scan: from the start slot to its end.
         const double gui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -169,6 +184,8 @@ void BM_LcfScanAgainstLoop(benchmark::State &state)
     state.counters["loop_blocks_per_s"] = blocks * n / loopSeconds;
     state.counters["scan_blocks_per_s"] = blocks * n / scanSeconds;
     state.counters["scan_over_loop"] = loopSeconds / scanSeconds;
+    state.counters["loop_build_us_per_block"] = 1e6 * buildSeconds / (blocks * n);
+    state.counters["loop_fit_us_per_block"] = 1e6 * (loopSeconds - buildSeconds) / (blocks * n);
     state.counters["gui_cpu_us_per_block"] = 1e6 * guiCpu / (blocks * n);
     state.counters["worker_cpu_us_per_block"] = 1e6 * workerCpu / (blocks * n);
     // The fraction at the centre of the image (about 0.5).

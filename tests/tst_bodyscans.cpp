@@ -8,6 +8,7 @@
 
 #include "Analyzer.h"
 #include "BatchCtrl.h"
+#include "CalibCtrl.h"
 #include "Body.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
@@ -17,6 +18,8 @@
 #include "MixtureSeries.h"
 #include "MouseEvents.h"
 #include "SyntheticSeries.h"
+#include "SelectDataFiles.h"
+#include "ui_SelectDataFiles.h"
 
 #include <cmath>
 #include <functional>
@@ -92,6 +95,10 @@ private slots:
     void lcfGroundTruth();
     void scanAreas_data();
     void scanAreas();
+    void blockSpectraAreTheCursorSpectra_data();
+    void blockSpectraAreTheCursorSpectra();
+    void seriesChangedDuringScan_data();
+    void seriesChangedDuringScan();
     void progressByRow();
     void unusedRowsKeepZeros();
     void startWhileRunningOnlyStops();
@@ -311,6 +318,96 @@ void TstBodyScans::scanAreas()
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             QVERIFY2((fraction->valueAt(x, y) != 0) == cells.contains({x, y}), qPrintable(QString("%1,%2").arg(x).arg(y)));
+}
+
+void TstBodyScans::blockSpectraAreTheCursorSpectra_data()
+{
+    QTest::addColumn<int>("hw");
+    QTest::addColumn<int>("hh");
+    QTest::addColumn<bool>("fluo");
+    QTest::addColumn<bool>("victoreen");
+    QTest::newRow("one-pixel blocks") << 0 << 0 << false << false;
+    QTest::newRow("3 x 5 blocks") << 1 << 2 << false << false;
+    QTest::newRow("5 x 3 blocks, fluorescence") << 2 << 1 << true << false;
+    QTest::newRow("3 x 3 blocks, Victoreen lines") << 1 << 1 << false << true;
+}
+
+void TstBodyScans::blockSpectraAreTheCursorSpectra()
+{
+    // Every block spectrum the scan sends is the spectrum the cursor takes at
+    // the block centre, point for point (the blocks' spectra are built a row
+    // at a time and ahead of the block in flight).
+    QFETCH(int, hw);
+    QFETCH(int, hh);
+    QFETCH(bool, fluo);
+    QFETCH(bool, victoreen);
+    Body b;
+    prepare(b, hw, hh);
+    b.ui.FluoType->setChecked(fluo);
+    b.calibCtrl->TargetBGVictreen->setChecked(victoreen);
+    QCOMPARE(b.victoreenBackground(), victoreen);
+    Analyzer *a = b.analyzer;
+    b.ui.dispA->setSelectedArea(1, 1, 19, 9);
+    int compared = 0;
+    QString mismatch;
+    connect(a, &Analyzer::analyzeSpectrum0, this, [&](const LcfRequest &r) {
+        const AreaIterator &it = b.lcfScan;
+        const XafsSpectrum expected = b.shiftedSpectrumAt(it.curX, it.curY, it.halfW, it.halfH);
+        bool same = r.sample.count() == expected.count() && r.sample.count() > 10 &&
+                    r.sample.victoreen == victoreen && r.sample.e0 == expected.e0;
+        for (int i = 0; same && i < expected.count(); ++i)
+            same = r.sample.xAt(i) == expected.xAt(i) && r.sample.yAt(i) == expected.yAt(i);
+        if (!same && mismatch.isEmpty())
+            mismatch = QString("block at %1,%2").arg(it.curX).arg(it.curY);
+        ++compared;
+    });
+    QVERIFY(runScan(b, a->ui.AskAnalyze));
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCOMPARE(compared, b.lcfScan.blockCount());
+}
+
+void TstBodyScans::seriesChangedDuringScan_data()
+{
+    QTest::addColumn<bool>("i1");
+    QTest::newRow("I1 series cleared and loaded again") << true;
+    QTest::newRow("I0 series cleared and loaded again") << false;
+}
+
+void TstBodyScans::seriesChangedDuringScan()
+{
+    // A series cleared and loaded again while a scan runs: no block reads an
+    // image that is gone (AddressSanitizer), the blocks after the change are
+    // the spectra of the series as it is then, and the scan ends.
+    QFETCH(bool, i1);
+    Body b;
+    prepare(b, 0, 0);
+    Analyzer *a = b.analyzer;
+    QVector<int> points;
+    connect(a, &Analyzer::analyzeSpectrum0, this, [&](const LcfRequest &r) { points << r.sample.count(); });
+    QSignalSpy finished(a, &Analyzer::finished);
+    QTest::mouseClick(a->ui.AskAnalyze, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 3, 10000);
+    QVERIFY(b.analysisRunning);
+    const int before = points.size();
+    QTest::mouseClick(i1 ? b.ui.SelectI1Files->ui->Clear : b.ui.SelectI0Files->ui->Clear, Qt::LeftButton);
+    QVERIFY((i1 ? b.i1Images : b.i0Images).isEmpty());
+    if (i1) {
+        // Without I1 images the remaining blocks cannot be fitted: zeros,
+        // and the scan ends without another request.
+        QTRY_VERIFY_WITH_TIMEOUT(!b.analysisRunning, 10000);
+        QVERIFY(points.size() <= before + 1);
+        QCOMPARE(a->ui.Progress->text(), QString("100.00"));
+        QCOMPARE(a->refs.at(0)->maps.at(1)->valueAt(W - 1, H - 1), 0.0);
+        return;
+    }
+    // Without I0 images the blocks go on with the I1 sums alone; then the I0
+    // series comes back while the scan still runs.
+    QTRY_VERIFY_WITH_TIMEOUT(points.size() >= before + 3, 10000);
+    QVERIFY(loadSeries(b, series.i0Files, false));
+    QTRY_VERIFY_WITH_TIMEOUT(!b.analysisRunning, 30000);
+    QCOMPARE(a->ui.Progress->text(), QString("100.00"));
+    // The last blocks were fitted on the whole series again.
+    QVERIFY(std::fabs(a->refs.at(0)->maps.at(1)->valueAt(W - 1, H - 1) - fractionAt(W - 1)) < 1e-3);
 }
 
 void TstBodyScans::progressByRow()
