@@ -40,6 +40,7 @@ void addSeriesCommands(BatchCommands &t);
 void addViewCommands(BatchCommands &t);
 void addToolCommands(BatchCommands &t);
 void addCalibCommands(BatchCommands &t);
+void addAnalyzerCommands(BatchCommands &t);
 
 // The whole table, built once.
 const BatchCommands &batchCommands();

@@ -103,6 +103,7 @@ const BatchCommands &batchCommands()
         addViewCommands(t);
         addToolCommands(t);
         addCalibCommands(t);
+        addAnalyzerCommands(t);
         return t;
     }();
     return table;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "BatchCtrl.h"
+#include "BatchRun.h"
 #include "BatchDispatcher.h"
 #include "Body.h"
 #include "EOFSetup.h"
@@ -21,31 +22,16 @@
 
 namespace {
 
-const char *const endMark = "batch-run-ended";
+using batchrun::endMark;
 
-// Runs text from the batch window and waits until its last line has run.
 bool runBatch(Body &b, const QString &text, int timeoutMs = 20000)
 {
-    b.batchCtrl->BatchLogs->clear();
-    b.batchCtrl->BatchCmds->setPlainText(text + QString("\n:echo %1\n").arg(endMark));
-    b.batchCtrl->execBatchSlot();
-    QElapsedTimer t;
-    t.start();
-    while (!b.batchCtrl->BatchLogs->toPlainText().contains(endMark)) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(5);
-    }
-    // The echo's own statement is still to be answered: let the main window
-    // answer it before a further run starts, so that its late answer does
-    // not count for the next run.
-    QTest::qWait(20);
-    return true;
+    return batchrun::run(b, text, timeoutMs);
 }
 
 QString logOf(Body &b)
 {
-    return b.batchCtrl->BatchLogs->toPlainText();
+    return batchrun::log(b);
 }
 
 // The state of one widget, named as in the table below.

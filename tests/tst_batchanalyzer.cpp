@@ -1,0 +1,304 @@
+// Batch statements that drive the analysis window, carried out by the main
+// window through the real interpreter thread and Body::execCmdSlot: the
+// reference rows, the LCF/MLCF, residual-absorption and scale fields, the
+// result-map selection, the element rows and their background values.
+#include <QtTest>
+#include <QCheckBox>
+#include <QTemporaryDir>
+
+#include "AElemsConds.h"
+#include "Analyzer.h"
+#include "BatchRun.h"
+#include "Body.h"
+#include "InitGlobals.h"
+#include "LCFReference.h"
+#include "Tavrix.h"
+#include "XafsFileSelect.h"
+#include "ui_XafsFileSelect.h"
+
+namespace {
+
+const QString kFe = QStringLiteral(KORVELIN_FIXTURES "/analysis/Fe_metal_rt_01_mu.dat");
+const QString kFe2O3 = QStringLiteral(KORVELIN_FIXTURES "/analysis/Fe2O3_rt_01_mu.dat");
+
+QString onOff(bool on)
+{
+    return on ? QStringLiteral("on") : QStringLiteral("off");
+}
+
+// A widget of a reference row, found by its object name as the form has it.
+template <typename W>
+W *rowWidget(Analyzer &a, int row, const char *name)
+{
+    return a.refs.at(row)->findChild<W *>(QLatin1String(name));
+}
+
+// The state of one thing of the analysis window, named as in the tables.
+QString stateOf(Analyzer &a, const QString &what)
+{
+    Ui::Analyzer &u = a.ui;
+    const AElemsConds *bg = u.AElemsCds;
+    if (what == "visible") return onOff(a.isVisible() && a.view->isVisible());
+    if (what == "MLCF") return onOff(u.MLCF->isChecked());
+    if (what == "RAAtEV") return u.RAAtEV->text();
+    if (what == "RAFactor") return u.RAFactor->text();
+    if (what == "FixedScale") return onOff(u.FixedScale->isChecked());
+    if (what == "DMutScale") return u.DMutScaleMin->text() + " " + u.DMutScaleMax->text();
+    if (what == "RatioScale") return u.RatioScaleMin->text() + " " + u.RatioScaleMax->text();
+    if (what == "view.Normalized") return onOff(a.view->Normalized->isChecked());
+    if (what == "view.ECorrect") return onOff(a.view->ECorrect->isChecked());
+    if (what == "mode") {
+        const QString m = u.DoMLCFA->isChecked() ? "LCF" : u.DoRAA->isChecked() ? "RA" : u.DoElemA->isChecked() ? "Elem" : "";
+        return m;
+    }
+    if (what == "imageType") return QString::number(a.selectedImageType());
+    if (what == "refSel") return QString::number(a.refSelGroup->checkedId());
+    if (what == "AElemNames") return u.AElemNames->text();
+    if (what == "SortByANo") return onOff(u.SortByANo->isChecked());
+    if (what == "CorTh") return u.CorTh->text() + " " + QString::number(a.corTh, 'g', 12);
+    if (what == "BGVDMut") return bg->BGVDMut->text();
+    if (what == "BGVDMutR") return bg->BGVDMutR->text();
+    if (what == "BGVDE") return bg->BGVDE->text();
+    if (what == "BGVROI") return bg->BGVROI->text();
+    if (what == "BGVNROI") return bg->BGVNROI->text();
+    return "unknown " + what;
+}
+
+} // namespace
+
+class TstBatchAnalyzer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void widgetCommands_data();
+    void widgetCommands();
+    void referenceRows_data();
+    void referenceRows();
+    void unreadableReferenceIsLogged();
+    void selectionCommandsAnnounceTheChange();
+};
+
+void TstBatchAnalyzer::initTestCase()
+{
+    initGlobals();
+}
+
+void TstBatchAnalyzer::widgetCommands_data()
+{
+    QTest::addColumn<QString>("statements");
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("state");
+
+    QTest::newRow("analyzer_show_window") << "analyzer_show_window" << "visible" << "on";
+    QTest::newRow("nothing shows it otherwise") << "analyzer_set_LCF_mode 1" << "visible" << "off";
+    QTest::newRow("analyzer_set_LCF_mode 1") << "analyzer_set_LCF_mode 1" << "MLCF" << "on";
+    QTest::newRow("analyzer_set_LCF_mode 2 is off") << "analyzer_set_LCF_mode 1\nanalyzer_set_LCF_mode 2" << "MLCF"
+                                                    << "off";
+    QTest::newRow("analyzer_set_ra_energy six digits") << "analyzer_set_ra_energy 7123.456789" << "RAAtEV"
+                                                       << "7123.46";
+    QTest::newRow("analyzer_set_ra_energy exponent") << "analyzer_set_ra_energy 1234567" << "RAAtEV"
+                                                     << "1.23457e+06";
+    QTest::newRow("analyzer_set_ra_energy no number") << "analyzer_set_ra_energy 7.1keV" << "RAAtEV" << "0";
+    QTest::newRow("analyzer_set_ra_factor") << "analyzer_set_ra_factor 0.5" << "RAFactor" << "0.5";
+    QTest::newRow("analyzer_set_ra_factor missing") << "analyzer_set_ra_factor" << "RAFactor" << "0";
+    QTest::newRow("analyzer_set_fixed_scale 1") << "analyzer_set_fixed_scale 1" << "FixedScale" << "on";
+    QTest::newRow("analyzer_set_fixed_scale 1 then 0") << "analyzer_set_fixed_scale 1\nanalyzer_set_fixed_scale 0"
+                                                       << "FixedScale" << "off";
+    QTest::newRow("analyzer_set_fixed_scale true is off") << "analyzer_set_fixed_scale true" << "FixedScale" << "off";
+    // Both windows take the value.
+    QTest::newRow("analyzer_set_scale_max dmut") << "analyzer_set_scale_max 2.5" << "DMutScale" << "0.0 2.5";
+    QTest::newRow("analyzer_set_scale_max ratio") << "analyzer_set_scale_max 2.5" << "RatioScale" << "0.0 2.5";
+    QTest::newRow("analyzer_set_scale_min dmut") << "analyzer_set_scale_min -0.1234567" << "DMutScale"
+                                                 << "-0.123457 1.0";
+    QTest::newRow("analyzer_set_scale_min ratio") << "analyzer_set_scale_min -0.1234567" << "RatioScale"
+                                                  << "-0.123457 1.0";
+    // Each of the four alone leaves the other window as it was.
+    QTest::newRow("analyzer_set_dMut_scale_max") << "analyzer_set_dMut_scale_max 3" << "RatioScale" << "0.0 1.0";
+    QTest::newRow("analyzer_set_dMut_scale_max own") << "analyzer_set_dMut_scale_max 3" << "DMutScale" << "0.0 3";
+    QTest::newRow("analyzer_set_dMut_scale_min") << "analyzer_set_dMut_scale_min 0.25" << "DMutScale" << "0.25 1.0";
+    QTest::newRow("analyzer_set_ratio_scale_max") << "analyzer_set_ratio_scale_max 0.8" << "RatioScale" << "0.0 0.8";
+    QTest::newRow("analyzer_set_ratio_scale_min") << "analyzer_set_ratio_scale_min 0.2" << "RatioScale" << "0.2 1.0";
+    QTest::newRow("analyzer_set_ratio_scale_min other") << "analyzer_set_ratio_scale_min 0.2" << "DMutScale"
+                                                        << "0.0 1.0";
+    QTest::newRow("analyzer_view_normalize 0") << "analyzer_view_normalize 0" << "view.Normalized" << "off";
+    QTest::newRow("analyzer_view_enerugy_correction 1") << "analyzer_view_enerugy_correction 1" << "view.ECorrect"
+                                                        << "on";
+    QTest::newRow("analyzer_select_analysis_mode 2") << "analyzer_select_analysis_mode 2" << "mode" << "Elem";
+    QTest::newRow("analyzer_select_analysis_mode 1") << "analyzer_select_analysis_mode 1" << "mode" << "RA";
+    QTest::newRow("analyzer_select_analysis_mode 0") << "analyzer_select_analysis_mode 2\n"
+                                                        "analyzer_select_analysis_mode 0"
+                                                     << "mode" << "LCF";
+    QTest::newRow("analyzer_select_analysis_mode 3") << "analyzer_select_analysis_mode 1\n"
+                                                        "analyzer_select_analysis_mode 3"
+                                                     << "mode" << "RA";
+    QTest::newRow("analyzer_select_analysis_mode -1") << "analyzer_select_analysis_mode -1" << "mode" << "LCF";
+    QTest::newRow("analyzer_select_image_type 1") << "analyzer_select_image_type 1" << "imageType" << "1";
+    QTest::newRow("analyzer_select_image_type 2") << "analyzer_select_image_type 1\nanalyzer_select_image_type 2"
+                                                  << "imageType" << "1";
+    QTest::newRow("analyzer_select_image_type 0") << "analyzer_select_image_type 1\nanalyzer_select_image_type 0"
+                                                  << "imageType" << "0";
+    // Ids: the four rows 0..3, then dmut, rest and ratio 4, 5 and 6.
+    QTest::newRow("analyzer_select_image row") << "analyzer_select_image 2" << "refSel" << "2";
+    QTest::newRow("analyzer_select_image rest") << "analyzer_select_image 5" << "refSel" << "5";
+    QTest::newRow("analyzer_select_image 7 unchanged") << "analyzer_select_image 3\nanalyzer_select_image 7"
+                                                       << "refSel" << "3";
+    QTest::newRow("analyzer_select_image -1 unchanged") << "analyzer_select_image -1" << "refSel" << "0";
+    QTest::newRow("analyzer_target_elements text") << "analyzer_target_elements \"Cu, Fe\"" << "AElemNames"
+                                                   << "Cu, Fe";
+    QTest::newRow("analyzer_elems_sort_by_an 0") << "analyzer_elems_sort_by_an 0" << "SortByANo" << "off";
+    QTest::newRow("analyzer_elems_sort_by_an 1") << "analyzer_elems_sort_by_an 0\nanalyzer_elems_sort_by_an 1"
+                                                 << "SortByANo" << "on";
+    QTest::newRow("analyzer_elems_set_corr_th") << "analyzer_elems_set_corr_th 0.95" << "CorTh" << "0.95 0.95";
+    QTest::newRow("analyzer_elems_set_corr_th six digits") << "analyzer_elems_set_corr_th 0.99912345"
+                                                           << "CorTh" << "0.999123 0.99912345";
+    QTest::newRow("analyzer_elems_set_corr_th junk") << "analyzer_elems_set_corr_th high" << "CorTh" << "0 0";
+    // The value is the second argument; the first is not read.
+    QTest::newRow("analyzer_elems_bg_dMut") << "analyzer_elems_bg_dMut Fe-K 0.25" << "BGVDMut" << "0.25";
+    QTest::newRow("analyzer_elems_bg_dMutR") << "analyzer_elems_bg_dMutR 7 1.23456789" << "BGVDMutR" << "1.23457";
+    QTest::newRow("analyzer_elems_bg_dE") << "analyzer_elems_bg_dE x -3.5" << "BGVDE" << "-3.5";
+    QTest::newRow("analyzer_elems_bg_dE one argument") << "analyzer_elems_bg_dE 5" << "BGVDE" << "0";
+    QTest::newRow("analyzer_elems_bg_ROI") << "analyzer_elems_bg_ROI - 12345678" << "BGVROI" << "1.23457e+07";
+    QTest::newRow("analyzer_elems_bg_NROI") << "analyzer_elems_bg_NROI - 0.5 9" << "BGVNROI" << "0.5";
+}
+
+void TstBatchAnalyzer::widgetCommands()
+{
+    QFETCH(QString, statements);
+    QFETCH(QString, widget);
+    QFETCH(QString, state);
+    Body b;
+    QVERIFY(batchrun::run(b, statements));
+    QCOMPARE(stateOf(*b.analyzer, widget), state);
+    QVERIFY2(!batchrun::log(b).contains("Err:"), qPrintable(batchrun::log(b)));
+}
+
+void TstBatchAnalyzer::referenceRows_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<bool>("use");
+    QTest::addColumn<QString>("deltaE");
+    QTest::addColumn<double>("shift");
+    QTest::addColumn<bool>("victoreen");
+
+    // Rows 0 and 1 start in use, rows 2 and 3 not; every row starts with the
+    // Victoreen form and an offset of 0.
+    QTest::newRow("mode missing: Victoreen") << "analyzer_set_LCF_std 2 1 2.5 %1" << 2 << true << true << "2.5" << 2.5 << true;
+    QTest::newRow("mode vic in any case") << "analyzer_set_LCF_std 1 1 -1.25 %1 Vic" << 1 << true << true << "-1.25"
+                                          << -1.25 << true;
+    QTest::newRow("mode 0: straight lines") << "analyzer_set_LCF_std 0 1 0 %1 0" << 0 << true << true << "0" << 0.0 << false;
+    QTest::newRow("mode 2: Victoreen") << "analyzer_set_LCF_std 3 1 0 %1 2" << 3 << true << true << "0" << 0.0 << true;
+    QTest::newRow("mode text: straight lines") << "analyzer_set_LCF_std 3 1 0 %1 line" << 3 << true << true << "0"
+                                               << 0.0 << false;
+    QTest::newRow("use 0 switches it off") << "analyzer_set_LCF_std 1 0 1.23456789 %1" << 1 << true << false
+                                           << "1.23457" << 1.23456789 << true;
+    QTest::newRow("use 2 is off") << "analyzer_set_LCF_std 0 2 0 %1" << 0 << true << false << "0" << 0.0 << true;
+    // Rows that do not exist change nothing (row 0 stays as built).
+    QTest::newRow("row 4 of four") << "analyzer_set_LCF_std 4 0 3 %1 0" << 0 << false << true << "0" << 0.0 << true;
+    QTest::newRow("row -1") << "analyzer_set_LCF_std -1 0 3 %1 0" << 0 << false << true << "0" << 0.0 << true;
+}
+
+void TstBatchAnalyzer::referenceRows()
+{
+    QFETCH(QString, statement);
+    QFETCH(int, row);
+    QFETCH(bool, loaded);
+    QFETCH(bool, use);
+    QFETCH(QString, deltaE);
+    QFETCH(double, shift);
+    QFETCH(bool, victoreen);
+    Body b;
+    Analyzer &a = *b.analyzer;
+    QVERIFY(batchrun::run(b, statement.arg(kFe2O3)));
+    LCFReference *r = a.refs.at(row);
+    QCOMPARE(r->fileSelect()->loaded, loaded);
+    QCOMPARE(r->fileSelect()->ui->Use->isChecked(), use);
+    QCOMPARE(r->inUse, use);
+    QCOMPARE(r->isUsed(), loaded && use);
+    QCOMPARE(rowWidget<QLineEdit>(a, row, "DeltaE")->text(), deltaE);
+    // The field shows six digits; the shift keeps the number as written.
+    QCOMPARE(r->energyShift, shift);
+    QCOMPARE(r->offset, shift);
+    QCOMPARE(rowWidget<QCheckBox>(a, row, "IsVictreen")->isChecked(), victoreen);
+    if (loaded) {
+        // The file is loaded and normalised: edge values shown.
+        QVERIFY(r->count() > 100);
+        QVERIFY(!rowWidget<QLineEdit>(a, row, "MidE")->text().isEmpty());
+    }
+    // No other row took the file.
+    for (int i = 0; i < a.refs.size(); ++i)
+        if (i != row)
+            QVERIFY(!a.refs.at(i)->fileSelect()->loaded);
+    QVERIFY2(!batchrun::log(b).contains("Err:"), qPrintable(batchrun::log(b)));
+}
+
+void TstBatchAnalyzer::unreadableReferenceIsLogged()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString junk = dir.filePath("junk.dat");
+    QFile f(junk);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a spectrum\n");
+    f.close();
+    Body b;
+    Analyzer &a = *b.analyzer;
+    // A good file first, then one that cannot be read over it, then a file
+    // that does not exist: the row keeps no reference, the log says so, and
+    // the run goes on.
+    const QString missing = dir.filePath("missing.dat");
+    QVERIFY(batchrun::run(b, QString("analyzer_set_LCF_std 1 1 0 %1\n"
+                                     "analyzer_set_LCF_std 1 1 0 %2\n"
+                                     "analyzer_set_LCF_std 0 1 0 %3\n"
+                                     "analyzer_set_LCF_mode 1")
+                                 .arg(kFe, junk, missing)));
+    QVERIFY(!a.refs.at(1)->fileSelect()->loaded);
+    QVERIFY(!a.refs.at(1)->isUsed());
+    QCOMPARE(a.refs.at(1)->count(), 0);
+    const QString log = batchrun::log(b);
+    QVERIFY2(log.contains(QString("Err: analyzer_set_LCF_std 1 1 0 %1: cannot read the reference spectrum file %1")
+                              .arg(junk)),
+             qPrintable(log));
+    QVERIFY2(log.contains(QString("Err: analyzer_set_LCF_std 0 1 0 %1: cannot read the reference spectrum file %1")
+                              .arg(missing)),
+             qPrintable(log));
+    QCOMPARE(log.count("Err:"), 2);
+    QVERIFY(a.ui.MLCF->isChecked());
+}
+
+void TstBatchAnalyzer::selectionCommandsAnnounceTheChange()
+{
+    // The main window shows what the analysis window selects: every command
+    // that may change the selection announces it once, also when its id
+    // selects nothing.
+    struct Case
+    {
+        const char *statement;
+        int announced;
+    };
+    const Case cases[] = {
+        {"analyzer_select_image 1", 1},
+        {"analyzer_select_image 40", 1},
+        {"analyzer_select_image_type 1", 1},
+        {"analyzer_select_image_type 0", 0}, // already type 0: no change
+        {"analyzer_select_image_type 5", 0},
+    };
+    for (const Case &k : cases) {
+        Body b;
+        QSignalSpy spy(b.analyzer, &Analyzer::changedSelection);
+        QVERIFY(batchrun::run(b, k.statement));
+        QVERIFY2(spy.count() == k.announced, k.statement);
+    }
+    // The map the saving commands take follows the selected row.
+    Body b;
+    QCOMPARE(b.firstShownReference(), 0);
+    QVERIFY(batchrun::run(b, "analyzer_select_image 2"));
+    QCOMPARE(b.firstShownReference(), 2);
+    QVERIFY(batchrun::run(b, "analyzer_select_image 4"));
+    QCOMPARE(b.firstShownReference(), 0);
+}
+
+QTEST_MAIN(TstBatchAnalyzer)
+#include "tst_batchanalyzer.moc"
