@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QTextCursor>
 #include <QTextStream>
+#include <QTimer>
 
 #include "Globals.h"
 
@@ -26,6 +27,10 @@ BatchCtrl::BatchCtrl(QWidget *parent)
     : QMainWindow(parent)
 {
     setupUi(this);
+    logScroll = new QTimer(this);
+    logScroll->setSingleShot(true);
+    logScroll->setInterval(50);
+    connect(logScroll, &QTimer::timeout, BatchLogs, &QPlainTextEdit::ensureCursorVisible);
     saveDialog = newBatchFileDialog(QFileDialog::AcceptSave);
     loadDialog = newBatchFileDialog(QFileDialog::AcceptOpen);
     connect(Exec, &QPushButton::clicked, this, &BatchCtrl::execCmdsSlot);
@@ -84,9 +89,22 @@ void BatchCtrl::Log(const QString &text)
         shown.chop(1);
     qInfo().noquote() << "batch:" << shown;
     QTextCursor c = BatchLogs->textCursor();
+    const bool atEnd = !c.hasSelection() && c.atEnd();
+    // Text the user selected in the log stays: the new text goes where the
+    // cursor stands.
+    c.clearSelection();
     c.insertText(text);
-    c.movePosition(QTextCursor::End);
-    BatchLogs->setTextCursor(c);
+    if (!atEnd) {
+        c.movePosition(QTextCursor::End);
+        BatchLogs->setTextCursor(c);
+        return;
+    }
+    // The log's own cursor stood at the end and moved on with the text. The
+    // view follows it a few times a second rather than once per text: laying
+    // the log out to scroll it would take longer than a statement that only
+    // sets a field.
+    if (!logScroll->isActive())
+        logScroll->start();
 }
 
 void BatchCtrl::showCmdErr(CmdLine cmd)

@@ -11,6 +11,7 @@
 #include "ui_BatchCtrl.h"
 
 class QFileDialog;
+class QTimer;
 
 // The form is a public base so that the main window and the tests reach the
 // editor and the log as the user does.
@@ -51,6 +52,10 @@ public slots:
     // the file cannot be read.
     bool setBatchFile(QString path);
     void showCmdErr(CmdLine cmd);
+
+private:
+    // Brings the end of the log into view shortly after texts were added.
+    QTimer *logScroll = nullptr;
 };
 
 #endif

@@ -138,7 +138,15 @@ static int lookup(const QVector<CmdWordRec> &table, const QString &word, int abs
         return absent;
     const QString key = word.toUpper();
     for (const CmdWordRec &rec : table) {
-        if (rec.word.toUpper() == key)
+        // rec.word.toUpper() == key, without making the upper-case copy:
+        // the table's words are ASCII, whose letters map one to one.
+        const int n = rec.word.size();
+        if (n != key.size())
+            continue;
+        int i = 0;
+        while (i < n && rec.word.at(i).toUpper() == key.at(i))
+            ++i;
+        if (i == n)
             return rec.code;
     }
     return absent;

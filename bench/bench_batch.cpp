@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPlainTextEdit>
 
@@ -47,8 +48,15 @@ std::unique_ptr<Body> theBody;
 
 Body &body()
 {
-    if (!theBody)
+    if (!theBody) {
         theBody.reset(new Body);
+        // The file dialogs' models fill in the background after they are
+        // made: let them settle before anything is timed.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     return *theBody;
 }
 

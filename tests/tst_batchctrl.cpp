@@ -2,6 +2,7 @@
 // thread, Stop, the log, and loading and saving batch files.
 #include <QtTest>
 #include <QFileDialog>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -173,6 +174,26 @@ void TstBatchCtrl::logWithoutLineBreaks()
     w.Log("two\n");
     w.Log("three\n");
     QCOMPARE(w.BatchLogs->toPlainText(), QString("echo onetwo\nthree\n"));
+    QVERIFY(w.BatchLogs->textCursor().atEnd());
+    // A cursor the user put elsewhere takes the text there, then goes to the
+    // end, without a selection; text selected in the log is not replaced.
+    QTextCursor c = w.BatchLogs->textCursor();
+    c.setPosition(4);
+    c.setPosition(0, QTextCursor::KeepAnchor);
+    w.BatchLogs->setTextCursor(c);
+    w.Log("zero ");
+    QCOMPARE(w.BatchLogs->toPlainText(), QString("zero echo onetwo\nthree\n"));
+    QVERIFY(w.BatchLogs->textCursor().atEnd());
+    QVERIFY(!w.BatchLogs->textCursor().hasSelection());
+
+    // A shown log follows its last line.
+    w.show();
+    w.tabWidget->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (int i = 0; i < 300; i++)
+        w.Log(QString("line %1\n").arg(i));
+    QScrollBar *bar = w.BatchLogs->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
 }
 
 QTEST_MAIN(TstBatchCtrl)
