@@ -101,6 +101,8 @@ private slots:
     void seriesChangedDuringScan();
     void progressByRow();
     void unusedRowsKeepZeros();
+    void thresholdedCorrelation_data();
+    void thresholdedCorrelation();
     void startWhileRunningOnlyStops();
     void modeThatCannotAnswer_data();
     void modeThatCannotAnswer();
@@ -448,6 +450,47 @@ void TstBodyScans::unusedRowsKeepZeros()
             QCOMPARE(a->refs.at(1)->maps.at(1)->valueAt(x, y), 0.0);
         }
     }
+}
+
+void TstBodyScans::thresholdedCorrelation_data()
+{
+    QTest::addColumn<double>("correlation");
+    QTest::addColumn<double>("threshold");
+    QTest::addColumn<double>("kept");
+    QTest::newRow("equal to the threshold: kept") << 0.999 << 0.999 << 0.999;
+    QTest::newRow("above: kept") << 1.0 << 0.999 << 1.0;
+    QTest::newRow("just below: 0") << 0.99899999 << 0.999 << 0.0;
+    QTest::newRow("negative threshold") << -0.25 << -0.5 << -0.25;
+}
+
+void TstBodyScans::thresholdedCorrelation()
+{
+    // The correlation map takes the correlation of the block's answer; the
+    // thresholded map takes it too unless the threshold is greater.
+    QFETCH(double, correlation);
+    QFETCH(double, threshold);
+    QFETCH(double, kept);
+    Body b;
+    prepare(b, 1, 1);
+    Analyzer *a = b.analyzer;
+    a->selectAnalysisMode(2);
+    QVERIFY(b.startElems2DAnalysis());
+    b.stopElems2DAnalysis();
+    const int n = a->elems.size();
+    QCOMPARE(b.elemsMaps.size(), 7 * n + 2);
+    QCOMPARE(b.elemsMaps.at(7 * n), &a->elemsCorMap);
+    QCOMPARE(b.elemsMaps.at(7 * n + 1), &a->elemsCorThMap);
+    QCOMPARE(a->elemsCorMap.no(), 7 * n);
+    QCOMPARE(a->elemsCorThMap.no(), 7 * n + 1);
+    a->correlation = correlation;
+    a->corTh = threshold;
+    b.recordElemsResForAPoint();
+    const int x = b.elemsScan.curX, y = b.elemsScan.curY;
+    QCOMPARE(a->elemsCorMap.valueAt(x, y), correlation);
+    QCOMPARE(a->elemsCorThMap.valueAt(x, y), kept);
+    // The whole block, and nothing beside it.
+    QCOMPARE(a->elemsCorMap.valueAt(x + 1, y + 1), correlation);
+    QCOMPARE(a->elemsCorMap.valueAt(x + 2, y), 0.0);
 }
 
 void TstBodyScans::startWhileRunningOnlyStops()
