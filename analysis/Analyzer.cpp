@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPen>
 #include <QThread>
 
@@ -75,6 +76,14 @@ Analyzer::Analyzer(QWidget *parent)
         connect(e, &QLineEdit::editingFinished, this, &Analyzer::scaleChanged);
 
     setupElements();
+
+    // The progress labels hold "100.00" in any font, without the window
+    // moving as the number grows.
+    for (QLabel *l : {ui.Progress, ui.ElemsProgress}) {
+        const int w = l->fontMetrics().horizontalAdvance(QStringLiteral("100.00")) + 2 * l->frameWidth() + 4;
+        l->setMinimumWidth(qMax(l->minimumWidth(), w));
+        l->setMaximumWidth(qMax(l->maximumWidth(), l->minimumWidth()));
+    }
 }
 
 void Analyzer::setupElements()
@@ -98,7 +107,10 @@ void Analyzer::setupElements()
             markers.append({e->atomicNumber, e->edge, e->Name->text()});
         return markers;
     };
-    connect(ui.AElemNames, &QLineEdit::editingFinished, this, &Analyzer::newElems);
+    // Return always rebuilds the rows (also to apply Sort by A. No.); focus
+    // leaving the list rebuilds them only when the list was edited.
+    connect(ui.AElemNames, &QLineEdit::returnPressed, this, [this] { ui.AElemNames->setModified(true); });
+    connect(ui.AElemNames, &QLineEdit::editingFinished, this, &Analyzer::elemNamesEdited);
     dispGroup = new QButtonGroup;
     for (QRadioButton *r : {ui.ShowElemsDMut0, ui.ShowElemsDMutN, ui.ShowElemsCorr, ui.ShowElemsCorrTh,
                             ui.ShowElemsMutPlus, ui.ShowElemsMutMinus, ui.ShowElemsDE, ui.ShowElemsROI,

@@ -117,6 +117,10 @@ signals:
     void askRAAnalyze();
     void changedSelection();
     void setNewCorrelation(double v);
+    // The element rows were rebuilt: the old rows and their maps are deleted
+    // when control returns to the event loop, so whoever holds one of their
+    // maps (the main window's display, a running element scan) lets go now.
+    void elemRowsReplaced();
 
 private slots:
     void addNewRef();
@@ -127,6 +131,8 @@ private slots:
     void scaleChanged();
     void selectedImgChanged(bool on);
     void newElems();
+    // The element list field was left or Return was pressed in it.
+    void elemNamesEdited();
     void setElemsStd();
     void calcCorrelation();
     void recalcCorMap();
@@ -171,6 +177,10 @@ protected:
 
 private:
     void setupElements();
+    // The first element row whose Name reads name; when there is none, the
+    // row whose position name reads as (0 when it is no number), or null
+    // when that is out of range.
+    ElemCtrl *elemRowNamed(const QString &name) const;
     qint64 nextRequestId = 0;
 };
 

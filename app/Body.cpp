@@ -64,6 +64,7 @@ Body::Body(QWidget *parent)
     setupTavrix();
     setupAnalyzer();
     setupScans();
+    setupResultSelection();
     setupSaveDialogs();
     setupSpectraSaveDialog();
     setupProcButtons();

@@ -227,8 +227,7 @@ private:
     SelectDataFiles *shownSelector() const;
     // The image at the shown selector's current index, or none.
     TiffData *currentShownImage() const;
-    // The result map the display shows in result mode: none until the
-    // analysis window exists.
+    // The analysis window's selected result map, or none.
     Analyzed2DRes *selectedResult() const;
     int halfWidth() const;
     int halfHeight() const;
@@ -237,6 +236,21 @@ private:
     void clearSeries(bool i1);
     // The image size and the slider range follow the first I1 image.
     void takeImageSize();
+    // --- Result-map selection (BodyResultMaps.cpp) ---
+public slots:
+    // The analysis window's choice of map may have changed: the display
+    // takes the selected map.
+    void selectedNewRef();
+
+private slots:
+    // The analysis window rebuilt its element rows; their old maps are
+    // deleted when control returns to the event loop. A running element scan stops
+    // and the display takes the selected map of the new rows.
+    void elemRowsReplaced();
+
+private:
+    void setupResultSelection();
+
     // --- Saving results (BodySaving.cpp) ---
 public:
     QFileDialog *imageSaveDialog = nullptr;

@@ -47,11 +47,6 @@ TiffData *Body::currentShownImage() const
     return n >= 0 && n < list.size() ? list.at(n) : nullptr;
 }
 
-Analyzed2DRes *Body::selectedResult() const
-{
-    return nullptr;
-}
-
 
 int Body::halfWidth() const
 {
