@@ -299,7 +299,8 @@ void TestAnalyzer::formDefaults_data()
         {"DoElemA", "Element Analysis", 0},
         {"ElemsDispOnTime", "Disp. on TIme", 0},
         {"AskAnalyzeElems", "Analyze", -1},
-        {"ElemsProgress", "0%", -1},
+        // The correlation maps are computed once at construction.
+        {"ElemsProgress", "100.00", -1},
         {"label_11", "Target Element Names", -1},
         {"AElemNames", "", -1},
         {"SortByANo", "Sort by A. No.", 1},
@@ -351,7 +352,9 @@ void TestAnalyzer::formDefaults()
         auto *l = static_cast<QLabel *>(w);
         QVERIFY(l->alignment() & Qt::AlignHCenter);
         QVERIFY(l->frameShape() != QFrame::NoFrame);
-        QVERIFY(l->maximumWidth() <= 60);
+        // Narrow, but "100.00" fits inside the frame.
+        QVERIFY(l->maximumWidth() <= 80);
+        QVERIFY(l->minimumWidth() - 2 * l->frameWidth() >= l->fontMetrics().horizontalAdvance("100.00"));
     }
     if (name.contains("ScaleM"))
         QVERIFY(w->maximumWidth() <= 60);

@@ -486,6 +486,12 @@ void TstSaving::saveDataWithoutMap()
     QVERIFY(capture.has("selected text"));
     QVERIFY(b.lastSaveError.contains("base-0.dat"));
     QCOMPARE(listing(dir.path()), QStringList{"base-0--cBar.tif"});
+
+    // No map selected at all (element mode before any element list).
+    b.analyzer->selectAnalysisMode(2);
+    QVERIFY(!b.saveData(dir.filePath("base.tif")));
+    QVERIFY(b.lastSaveError.contains("no result map is selected"));
+    QCOMPARE(listing(dir.path()), QStringList{"base-0--cBar.tif"});
 }
 
 void TstSaving::flatDark()
