@@ -3,6 +3,7 @@
 // element rows that are rebuilt (also while a scan runs), and re-renders the
 // selected map when the colour bar moves.
 #include <QtTest>
+#include <QTemporaryDir>
 
 #include "Analyzer.h"
 #include "Body.h"
@@ -11,6 +12,8 @@
 #include "ImgDispA.h"
 #include "InitGlobals.h"
 #include "LCFReference.h"
+#include "LoadSeries.h"
+#include "SyntheticSeries.h"
 
 namespace {
 
@@ -135,23 +138,56 @@ void TstBodyResultMaps::rebuildWhileShown()
     b.ui.dispA->repaint();
 }
 
-// A rebuild while an area scan runs stops the scan before the rows go: the
-// main window and the analysis window leave continuous access.
+// Rows rebuilt while an element scan runs and one of their maps is shown:
+// the scan stops and forgets the old rows' maps, the display takes the new
+// rows' map, and the answer still in flight is dropped; nothing reads the
+// old maps once they are deleted.
 void TstBodyResultMaps::rebuildDuringScan()
 {
+    QTemporaryDir dir;
+    SyntheticSeries::Options o;
+    o.width = 24;
+    o.height = 16;
+    o.energies = SyntheticSeries::evenEnergies(7000, 7300, 40);
+    const SyntheticSeries::Series s = SyntheticSeries::write(dir.path(), o);
+    QVERIFY2(s.ok, qPrintable(s.error));
     Body b;
     Analyzer *a = b.analyzer;
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(loadSeries(b, s.i0Files, false));
+    QVERIFY(loadSeries(b, s.i1Files, true));
+    b.ui.HWidth->setText("0");
+    b.ui.VWidth->setText("0");
+    b.ui.dispA->resetImageViewWindow();
     a->selectAnalysisMode(2);
-    a->setTargetElements("Fe");
-    b.analysisRunning = true;
-    a->setContAccess(true);
+    a->setTargetElements("Fe Mn");
+    b.ui.ShowResAnalysis->setChecked(true);
+    QSignalSpy answers(a, &Analyzer::analyzeElemsFinished);
+    QVERIFY(b.startElems2DAnalysis());
+    QPointer<ElemCtrl> old = a->elems.at(0);
+    QCOMPARE(b.ui.dispA->result, &old->dmutMap);
+    QVERIFY(answers.wait(10000));
+    QVERIFY(b.analysisRunning);
+    QVERIFY(!b.elemsMaps.isEmpty());
+
     a->setTargetElements("Cu");
     QVERIFY(!b.analysisRunning);
     QVERIFY(!a->contAccess);
-    // Without a scan a rebuild changes no flag.
-    a->setTargetElements("Mn");
-    QVERIFY(!b.analysisRunning);
+    QVERIFY(b.elemsMaps.isEmpty());
+    QCOMPARE(b.ui.dispA->result, &a->elems.at(0)->dmutMap);
+    const int taken = answers.count();
     flushDeletes();
+    QVERIFY(!old);
+    QTest::qWait(200);
+    QCOMPARE(answers.count(), taken);
+    b.ui.dispA->repaint();
+    emit b.ui.CBar->cBarUpdating();
+    // A new scan records into the new rows.
+    QVERIFY(b.startElems2DAnalysis());
+    QTRY_VERIFY_WITH_TIMEOUT(!b.analysisRunning, 60000);
+    QVERIFY(a->elems.at(0)->dmutMap.imgValid);
+    QCOMPARE(a->elems.at(0)->dmutMap.width(), o.width);
 }
 
 // The Shift view keeps its map through rebuilt rows and new choices.
