@@ -269,8 +269,7 @@ void Body::cBarUpdating()
         if (shiftMap.imgValid)
             shiftMap.genImg();
     } else if (ui.ShowResAnalysis->isChecked()) {
-        if (Analyzed2DRes *r = selectedResult())
-            r->genImg();
+        setupResAnalysisImage();
     } else if (TiffData *img = currentShownImage()) {
         img->makeImage();
     }
