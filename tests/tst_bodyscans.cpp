@@ -6,9 +6,12 @@
 #include <QtTest>
 #include <QTemporaryDir>
 
+#include "AnalyzeProc.h"
 #include "Analyzer.h"
 #include "BatchCtrl.h"
 #include "CalibCtrl.h"
+#include "ElemCtrl.h"
+#include "ElementTables.h"
 #include "Body.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
@@ -43,6 +46,26 @@ double fractionAt(int x)
 double thicknessAt(int y)
 {
     return 0.6 + 0.5 * (y / 5);
+}
+
+// The two-element images: a Mn K edge whose step rises across x and an Fe K
+// edge whose step rises across y, in the same bands of 5 pixels, on a
+// sloping background.
+double mnStepAt(int x)
+{
+    return 0.5 + 0.2 * (x / 5);
+}
+double feStepAt(int y)
+{
+    return 0.6 + 0.3 * (y / 5);
+}
+double edgeOf(double e, double e0)
+{
+    return 0.5 * (1 + std::tanh((e - e0) / 4));
+}
+double twoElementMu(double mn, double fe, double e)
+{
+    return 0.1 + 2e-5 * (e - 6400) + mn * edgeOf(e, 6540) + fe * edgeOf(e, 7113);
 }
 
 QVector<double> fractionsUsed()
@@ -93,6 +116,8 @@ private slots:
     void initTestCase();
     void lcfGroundTruth_data();
     void lcfGroundTruth();
+    void elementGroundTruth_data();
+    void elementGroundTruth();
     void scanAreas_data();
     void scanAreas();
     void blockSpectraAreTheCursorSpectra_data();
@@ -126,6 +151,7 @@ private:
     MixtureSeries::References refs;
     SyntheticSeries::Series series;
     SyntheticSeries::Series single;
+    SyntheticSeries::Series twoElements;
 };
 
 void TstBodyScans::initTestCase()
@@ -146,6 +172,17 @@ void TstBodyScans::initTestCase()
     o.absorbance = [&r](int x, int y, double e) { return r.mixture(e, fractionAt(x), thicknessAt(y), Background); };
     series = SyntheticSeries::write(dir.filePath("mix"), o);
     QVERIFY2(series.ok, qPrintable(series.error));
+
+    SyntheticSeries::Options e = o;
+    e.energies.clear();
+    // The beam grows towards low energies: kept below the counts' ceiling.
+    e.beamFloor = 30000;
+    e.beamPeak = 40000;
+    for (double en = 6400; en <= 7300; en += 5)
+        e.energies << en;
+    e.absorbance = [](int x, int y, double en) { return twoElementMu(mnStepAt(x), feStepAt(y), en); };
+    twoElements = SyntheticSeries::write(dir.filePath("elements"), e);
+    QVERIFY2(twoElements.ok, qPrintable(twoElements.error));
 
     // One image pair: every block spectrum has a single point.
     o.energies = {7100};
@@ -250,6 +287,102 @@ void TstBodyScans::lcfGroundTruth()
         b.ui.ShowResAnalysis->setChecked(true);
         b.ui.dispA->result = a->refs.at(0)->maps.at(1);
         b.grab().save(d + "/scan-fraction-map.png");
+    }
+}
+
+void TstBodyScans::elementGroundTruth_data()
+{
+    QTest::addColumn<int>("half");
+    QTest::newRow("half width 0") << 0;
+    QTest::newRow("half width 2") << 2;
+}
+
+void TstBodyScans::elementGroundTruth()
+{
+    // An element scan of a two-element series: every cell's dmut is the step
+    // of the known absorbance between E0 - dE and E0 + dE (read, as the
+    // analysis does, from the series' energies by linear interpolation), the
+    // ratio map is its ratio to the target row, and all seven kinds and the
+    // two correlation maps hold what the worker answers for the block.
+    QFETCH(int, half);
+    Body b;
+    b.resize(937, 944);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(loadSeries(b, twoElements.i0Files, false));
+    QVERIFY(loadSeries(b, twoElements.i1Files, true));
+    b.ui.HWidth->setText(QString::number(half));
+    b.ui.VWidth->setText(QString::number(half));
+    b.ui.dispA->resetImageViewWindow();
+    Analyzer *a = b.analyzer;
+    a->show();
+    a->selectAnalysisMode(2);
+    a->setTargetElements("Mn,Fe");
+    QCOMPARE(a->elems.size(), 2);
+    a->setElemsDE(20);
+    const double dE = 20;
+    QVERIFY(runScan(b, a->ui.AskAnalyzeElems));
+    QCOMPARE(a->ui.ElemsProgress->text(), QString("100.00"));
+    const int n = 2;
+    QCOMPARE(b.elemsMaps.size(), 7 * n + 2);
+    for (int j = 0; j < n; ++j) {
+        ElemCtrl *row = a->elems.at(j);
+        const Analyzed2DRes *kinds[7] = {&row->dmutMap, &row->ratioMap, &row->muPlusMap, &row->muMinusMap,
+                                         &row->deMap,   &row->roiMap,   &row->nroiMap};
+        for (int k = 0; k < 7; ++k) {
+            QCOMPARE(b.elemsMaps.at(j + k * n), kinds[k]);
+            QCOMPARE(b.elemsMaps.at(j + k * n)->no(), j + k * n);
+        }
+    }
+
+    // The truth at every cell.
+    const double e0[2] = {edgeEnergy(25, 0), edgeEnergy(26, 0)};
+    QVERIFY(e0[0] > 6500 && e0[0] < 6560 && e0[1] > 7100 && e0[1] < 7130);
+    double worstDMut = 0, worstRatio = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            Spectrum mu;
+            for (double en : twoElements.energies)
+                mu.addPoint(en, twoElementMu(mnStepAt(x), feStepAt(y), en));
+            double dmut[2];
+            for (int j = 0; j < 2; ++j) {
+                dmut[j] = mu.interpolate(e0[j] + dE) - mu.interpolate(e0[j] - dE);
+                const double got = a->elems.at(j)->dmutMap.valueAt(x, y);
+                worstDMut = std::max(worstDMut, std::fabs(got - dmut[j]) / dmut[j]);
+            }
+            const double ratio = a->elems.at(1)->ratioMap.valueAt(x, y);
+            worstRatio = std::max(worstRatio, std::fabs(ratio - dmut[1] / dmut[0]) / (dmut[1] / dmut[0]));
+            QCOMPARE(a->elems.at(0)->ratioMap.valueAt(x, y), 1.0);
+        }
+    }
+    QVERIFY2(worstDMut < 1e-3, qPrintable(QString::number(worstDMut)));
+    QVERIFY2(worstRatio < 1e-3, qPrintable(QString::number(worstRatio)));
+    // The steps themselves: the Mn step grows across x, the Fe step across y.
+    QVERIFY(a->elems.at(0)->dmutMap.valueAt(W - 1, 0) > 1.5 * a->elems.at(0)->dmutMap.valueAt(0, 0));
+    QVERIFY(a->elems.at(1)->dmutMap.valueAt(0, H - 1) > 1.2 * a->elems.at(1)->dmutMap.valueAt(0, 0));
+
+    // Every kind against the worker's own answer for a few blocks' spectra.
+    AnalyzeProc proc;
+    ElemsAnswer answer;
+    connect(&proc, &AnalyzeProc::finishedAElems, this, [&answer](const ElemsAnswer &r) { answer = r; });
+    const int side = 2 * half + 1;
+    for (const QPoint &p : {QPoint(half, half), QPoint(W - 1 - half, H - 1 - half), QPoint(7 + half, 5 + half)}) {
+        const int cx = p.x() / side * side + half, cy = p.y() / side * side + half;
+        proc.analyzeSpectrumElems0(a->elemsRequest(b.shiftedSpectrumAt(cx, cy, half, half)));
+        const QVector<double> *lists[7] = {&answer.dmut, &answer.ratio, &answer.muPlus, &answer.muMinus,
+                                           &answer.de,   &answer.roi,   &answer.nroi};
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < 7; ++k)
+                QCOMPARE(b.elemsMaps.at(j + k * n)->valueAt(cx, cy), lists[k]->at(j));
+    }
+    // The correlation maps against the ratios and standard ratios of 1.
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const double r = a->elems.at(1)->ratioMap.valueAt(x, y);
+            const double cosine = (1 + r) / (std::sqrt(2.0) * std::sqrt(1 + r * r));
+            QVERIFY(std::fabs(a->elemsCorMap.valueAt(x, y) - cosine) < 1e-12);
+            QCOMPARE(a->elemsCorThMap.valueAt(x, y), a->corTh > a->elemsCorMap.valueAt(x, y) ? 0.0 : a->elemsCorMap.valueAt(x, y));
+        }
     }
 }
 
