@@ -49,14 +49,30 @@ void BlockRowSpectra::centreSums(const TiffData *img, int y, int dx, int dy, int
         out[k] = line[size_t(firstX) + size_t(k) * size_t(stepX)];
 }
 
+void BlockRowSpectra::setRawRow(int y, int dx, int dy, int w, int firstX, int stepX, int blocks)
+{
+    const size_t n = points.size();
+    const size_t nb = size_t(blocks);
+    rowBlocks = blocks;
+    i1Sums.resize(n * nb);
+    for (size_t p = 0; p < n; ++p)
+        centreSums(i1[points[p].i1], y, dx, dy, w, firstX, stepX, blocks, i1Sums.data() + p * nb);
+}
+
+void BlockRowSpectra::rawSumsOf(int k, double *out) const
+{
+    const size_t nb = size_t(rowBlocks);
+    const double *s = i1Sums.data() + size_t(k);
+    for (size_t p = 0, n = points.size(); p < n; ++p)
+        out[p] = s[p * nb];
+}
+
 void BlockRowSpectra::setRow(int y, int dx, int dy, int w, int firstX, int stepX, int blocks)
 {
     const size_t n = points.size();
     const size_t nb = size_t(blocks);
-    i1Sums.resize(n * nb);
+    setRawRow(y, dx, dy, w, firstX, stepX, blocks);
     i0Sums.resize(size_t(i0Used) * nb);
-    for (size_t p = 0; p < n; ++p)
-        centreSums(i1[points[p].i1], y, dx, dy, w, firstX, stepX, blocks, i1Sums.data() + p * nb);
     for (int k = 0; k < i0.size(); ++k) {
         const int slot = i0Slot[size_t(k)];
         if (slot >= 0)

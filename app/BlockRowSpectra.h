@@ -3,14 +3,18 @@
 // the pixels themselves for one-pixel boxes), the I0 interpolation partners
 // of every I1 energy are found once per series, and the spectra are written
 // into storage that is reused from row to row. The values equal those of
-// Body::xafsSpectrumAt point for point; the calibration walks whole areas
-// through it.
+// Body::xafsSpectrumAt point for point; the calibration and the
+// residual-absorption maps walk whole areas through it. The raw I1 box sums
+// of a row (Body::rawSpectrumAt's values) come the same way, without the I0
+// series, for the Fourier correlation.
 #ifndef KORVELIN_BLOCKROWSPECTRA_H
 #define KORVELIN_BLOCKROWSPECTRA_H
 
 #include <QVector>
 
 #include <vector>
+
+#include "AreaIterator.h"
 
 class Spectrum;
 class TiffData;
@@ -29,6 +33,23 @@ public:
     // Replaces s by the spectrum of block k of the row (points in the order
     // of the I1 series). Storage of an unshared s is reused.
     void spectrumOf(int k, Spectrum &s) const;
+
+    // Only the I1 box sums of a row of blocks (rawSumsOf), arguments as for
+    // setRow; neither the I0 sums nor the spectra are computed.
+    void setRawRow(int y, int dx, int dy, int width, int firstX, int stepX, int blocks);
+    // Writes the I1 box sums of block k of the last row (set by either
+    // setRow or setRawRow) into out, one per point, in the order of the I1
+    // series: pointCount() values.
+    void rawSumsOf(int k, double *out) const;
+    int pointCount() const { return int(points.size()); }
+
+    // Walks it from its first block: at the start of every row the row's
+    // spectra are built (only its I1 sums when rawOnly), then visit(k) is
+    // called for every block, k its index in the row. rowStarted() is
+    // called before each row after the first. The centres of the walk must
+    // lie inside the sums' width (Body::initClippedAreaScan's walk does).
+    template <typename Visit, typename RowStarted>
+    void walk(AreaIterator &it, bool rawOnly, Visit visit, RowStarted rowStarted);
 
 private:
     struct Point
@@ -51,10 +72,34 @@ private:
     // Which I0 images take part, and where their row sums are kept.
     std::vector<int> i0Slot;
     int i0Used = 0;
+    int rowBlocks = 0;            // blocks of the last row
     std::vector<double> i1Sums;   // image-major: point * blocks + block
     std::vector<double> i0Sums;   // slot-major likewise
     std::vector<double> values;   // block-major: block * points + point
     std::vector<double> line;     // box sums along the row of one image
 };
+
+template <typename Visit, typename RowStarted>
+void BlockRowSpectra::walk(AreaIterator &it, bool rawOnly, Visit visit, RowStarted rowStarted)
+{
+    const int perRow = it.blocksPerRow();
+    it.restart();
+    bool newRow = true;
+    int k = 0;
+    while (true) {
+        if (newRow) {
+            if (rawOnly)
+                setRawRow(it.curY, it.halfW, it.halfH, it.mapWidth, it.curX, it.stepX, perRow);
+            else
+                setRow(it.curY, it.halfW, it.halfH, it.mapWidth, it.curX, it.stepX, perRow);
+            k = 0;
+        }
+        visit(k++);
+        if (!it.next(newRow))
+            return;
+        if (newRow)
+            rowStarted();
+    }
+}
 
 #endif

@@ -65,6 +65,7 @@ Body::Body(QWidget *parent)
     setupAnalyzer();
     setupScans();
     setupResultSelection();
+    setupResidual();
     setupSaveDialogs();
     setupSpectraSaveDialog();
     setupProcButtons();
@@ -118,14 +119,11 @@ void Body::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-// Tool windows that are not part of this build yet: their buttons stay
-// visible but cannot be pressed.
+// Tool windows that are not part of this build yet would have their
+// buttons disabled here; every tool of the main window and of the analysis
+// window is built.
 void Body::disableToolsNotBuilt()
 {
-    for (QWidget *w : QList<QWidget *>{ui.ExecFourierA,
-                                       // the residual-absorption analysis
-                                       analyzer->ui.AskRAAnalyze})
-        w->setEnabled(false);
 }
 
 void Body::setupDataFiles()

@@ -406,6 +406,38 @@ private:
     // Reference rows and element rows as the scan's map lists were built.
     int lcfRowCount = 0;
     int elemsRowCount = 0;
+
+    // --- Residual-absorption maps and the Fourier correlation
+    // (BodyResidual.cpp). Both walk the scan area synchronously in the GUI
+    // thread, without the analysis worker.
+public:
+    // The analysis window's three residual-absorption maps (not owned),
+    // taken by each run.
+    Analyzed2DRes *raDMutOut = nullptr;
+    Analyzed2DRes *raRestOut = nullptr;
+    Analyzed2DRes *raRatioOut = nullptr;
+    double raFactor = 0;  // multiple of the jump taken from the pre-edge value
+    AreaIterator raScan;
+    double raEnergy = 0;  // eV
+
+public slots:
+    // Reads the energy and the factor from the analysis window, resets its
+    // three maps to the scan area and fills them: per block the edge jump
+    // (post-edge minus pre-edge line) and the rest (pre-edge line less the
+    // factor times the jump) at the energy. Runs to its end; the batch
+    // command "analyzer_exec_ra" calls it directly.
+    void startRA2DAnalysis();
+    // The ratio map from the rest and dmut maps, then the three renderings;
+    // the display's result map becomes the analysis window's selected one.
+    void generateRAResImage();
+    // Debug output only: for every Fourier component of the blocks' raw
+    // spectra, how its magnitude over the area correlates with the first I1
+    // image's box sums ("Res" lines).
+    void execFourierA();
+
+private:
+    void setupResidual();
+    void execRA2DAnalysis();
 };
 
 #endif

@@ -90,36 +90,25 @@ void Body::execCalibration()
     AreaIterator &it = calibScan;
     BlockRowSpectra rowSpectra(i1Images, i0Images, ui.FluoType->isChecked());
     Spectrum s;
-    const int perRow = it.blocksPerRow();
     long long count = 0;
     double sum = 0;
     double minD = 1e300;
     double maxD = -1e300;
-    it.restart();
-    bool newRow = true;
-    int k = 0;
-    while (true) {
-        if (newRow) {
-            rowSpectra.setRow(it.curY, it.halfW, it.halfH, it.mapWidth, it.curX, it.stepX, perRow);
-            k = 0;
-        }
-        if (it.centreInMap()) {
-            rowSpectra.spectrumOf(k, s);
-            const double d = s.crossX(0.5, Spectrum::Rising) - eStd;
-            shiftMap.setData(it.curX, it.curY, it.halfW, it.halfH, d);
-            ++count;
-            sum += d;
-            if (d < minD)
-                minD = d;
-            if (d > maxD)
-                maxD = d;
-        }
-        ++k;
-        if (!it.next(newRow))
-            break;
-        if (newRow)
-            qDebug() << "progress" << double(it.curY - it.y0) / double(it.y1 - it.y0) * 100;
-    }
+    auto block = [&](int k) {
+        if (!it.centreInMap())
+            return;
+        rowSpectra.spectrumOf(k, s);
+        const double d = s.crossX(0.5, Spectrum::Rising) - eStd;
+        shiftMap.setData(it.curX, it.curY, it.halfW, it.halfH, d);
+        ++count;
+        sum += d;
+        if (d < minD)
+            minD = d;
+        if (d > maxD)
+            maxD = d;
+    };
+    rowSpectra.walk(it, false, block,
+                    [&] { qDebug() << "progress" << double(it.curY - it.y0) / double(it.y1 - it.y0) * 100; });
     const double mean = sum / double(count);
     calibCtrl->DEMin->setText(QString::number(minD, 'g', 6));
     calibCtrl->DEMax->setText(QString::number(maxD, 'g', 6));
@@ -127,6 +116,7 @@ void Body::execCalibration()
 
     // Second pass over the same blocks: the spread about the mean.
     double squares = 0;
+    bool newRow;
     it.restart();
     do {
         if (it.centreInMap()) {

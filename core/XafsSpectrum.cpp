@@ -36,6 +36,21 @@ void XafsSpectrum::fitAndNormalize(bool victoreenForm, double h)
     normalize(h);
 }
 
+void XafsSpectrum::fitLines(bool victoreenForm)
+{
+    // EdgeLine::fit leaves the previous fit of a line when the series is
+    // too short for the form (2 points or fewer straight, 3 or fewer
+    // Victoreen).
+    if (count() <= (victoreenForm ? 3 : 2)) {
+        preEdge.clear();
+        postEdge.clear();
+        return;
+    }
+    const double h = halfHeightEnergy();
+    preEdge.fit(*this, h + preStart, h + preEnd, victoreenForm);
+    postEdge.fit(*this, h + postStart, h + postEnd, victoreenForm);
+}
+
 void XafsSpectrum::normalize()
 {
     normalize(halfHeightEnergy());

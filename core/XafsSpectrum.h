@@ -35,6 +35,12 @@ public:
     void refit(bool victoreen);
     // Fits both lines around the half-height energy, then normalises.
     void fitAndNormalize(bool victoreen);
+    // Only the two lines of fitAndNormalize, for callers that read nothing
+    // else (E0, the jump and the curves stay as they were). A series too
+    // short for the form leaves both lines without points, as they are in a
+    // spectrum built from it, so that an object refilled point by point
+    // never keeps the lines of its previous series.
+    void fitLines(bool victoreen);
     // E0, edge jump and the four curves from the current lines.
     void normalize();
     // Windows, plainText, victoreen, e0, edgeJump and energyShift back to

@@ -72,10 +72,10 @@ void TstBodyAnalyzer::showButton()
     QVERIFY(b.analyzer);
     QVERIFY(!b.analyzer->isVisible());
     QVERIFY(b.ui.ShowAnalyzer->isEnabled());
-    // The area scans are built; the residual-absorption analysis is not yet.
+    // The area scans and the residual-absorption analysis are built.
     QVERIFY(b.analyzer->ui.AskAnalyze->isEnabled());
     QVERIFY(b.analyzer->ui.AskAnalyzeElems->isEnabled());
-    QVERIFY(!b.analyzer->ui.AskRAAnalyze->isEnabled());
+    QVERIFY(b.analyzer->ui.AskRAAnalyze->isEnabled());
     b.show();
     QVERIFY(QTest::qWaitForWindowExposed(&b));
     QTest::mouseClick(b.ui.ShowAnalyzer, Qt::LeftButton);
