@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDebug>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -167,7 +168,7 @@ void raTightLoop(const QVector<TiffData *> &i1, const QVector<TiffData *> &i0, b
     for (double r : out.rest)
         m = r < m ? r : m;
     for (size_t i = 0; i < cells; i++)
-        out.ratio[i] = (out.rest[i] - m) / (out.dmut[i] + out.rest[i] - m);
+        out.ratio[i] = (out.rest[i] - m) / (out.dmut[i] + (out.rest[i] - m));
 }
 
 void BM_ResidualAgainstTightLoop(benchmark::State &state)
@@ -225,7 +226,7 @@ void faTightLoop(const QVector<TiffData *> &i1, FFTCalc &fft, std::vector<double
     shh.assign(size_t(n), 0.0);
     sgh.assign(size_t(n), 0.0);
     sgg = 0;
-    std::vector<double> raw(size_t(n));
+    std::vector<double> raw(static_cast<size_t>(n));
     for (int y = 0; y < FaSize; y++) {
         for (int x = 0; x < FaSize; x++) {
             for (int i = 0; i < n; i++)
@@ -255,6 +256,7 @@ void BM_FourierAgainstTightLoop(benchmark::State &state)
         const auto t0 = std::chrono::steady_clock::now();
         faTightLoop(b.i1Images, fft, shh, sgh, sgg);
         const auto t1 = std::chrono::steady_clock::now();
+        captured().clear();
         capturing = !checked;
         b.execFourierA();
         capturing = false;
