@@ -43,6 +43,19 @@ void setCorrelationThreshold(Body &b, const CmdLine &c)
     QMetaObject::invokeMethod(&a, "recalcCorMap", Qt::DirectConnection);
 }
 
+// The residual-absorption maps, computed to their end before the next
+// statement; a run that cannot happen is logged.
+void execResidualAbsorption(Body &b, const CmdLine &c)
+{
+    AreaIterator area;
+    if (b.i1Images.isEmpty())
+        b.batchLog(QStringLiteral("Err: %1: no I1 images are loaded\n").arg(c.line));
+    else if (!b.initClippedAreaScan(area))
+        b.batchLog(QStringLiteral("Err: %1: no block of the area lies inside the image\n").arg(c.line));
+    else
+        b.startRA2DAnalysis();
+}
+
 // The background values: the value is the second argument, the first is
 // not read.
 template <QLineEdit *Ui_AElemsConds::*field>
@@ -63,6 +76,7 @@ void addAnalyzerCommands(BatchCommands &t)
     t.add(62, [](Body &b, const CmdLine &c) { an(b).selectImageType(C::intArg(c, 0)); return true; });
     t.add(63, [](Body &b, const CmdLine &c) { an(b).setRaEnergy(C::realArg(c, 0)); return true; });
     t.add(64, [](Body &b, const CmdLine &c) { an(b).setRaFactor(C::realArg(c, 0)); return true; });
+    t.add(65, [](Body &b, const CmdLine &c) { execResidualAbsorption(b, c); return true; });
     t.add(66, [](Body &b, const CmdLine &c) { an(b).setFixedScale(C::flagArg(c, 0)); return true; });
     // Both windows take the value, each applied to the maps at once.
     t.add(67, [](Body &b, const CmdLine &c) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "Analyzer.h"
+#include "BatchRun.h"
 #include "Body.h"
 #include "CalibCtrl.h"
 #include "ColorBar.h"
@@ -92,6 +93,7 @@ private slots:
     void fourierAgainstDirectTransform_data();
     void fourierAgainstDirectTransform();
     void fourierOfOneImage();
+    void batchCommand();
     void cleanupTestCase();
 
 private:
@@ -468,6 +470,33 @@ void TstBodyResidual::fourierOfOneImage()
     QCOMPARE(f[3], f[2]);
     QCOMPARE(f[4], f[2]);
     QCOMPARE(f[5], QString("1"));
+}
+
+// "analyzer_exec_ra" runs the analysis before the next statement, with the
+// fields the statements before it set; a run that cannot happen is logged.
+void TstBodyResidual::batchCommand()
+{
+    Body &b = loadedBody();
+    wholeImage(b, 1, 1);
+    b.calibCtrl->TargetBGSimple->setChecked(true);
+    QVERIFY(batchrun::run(b, "analyzer_set_ra_energy 7150\nanalyzer_set_ra_factor 0\nanalyzer_exec_ra\n"
+                             "analyzer_set_ra_factor 3"));
+    QVERIFY2(!batchrun::log(b).contains("Err:"), qPrintable(batchrun::log(b)));
+    QCOMPARE(b.raEnergy, 7150.0);
+    QCOMPARE(b.raFactor, 0.0); // read when the analysis ran
+    b.showXafsSpectrum(4, 4);
+    QCOMPARE(b.analyzer->raRestMap.valueAt(4, 4), b.analyzer->lastSpectrum.preEdge.interpolate(7150.0));
+
+    select(b, QRectF(-9, -9, 5, 5));
+    QVERIFY(batchrun::run(b, "analyzer_exec_ra"));
+    QVERIFY2(batchrun::log(b).contains("Err: analyzer_exec_ra: no block of the area lies inside the image"),
+             qPrintable(batchrun::log(b)));
+    wholeImage(b, 1, 1);
+
+    Body empty;
+    QVERIFY(batchrun::run(empty, "analyzer_exec_ra"));
+    QVERIFY2(batchrun::log(empty).contains("Err: analyzer_exec_ra: no I1 images are loaded"),
+             qPrintable(batchrun::log(empty)));
 }
 
 void TstBodyResidual::cleanupTestCase()
