@@ -87,6 +87,8 @@ private slots:
     void buttonsAndDefaults();
     void mapsAreTheCursorLines_data();
     void mapsAreTheCursorLines();
+    void displayShowsTheSelectedMap_data();
+    void displayShowsTheSelectedMap();
     void uncoveredCellsGiveTheMinimum();
     void nonFiniteRatioRenders();
     void nothingWithoutImages();
@@ -281,6 +283,33 @@ void TstBodyResidual::mapsAreTheCursorLines()
         dmut.img()->scaled(w * 20, h * 20).save(QString("%1/ra-dmut-%2.png").arg(QString(png), tag));
         ratio.img()->scaled(w * 20, h * 20).save(QString("%1/ra-ratio-%2.png").arg(QString(png), tag));
     }
+}
+
+// In residual-absorption mode the analysis window's "Show" choice picks one
+// of the three maps; the run makes it the display's.
+void TstBodyResidual::displayShowsTheSelectedMap_data()
+{
+    QTest::addColumn<int>("choice"); // after the reference rows
+    QTest::newRow("dmut") << 0;
+    QTest::newRow("rest") << 1;
+    QTest::newRow("ratio") << 2;
+}
+
+void TstBodyResidual::displayShowsTheSelectedMap()
+{
+    QFETCH(int, choice);
+    Body b;
+    QVERIFY(loadBoth(b, small));
+    wholeImage(b, 1, 1);
+    b.analyzer->selectAnalysisMode(1);
+    b.analyzer->selectImage(b.analyzer->refs.size() + choice);
+    // Chosen before any run: there is no map to show yet.
+    b.ui.ShowResAnalysis->setChecked(true);
+    QVERIFY(b.ui.dispA->result == nullptr);
+    b.startRA2DAnalysis();
+    Analyzed2DRes *maps[] = {&b.analyzer->raDMutMap, &b.analyzer->raRestMap, &b.analyzer->raRatioMap};
+    QCOMPARE(b.ui.dispA->result, maps[choice]);
+    QVERIFY(b.ui.dispA->resultMode);
 }
 
 void TstBodyResidual::uncoveredCellsGiveTheMinimum()
