@@ -2,6 +2,7 @@
 // series, the selectors' cut and skip fields, and the energy panels.
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 
 #include "BatchCommands.h"
 #include "Body.h"
@@ -83,8 +84,12 @@ void setRefFile(Body &b, const CmdLine &c, bool i1)
     Ui::EngOfFilesSetup *e = energyOf(b, i1);
     e->FromRefFile->setChecked(!file.isEmpty());
     e->RefFilePath->setText(file);
-    if (!file.isEmpty())
-        selectorOf(b, i1)->eofSetup->refFileSelected(file);
+    if (file.isEmpty())
+        return;
+    // The panel reports a file it cannot read only in the debug output.
+    if (!QFile(file).open(QIODevice::ReadOnly))
+        b.batchLog(QStringLiteral("Err: %1: cannot read the reference scan file %2\n").arg(c.line, file));
+    selectorOf(b, i1)->eofSetup->refFileSelected(file);
 }
 
 } // namespace

@@ -57,6 +57,9 @@ QString stateOf(Body &b, const QString &what)
         if (w == "EvenInEnergy") return e->EvenInEnergy->isChecked() ? "on" : "off";
         if (w == "EvenInAngle") return e->EvenInAngle->isChecked() ? "on" : "off";
         if (w == "DisplayUnit") return QString::number(e->DisplayUnit->currentIndex());
+        if (w == "FromRefFile") return e->FromRefFile->isChecked() ? "on" : "off";
+        if (w == "RefFilePath") return e->RefFilePath->text();
+        if (w == "refEnergies") return QString::number(sel->eofSetup->refEnergies.size());
     }
     if (what.startsWith("Cfg.")) {
         SaveDataCfg *cfg = b.saveDataCfg;
@@ -152,6 +155,21 @@ void TstBatchExec::widgetCommands_data()
     QTest::newRow("eng_calc_disp_unit_i0 3 unchanged")
         << "eng_calc_disp_unit_i0 1\neng_calc_disp_unit_i0 3" << "I0.DisplayUnit" << "1";
     QTest::newRow("eng_calc_disp_unit_i1 negative") << "eng_calc_disp_unit_i1 -1" << "I1.DisplayUnit" << "-1";
+    QTest::newRow("eng_calc_delta_i0") << "eng_calc_delta_i0 0.1234567" << "I0.Delta" << "0.123457";
+    QTest::newRow("eng_calc_end_i0") << "eng_calc_end_i0 7100.25" << "I0.End" << "7100.25";
+    QTest::newRow("eng_calc_num_i0") << "eng_calc_num_i0 7.9" << "I0.NumOfPoints" << "0";
+    QTest::newRow("eng_calc_even_in_eng_i1") << "eng_calc_even_in_eng_i1 1" << "I1.EvenInEnergy" << "on";
+    QTest::newRow("eng_calc_even_in_eng_i1 0 cannot switch off")
+        << "eng_calc_even_in_eng_i1 1\neng_calc_even_in_eng_i1 0"
+                                                                 << "I1.EvenInEnergy" << "on";
+    const QString scan = KORVELIN_FIXTURES "/spectrum/fe_metal.9809";
+    QTest::newRow("eng_by_ref_i0") << "eng_by_ref_i0 " + scan << "I0.FromRefFile" << "on";
+    QTest::newRow("eng_by_ref_i0 path") << "eng_by_ref_i0 " + scan << "I0.RefFilePath" << scan;
+    QTest::newRow("eng_by_ref_i1 angles read") << "eng_by_ref_i1 " + scan << "I1.refEnergies" << "348";
+    // An empty name cannot switch the chosen radio off; the path is emptied.
+    QTest::newRow("eng_by_ref_i1 empty") << "eng_by_ref_i1 " + scan + "\neng_by_ref_i1" << "I1.FromRefFile" << "on";
+    QTest::newRow("eng_by_ref_i1 empty path") << "eng_by_ref_i1 " + scan + "\neng_by_ref_i1" << "I1.RefFilePath"
+                                              << "";
     QTest::newRow("set_fluo_type") << "set_fluo_type 1" << "FluoType" << "on";
     QTest::newRow("set_band_w") << "set_band_w 7" << "HWidth" << "7";
     QTest::newRow("set_band_w negative") << "set_band_w -3" << "HWidth" << "0";
@@ -225,6 +243,11 @@ void TstBatchExec::energyPanelSlots()
     QCOMPARE(e->Start->text(), QString("7000"));
     QCOMPARE(e->Delta->text(), QString("2.5"));
     QCOMPARE(e->End->text(), QString("7027.5")); // Start + NumOfPoints x Delta
+    // End and the number of points give Delta.
+    QVERIFY(runBatch(b, "eng_calc_num_i1 10\neng_calc_end_i1 7050"));
+    QCOMPARE(e->Delta->text(), QString("5"));
+    QVERIFY(runBatch(b, "eng_calc_num_i0 4\neng_calc_base_i0 100\neng_calc_delta_i0 2\neng_calc_end_i0 120"));
+    QCOMPARE(b.ui.SelectI0Files->eofSetup->ui->Delta->text(), QString("5"));
     // The I0 panel stays as it was.
     QCOMPARE(b.ui.SelectI0Files->eofSetup->ui->Delta->text() == "2.5", false);
 }
@@ -260,6 +283,13 @@ void TstBatchExec::loadsReleaseTheNextStatementAtTheirEnd()
     QVERIFY(runBatch(b, QString("load_I0_files_of_pattern new %1/ nothing*.tif").arg(dir.path())));
     QCOMPARE(b.i0Images.size(), 0);
     QVERIFY(logOf(b).contains("Err: load_I0_files_of_pattern new"));
+
+    // Clearing one series leaves the other.
+    QVERIFY(runBatch(b, QString("load_I0_files_of_pattern new %1/ I0_*.tif\nclear_I0_files").arg(dir.path())));
+    QCOMPARE(b.i0Images.size(), 0);
+    QCOMPARE(b.i1Images.size(), series.i1Files.size() + 2);
+    QVERIFY(runBatch(b, "clear_I1_files"));
+    QCOMPARE(b.i1Images.size(), 0);
 }
 
 void TstBatchExec::userLoadDuringRunDoesNotRelease()
@@ -297,6 +327,11 @@ void TstBatchExec::loadFailuresAreLogged()
     QVERIFY2(logOf(b).contains(QString("Err: load_I1_files new %1 %2: 1 of 2 image files could not be read")
                                    .arg(series.i1Files.at(0), missing)),
              qPrintable(logOf(b)));
+    // A reference scan file that cannot be read.
+    const QString noScan = dir.filePath("missing.9809");
+    QVERIFY(runBatch(b, "eng_by_ref_i0 " + noScan));
+    QVERIFY2(logOf(b).contains(QString("Err: eng_by_ref_i0 %1: cannot read the reference scan file %1").arg(noScan)),
+             qPrintable(logOf(b)));
 }
 
 void TstBatchExec::regionAndView()
@@ -331,6 +366,10 @@ void TstBatchExec::regionAndView()
     // Pictures of the view: written, or an "Err:" line with the reason.
     QVERIFY(runBatch(b, QString("save_image %1/view.png").arg(dir.path())));
     QVERIFY(QFile::exists(dir.filePath("view.png")));
+    QVERIFY(!logOf(b).contains("Err:"));
+    // With a number tag before the suffix.
+    QVERIFY(runBatch(b, QString("save_image_w_num %1/view.png 7").arg(dir.path())));
+    QVERIFY(QFile::exists(dir.filePath("view-7.png")));
     QVERIFY(!logOf(b).contains("Err:"));
     QVERIFY(runBatch(b, QString("save_image %1/no/such/dir/view.png").arg(dir.path())));
     QVERIFY2(logOf(b).contains(QString("Err: save_image %1/no/such/dir/view.png: ").arg(dir.path())),
