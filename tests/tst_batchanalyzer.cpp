@@ -3,6 +3,7 @@
 // reference rows, the LCF/MLCF, residual-absorption and scale fields, the
 // result-map selection, the element rows and their background values.
 #include <QtTest>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QTemporaryDir>
 
@@ -10,7 +11,10 @@
 #include "Analyzer.h"
 #include "BatchRun.h"
 #include "Body.h"
+#include "ElemCtrl.h"
+#include "ImgDispA.h"
 #include "InitGlobals.h"
+#include "SyntheticSeries.h"
 #include "LCFReference.h"
 #include "Tavrix.h"
 #include "XafsFileSelect.h"
@@ -64,6 +68,21 @@ QString stateOf(Analyzer &a, const QString &what)
     return "unknown " + what;
 }
 
+// The element rows in display order, one "Name use target show noNeg dE
+// ROIs-ROIe thDMut" per row, rows separated by " | ".
+QString elemRows(Analyzer &a)
+{
+    QStringList rows;
+    for (ElemCtrl *e : qAsConst(a.elems)) {
+        auto text = [e](const char *n) { return e->findChild<QLineEdit *>(QLatin1String(n))->text(); };
+        auto on = [e](const char *n) { return e->findChild<QAbstractButton *>(QLatin1String(n))->isChecked() ? "1" : "0"; };
+        rows << QString("%1 %2%3%4%5 %6 %7-%8 %9")
+                    .arg(text("Name"), on("Use"), on("MainTarget"), on("Show"), on("NoNeg"), text("PrePostDE"),
+                         text("ROIs"), text("ROIe"), text("ThDMut"));
+    }
+    return rows.join(" | ");
+}
+
 } // namespace
 
 class TstBatchAnalyzer : public QObject
@@ -76,7 +95,13 @@ private slots:
     void referenceRows_data();
     void referenceRows();
     void unreadableReferenceIsLogged();
+    void elementRows_data();
+    void elementRows();
+    void elementSelectionShowsTheMap();
+    void scaleCommandsApplyTheWindows();
     void selectionCommandsAnnounceTheChange();
+    void correlationThresholdRecomputesTheMaps();
+    void mapsSavedAfterAScan();
 };
 
 void TstBatchAnalyzer::initTestCase()
@@ -268,6 +293,113 @@ void TstBatchAnalyzer::unreadableReferenceIsLogged()
     QVERIFY(a.ui.MLCF->isChecked());
 }
 
+void TstBatchAnalyzer::elementRows_data()
+{
+    QTest::addColumn<QString>("statements");
+    QTest::addColumn<QString>("rows");
+
+    // Each row: name, the Use Target Show NoNeg boxes, dE, ROI and dmut
+    // threshold. New rows have the form's values; the first row is target
+    // and shown.
+    const QString list = "analyzer_target_elements \"Cu, Fe\"\n";
+    const QString tail = " 20 7000-7005 0.1";
+    const QString fe = "Fe-K 1111" + tail, cu = "Cu-K 1001" + tail;
+    const QString sorted = fe + " | " + cu;
+    QTest::newRow("list sorted by atomic number") << list << sorted;
+    QTest::newRow("list as typed") << "analyzer_elems_sort_by_an 0\n" + list
+                                   << "Cu-K 1111" + tail + " | Fe-K 1001" + tail;
+    QTest::newRow("no rows yet") << "analyzer_elems_set_deVs 5\nanalyzer_elems_set_use 0 0" << "";
+    QTest::newRow("analyzer_elems_set_deVs every row")
+        << list + "analyzer_elems_set_deVs 12.3456789"
+        << "Fe-K 1111 12.3457 7000-7005 0.1 | Cu-K 1001 12.3457 7000-7005 0.1";
+    QTest::newRow("analyzer_elems_set_use by name") << list + "analyzer_elems_set_use Cu-K 0"
+                                                    << fe + " | Cu-K 0001" + tail;
+    QTest::newRow("analyzer_elems_set_use by number") << list + "analyzer_elems_set_use 1 0"
+                                                      << fe + " | Cu-K 0001" + tail;
+    QTest::newRow("analyzer_elems_set_use unknown name is row 0") << list + "analyzer_elems_set_use Zz-K 0"
+                                                                  << "Fe-K 0111" + tail + " | " + cu;
+    QTest::newRow("analyzer_elems_set_use row out of range") << list + "analyzer_elems_set_use 2 0" << sorted;
+    QTest::newRow("analyzer_elems_set_use 2 is off") << list + "analyzer_elems_set_use Fe-K 2"
+                                                     << "Fe-K 0111" + tail + " | " + cu;
+    QTest::newRow("analyzer_elems_roi") << list + "analyzer_elems_roi Cu-K 8950.123456 9100"
+                                        << fe + " | Cu-K 1001 20 8950.12-9100 0.1";
+    QTest::newRow("analyzer_elems_thdmut") << list + "analyzer_elems_thdmut Fe-K 0.0123456789"
+                                           << "Fe-K 1111 20 7000-7005 0.0123457 | " + cu;
+    QTest::newRow("analyzer_elems_thdmut unknown name") << list + "analyzer_elems_thdmut Mn-K 0.5" << sorted;
+    QTest::newRow("analyzer_elems_no_neg off") << list + "analyzer_elems_no_neg Cu-K 0"
+                                               << fe + " | Cu-K 1000" + tail;
+    QTest::newRow("analyzer_elems_no_neg on again") << list + "analyzer_elems_no_neg Cu-K 0\nanalyzer_elems_no_neg Cu-K 1"
+                                                    << sorted;
+    QTest::newRow("analyzer_elems_select_target by name") << list + "analyzer_elems_select_target Cu-K"
+                                                          << "Fe-K 1011" + tail + " | Cu-K 1101" + tail;
+    QTest::newRow("analyzer_elems_select_show by number") << list + "analyzer_elems_select_show 1"
+                                                          << "Fe-K 1101" + tail + " | Cu-K 1011" + tail;
+    QTest::newRow("analyzer_elems_select_show out of range") << list + "analyzer_elems_select_show 7" << sorted;
+}
+
+void TstBatchAnalyzer::elementRows()
+{
+    QFETCH(QString, statements);
+    QFETCH(QString, rows);
+    Body b;
+    QVERIFY(batchrun::run(b, statements));
+    QCOMPARE(elemRows(*b.analyzer), rows);
+    QVERIFY2(!batchrun::log(b).contains("Err:"), qPrintable(batchrun::log(b)));
+}
+
+void TstBatchAnalyzer::elementSelectionShowsTheMap()
+{
+    // Selecting a row or a display radio shows the selected map in the
+    // main window's result view at once.
+    Body b;
+    Analyzer &a = *b.analyzer;
+    QVERIFY(batchrun::run(b, "analyzer_select_analysis_mode 2\nanalyzer_target_elements Fe,Cu\n"
+                             "select_disp_image 3\nanalyzer_elems_select_show Cu-K"));
+    QVERIFY(b.ui.dispA->resultMode);
+    QVERIFY(a.selectedResult());
+    QCOMPARE(b.ui.dispA->result, a.selectedResult());
+    QCOMPARE(a.selectedResult(), &a.elems.at(1)->dmutMap);
+    QVERIFY(batchrun::run(b, "analyzer_elems_select_target Cu-K\nanalyzer_elems_select_disp_mode 1"));
+    QCOMPARE(b.ui.dispA->result, &a.elems.at(1)->ratioMap);
+    QVERIFY(a.ui.ShowElemsDMutN->isChecked());
+    // Number 9 is no display radio: the selection stays.
+    QVERIFY(batchrun::run(b, "analyzer_elems_select_disp_mode 9"));
+    QVERIFY(a.ui.ShowElemsDMutN->isChecked());
+    QVERIFY(batchrun::run(b, "analyzer_elems_select_disp_mode 2"));
+    QCOMPARE(b.ui.dispA->result, &a.elemsCorMap);
+}
+
+void TstBatchAnalyzer::scaleCommandsApplyTheWindows()
+{
+    // "analyzer_set_scale_max" sets the dmut window and applies it, then the
+    // ratio window and applies it again: the maps of both kinds get the
+    // value, and the selection is announced twice.
+    Body b;
+    Analyzer &a = *b.analyzer;
+    QVERIFY(batchrun::run(b, "analyzer_target_elements Fe"));
+    QSignalSpy spy(&a, &Analyzer::changedSelection);
+    QVERIFY(batchrun::run(b, "analyzer_set_scale_max 2.5"));
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(a.refs.at(0)->maps.at(0)->fixedMax, 2.5);
+    QCOMPARE(a.refs.at(0)->maps.at(1)->fixedMax, 2.5);
+    QCOMPARE(a.raDMutMap.fixedMax, 2.5);
+    QCOMPARE(a.raRatioMap.fixedMax, 2.5);
+    QCOMPARE(a.elems.at(0)->dmutMap.fixedMax, 2.5);
+    QCOMPARE(a.raRestMap.fixedMin, 0.0);
+    spy.clear();
+    QVERIFY(batchrun::run(b, "analyzer_set_ratio_scale_min 0.25\nanalyzer_set_dMut_scale_min -1"));
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(a.refs.at(0)->maps.at(1)->fixedMin, 0.25);
+    QCOMPARE(a.refs.at(0)->maps.at(0)->fixedMin, -1.0);
+    QCOMPARE(a.elems.at(0)->nroiMap.fixedMin, -1.0);
+    // Fixed scale for every map, once per change of the box.
+    spy.clear();
+    QVERIFY(batchrun::run(b, "analyzer_set_fixed_scale 1\nanalyzer_set_fixed_scale 1"));
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(a.raRatioMap.fixedScale);
+    QVERIFY(a.elems.at(0)->deMap.fixedScale);
+}
+
 void TstBatchAnalyzer::selectionCommandsAnnounceTheChange()
 {
     // The main window shows what the analysis window selects: every command
@@ -298,6 +430,59 @@ void TstBatchAnalyzer::selectionCommandsAnnounceTheChange()
     QCOMPARE(b.firstShownReference(), 2);
     QVERIFY(batchrun::run(b, "analyzer_select_image 4"));
     QCOMPARE(b.firstShownReference(), 0);
+}
+
+void TstBatchAnalyzer::correlationThresholdRecomputesTheMaps()
+{
+    Body b;
+    Analyzer &a = *b.analyzer;
+    a.ui.ElemsProgress->setText("x");
+    QSignalSpy spy(&a, &Analyzer::changedSelection);
+    QVERIFY(batchrun::run(b, "analyzer_elems_set_corr_th 0.5"));
+    QCOMPARE(a.corTh, 0.5);
+    // The maps were computed again over the last scanned area: the progress
+    // ends at 100 and the selection is announced.
+    QCOMPARE(a.ui.ElemsProgress->text(), QString("100.00"));
+    QCOMPARE(spy.count(), 1);
+}
+
+void TstBatchAnalyzer::mapsSavedAfterAScan()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    SyntheticSeries::Options o;
+    o.width = 8;
+    o.height = 6;
+    o.energies = SyntheticSeries::evenEnergies(7020, 7300, 60);
+    const SyntheticSeries::Series series = SyntheticSeries::write(dir.filePath("s"), o);
+    QVERIFY2(series.ok, qPrintable(series.error));
+    Body b;
+    const QString d = dir.path();
+    // Before any scan no map has an image: nothing is written, and the log
+    // says so.
+    QVERIFY(batchrun::run(b, QString("save_all_images %1/all.png").arg(d)));
+    QVERIFY2(batchrun::log(b).contains(QString("Err: save_all_images %1/all.png: ").arg(d)), qPrintable(batchrun::log(b)));
+    QVERIFY(batchrun::run(b, QString("set_band_w 1\nset_band_h 1\n"
+                                     "load_I0_files_of_pattern new %1/s/ I0_*.tif\n"
+                                     "load_I1_files_of_pattern new %1/s/ I1_*.tif\n"
+                                     "analyzer_set_LCF_std 0 1 0 %2\nanalyzer_set_LCF_std 1 1 0 %3\n"
+                                     "analyzer_exec_LCF\n"
+                                     "analyzer_select_image 1\n"
+                                     "save_data_as_tiff %1/map\n"
+                                     "save_all_images %1/all.png")
+                                 .arg(d, kFe, kFe2O3)));
+    QVERIFY2(!batchrun::log(b).contains("Err:"), qPrintable(batchrun::log(b)));
+    // The map is numbered by the reference row shown: row 1.
+    QVERIFY(QFile::exists(dir.filePath("map-1.tif")));
+    QVERIFY(!QFile::exists(dir.filePath("map-0.tif")));
+    // Every map of the two used rows as a picture, row then kind.
+    for (const char *name : {"all-0-0.png", "all-1-0.png", "all-0-1.png", "all-1-1.png"})
+        QVERIFY2(QFile::exists(dir.filePath(name)), name);
+    QVERIFY(!QFile::exists(dir.filePath("all-2-0.png")));
+    // With a residual-absorption radio shown in LCF mode no map is selected.
+    QVERIFY(batchrun::run(b, QString("analyzer_select_image 4\nsave_data_as_tiff %1/none").arg(d)));
+    QVERIFY(!QFile::exists(dir.filePath("none-0.tif")));
+    QVERIFY2(batchrun::log(b).contains(QString("Err: save_data_as_tiff %1/none: ").arg(d)), qPrintable(batchrun::log(b)));
 }
 
 QTEST_MAIN(TstBatchAnalyzer)
