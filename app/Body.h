@@ -142,8 +142,9 @@ public:
     // untouched) without I1 images or when no block centre of the walk lies
     // inside the image; otherwise every centre does. The calibration walks
     // it, and so can every area operation that must not visit blocks
-    // outside the image.
+    // outside the image. The second form takes the half sizes given.
     bool initClippedAreaScan(AreaIterator &it) const;
+    bool initClippedAreaScan(AreaIterator &it, int halfW, int halfH) const;
 
     CalibCtrl *calibCtrl = nullptr;
     AreaIterator calibScan;

@@ -44,6 +44,11 @@ XafsSpectrum Body::shiftedSpectrumAt(int x, int y, int dx, int dy) const
 
 bool Body::initClippedAreaScan(AreaIterator &it) const
 {
+    return initClippedAreaScan(it, halfWidth(), halfHeight());
+}
+
+bool Body::initClippedAreaScan(AreaIterator &it, int halfW, int halfH) const
+{
     if (i1Images.isEmpty() || !i1Images.first())
         return false;
     const int w = int(i1Images.first()->width);
@@ -53,7 +58,7 @@ bool Body::initClippedAreaScan(AreaIterator &it) const
     if (clipped.isEmpty())
         return false;
     AreaIterator a;
-    a.init(w, h, halfWidth(), halfHeight(), clipped, -1, -1);
+    a.init(w, h, halfW, halfH, clipped, -1, -1);
     // Inside the image the centres of the walk only grow from the first one:
     // when it lies inside, all do.
     if (!a.centreInMap())

@@ -70,7 +70,8 @@ bool Body::scanCanStart(ScanKind kind, AreaIterator &it)
         return refuse(QStringLiteral("the analysis window is not in LCF/MLCF mode"));
     if (kind == ScanKind::Elems && !analyzer->ui.DoElemA->isChecked())
         return refuse(QStringLiteral("the analysis window is not in element mode"));
-    if (!initClippedAreaScan(it))
+    // A negative half width typed into the form counts as 0.
+    if (!initClippedAreaScan(it, std::max(0, halfWidth()), std::max(0, halfHeight())))
         return refuse(QStringLiteral("no block of the area lies inside the image"));
     return true;
 }

@@ -418,9 +418,9 @@ void TstBodyScans::scanAreas_data()
     QTest::newRow("selection past the edge: clipped")
         << "selection" << QRect(QPoint(16, 7), QPoint(29, 14)) << 1 << 1
         << QVector<QPoint>{{17, 8}};
-    QTest::newRow("negative half widths count as their size")
-        << "selection" << QRect(QPoint(0, 0), QPoint(5, 2)) << -1 << -1
-        << QVector<QPoint>{{1, 1}, {4, 1}};
+    QTest::newRow("negative half widths count as 0")
+        << "selection" << QRect(QPoint(0, 0), QPoint(2, 1)) << -1 << -3
+        << QVector<QPoint>{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}};
 }
 
 void TstBodyScans::scanAreas()
@@ -448,7 +448,7 @@ void TstBodyScans::scanAreas()
     QCOMPARE(a->ui.Progress->text(), QString("100.00"));
 
     // Exactly the cells of the blocks have values; every other cell is 0.
-    const QSet<QPair<int, int>> cells = cellsOf(centres, std::abs(hw), std::abs(hh));
+    const QSet<QPair<int, int>> cells = cellsOf(centres, std::max(0, hw), std::max(0, hh));
     const Analyzed2DRes *fraction = a->refs.at(0)->maps.at(1);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
