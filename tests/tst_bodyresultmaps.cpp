@@ -8,6 +8,7 @@
 #include "Analyzer.h"
 #include "Body.h"
 #include "ColorBar.h"
+#include "DrawingTestUtil.h"
 #include "ElemCtrl.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
@@ -171,7 +172,7 @@ void TstBodyResultMaps::rebuildDuringScan()
     QVERIFY(b.analysisRunning);
     QVERIFY(!b.elemsMaps.isEmpty());
 
-    a->setTargetElements("Cu");
+    a->setTargetElements("Fe");
     QVERIFY(!b.analysisRunning);
     QVERIFY(!a->contAccess);
     QVERIFY(b.elemsMaps.isEmpty());
@@ -186,8 +187,14 @@ void TstBodyResultMaps::rebuildDuringScan()
     // A new scan records into the new rows.
     QVERIFY(b.startElems2DAnalysis());
     QTRY_VERIFY_WITH_TIMEOUT(!b.analysisRunning, 60000);
-    QVERIFY(a->elems.at(0)->dmutMap.imgValid);
-    QCOMPARE(a->elems.at(0)->dmutMap.width(), o.width);
+    // The Fe edge step grows with the thickness down the image.
+    const Analyzed2DRes &fe = a->elems.at(0)->dmutMap;
+    QVERIFY(fe.imgValid);
+    QCOMPARE(fe.width(), o.width);
+    QVERIFY(fe.valueAt(3, 0) > 0.2);
+    QVERIFY(fe.valueAt(3, o.height - 1) > 2 * fe.valueAt(3, 0));
+    b.ui.dispA->repaint();
+    savePicture(b.grab().toImage(), QStringLiteral("main-window-element-map.png"));
 }
 
 // The Shift view keeps its map through rebuilt rows and new choices.
