@@ -79,6 +79,20 @@ QStringList listing(const QString &dir)
     return names;
 }
 
+// Distinct maps in the analysis window, 3 x 2 blocks of 3 x 3 pixels on
+// an 8 x 5 area each (centres x 1, 4, 7 and y 1, 4), so that a saved file
+// tells which map it came from.
+void fillAnalyzerMaps(Analyzer &a)
+{
+    const QRectF area(0, 0, 8, 5);
+    fillMap(*a.refs.at(0)->maps.at(0), 8, 5, 1, area, QVector<double>(6, 9));
+    fillMap(*a.refs.at(1)->maps.at(0), 8, 5, 1, area, {12, -3, 5, 0, 10, 2.5});
+    fillMap(*a.refs.at(1)->maps.at(1), 8, 5, 1, area, {1, 2, 3, 4, 5, 6});
+    fillMap(a.raDMutMap, 8, 5, 1, area, QVector<double>(6, 7));
+    for (Analyzed2DRes *m : {a.refs.at(0)->maps.at(0), a.refs.at(1)->maps.at(0), a.refs.at(1)->maps.at(1), &a.raDMutMap})
+        m->genImg();
+}
+
 } // namespace
 
 class TstSaving : public QObject
@@ -97,6 +111,10 @@ private slots:
     void pictures();
     void saveDataWithoutMap();
     void flatDark();
+    void selectedMapTiff_data();
+    void selectedMapTiff();
+    void selectedMapText_data();
+    void selectedMapText();
     void allImages();
     void japaneseFolder();
     void failures_data();
@@ -517,6 +535,138 @@ void TstSaving::flatDark()
     QCOMPARE(flat.values, QVector<quint16>(16 * 12, 1));
     QCOMPARE(int(dark.width), 16);
     QCOMPARE(dark.values, QVector<quint16>(16 * 12, 0));
+}
+
+void TstSaving::selectedMapTiff_data()
+{
+    QTest::addColumn<int>("mode");    // 0 LCF/MLCF, 1 residual absorption
+    QTest::addColumn<int>("imageId"); // the radio of the selection group
+    QTest::addColumn<int>("type");    // 0 amount (DMut), 1 fraction (Ratio)
+    QTest::addColumn<bool>("fixed");
+    QTest::addColumn<bool>("asAnalyzed");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("tiffW");
+    QTest::addColumn<int>("tiffH");
+    QTest::addColumn<QVector<quint16>>("pixels");
+
+    // Defaults: fixed window 0 .. 10, one pixel per block.
+    const QVector<quint16> amount{65535, 0, 32767, 0, 65535, 16383};
+    QTest::newRow("second row's amount map, as analysed")
+        << 0 << 1 << 0 << true << true << "base-1.tif" << 3 << 2 << amount;
+    QTest::newRow("second row's fraction map")
+        << 0 << 1 << 1 << true << true << "base-1.tif" << 3 << 2
+        << QVector<quint16>{6553, 13107, 19660, 26214, 32767, 39321};
+    // Image size: every pixel holds its block's value, the last column of
+    // blocks clipped to the area.
+    QVector<quint16> cells;
+    for (int y = 0; y < 5; y++)
+        for (int x = 0; x < 8; x++)
+            cells << amount.at(x / 3 + 3 * (y / 3));
+    QTest::newRow("second row's amount map, image size") << 0 << 1 << 0 << true << false << "base-1.tif" << 8 << 5
+                                                         << cells;
+    auto own = [](double v) { return quint16((v + 3) / 15 * 65535.0); };
+    QTest::newRow("second row's amount map, its own range")
+        << 0 << 1 << 0 << false << true << "base-1.tif" << 3 << 2
+        << QVector<quint16>{own(12), own(-3), own(5), own(0), own(10), own(2.5)};
+    // No reference row's Show button checked: the number is 0.
+    QTest::newRow("residual-absorption map") << 1 << 4 << 0 << true << true << "base-0.tif" << 3 << 2
+                                             << QVector<quint16>(6, 45874);
+}
+
+void TstSaving::selectedMapTiff()
+{
+    // The map the main window shows is saved, numbered by the first
+    // reference row whose Show button is checked, with the colour bar
+    // beside it.
+    QFETCH(int, mode);
+    QFETCH(int, imageId);
+    QFETCH(int, type);
+    QFETCH(bool, fixed);
+    QFETCH(bool, asAnalyzed);
+    QFETCH(QString, file);
+    QFETCH(int, tiffW);
+    QFETCH(int, tiffH);
+    QFETCH(QVector<quint16>, pixels);
+
+    QTemporaryDir dir;
+    Body b;
+    Analyzer &a = *b.analyzer;
+    fillAnalyzerMaps(a);
+    a.selectAnalysisMode(mode);
+    a.selectImage(imageId);
+    a.selectImageType(type);
+    b.ui.ShowResAnalysis->setChecked(true);
+    Analyzed2DRes *shown = b.ui.dispA->result;
+    QVERIFY(shown);
+    QVERIFY(shown == a.selectedResult());
+    b.saveDataCfg->setSaveTiffScaleFixed(fixed);
+    b.saveDataCfg->setSaveTiffAsAnalyzed(asAnalyzed);
+
+    QVERIFY2(b.saveData(dir.filePath("base.tif")), qPrintable(b.lastSaveError));
+    const QString bar = QString(file).replace(".tif", "--cBar.tif");
+    QCOMPARE(listing(dir.path()), QStringList({bar, file}));
+    const IndependentRead r = readIndependently(dir.filePath(file));
+    QVERIFY(r.ok);
+    QCOMPARE(int(r.width), tiffW);
+    QCOMPARE(int(r.height), tiffH);
+    QCOMPARE(int(r.bits), 16);
+    QCOMPARE(r.values, pixels);
+    // The bar is the main window's, drawn for the map shown.
+    QCOMPARE(QImage(dir.filePath(bar)).size(), QSize(ColorBar::pixmapWidth, ColorBar::pixmapHeight));
+    // Saving changes nothing of the map.
+    QVERIFY(b.ui.dispA->result == shown);
+    QVERIFY(shown->imgValid);
+}
+
+void TstSaving::selectedMapText_data()
+{
+    QTest::addColumn<bool>("comma");
+    QTest::addColumn<bool>("list");
+    QTest::addColumn<QString>("bytes");
+    QTest::newRow("comma separated, X Y Val")
+        << true << true << "1,1,1.23457\n4,1,-1e-07\n7,1,1.23457e+06\n1,4,0\n4,4,42\n7,4,2.5\n";
+    QTest::newRow("space separated, X Y Val")
+        << false << true << "1 1 1.23457\n4 1 -1e-07\n7 1 1.23457e+06\n1 4 0\n4 4 42\n7 4 2.5\n";
+    QTest::newRow("comma separated, Val1 Val2") << true << false << "1.23457,-1e-07,1.23457e+06\n0,42,2.5\n";
+    QTest::newRow("space separated, Val1 Val2") << false << false << "1.23457 -1e-07 1.23457e+06\n0 42 2.5\n";
+}
+
+void TstSaving::selectedMapText()
+{
+    // The text of the map shown, exactly: the options of the panel (set while
+    // its text group is disabled, as a batch does), the name dir/base-n.dat
+    // whatever the suffix given, and the data even while the display shows
+    // the processed values.
+    QFETCH(bool, comma);
+    QFETCH(bool, list);
+    QFETCH(QString, bytes);
+
+    QTemporaryDir dir;
+    Body b;
+    Analyzer &a = *b.analyzer;
+    fillAnalyzerMaps(a);
+    Analyzed2DRes *map = a.refs.at(2)->maps.at(0);
+    fillMap(*map, 8, 5, 1, QRectF(0, 0, 8, 5), {1.23456789, -1e-7, 1234567, 0, 42, 2.5});
+    map->deglitch2(0.1);
+    map->selectProcImg(true);
+    a.selectImage(2);
+    b.ui.ShowResAnalysis->setChecked(true);
+    QVERIFY(b.ui.dispA->result == map);
+
+    SaveDataCfg &cfg = *b.saveDataCfg;
+    comma ? cfg.setSaveTextAsCSV() : cfg.setSaveTextAsSSV();
+    list ? cfg.setSaveTextAsXYVal() : cfg.setSaveTextAsValValVal();
+    // Through saveData in the text format: numbered by the Show row.
+    cfg.setSaveAsText();
+    QVERIFY2(b.saveData(dir.filePath("map.txt")), qPrintable(b.lastSaveError));
+    QCOMPARE(listing(dir.path()), QStringList{"map-2.dat"});
+    QCOMPARE(readText(dir.filePath("map-2.dat")), bytes);
+    // Directly, with the number given (the batch's way), also while the TIFF
+    // format is chosen.
+    cfg.setSaveAsTiff();
+    QVERIFY2(b.saveDataAsText(dir.filePath("other.tif"), 5), qPrintable(b.lastSaveError));
+    QCOMPARE(readText(dir.filePath("other-5.dat")), bytes);
+    QCOMPARE(listing(dir.path()), QStringList({"map-2.dat", "other-5.dat"}));
 }
 
 void TstSaving::allImages()
