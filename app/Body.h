@@ -21,6 +21,7 @@
 #include "FFTCalc.h"
 #include "ImgProc.h"
 #include "Spectrum.h"
+#include "TransposedImageCache.h"
 #include "XafsSpectrum.h"
 #include "ui_Body.h"
 
@@ -61,6 +62,10 @@ public:
     // Profile along image row line (alongRow) or column line: ln(S0/S1) of
     // the boxes of the shown I1 image, or the I0 box sums.
     Spectrum profileAt(bool alongRow, int line, int dx, int dy, bool i1Shown) const;
+    // Transposed copies of the shown image and of its I0 pair, made on the
+    // first column profile after the shown image or the series changes:
+    // the column profile then reads contiguous memory.
+    mutable TransposedImageCache columnCopies;
 
     Ui::Body ui;
     QThread *i1Thread = nullptr;

@@ -96,34 +96,38 @@ Spectrum Body::profileAt(bool alongRow, int line, int dx, int dy, bool i1) const
         return s;
     const TiffData *img = list.at(n);
     // The box sums of the whole line at once, and for the I1 view those of
-    // the two I0 images that the interpolation at this image's energy uses.
+    // the two I0 images that the interpolation at this image's energy uses;
+    // columns from their transposed copies.
+    auto sumsOf = [&](const TiffData *t, double *out) {
+        if (alongRow)
+            t->boxSumsAlongLine(true, line, dx, dy, length, out);
+        else
+            columnCopies.boxSumsAlongColumn(t, seriesRevision, line, dx, dy, length, out);
+    };
     std::vector<double> s1(static_cast<size_t>(length)), s0a, s0b;
-    img->boxSumsAlongLine(alongRow, line, dx, dy, length, s1.data());
+    sumsOf(img, s1.data());
+    if (!i1) {
+        s.fill(length, [&](int c) { return DataPoint{double(c), s1[size_t(c)]}; });
+        return s;
+    }
     int a = -1, b = -1;
-    if (i1) {
-        interpolationPair(i0Images, img->energy, a, b);
-        for (auto [k, sums] : {std::make_pair(a, &s0a), std::make_pair(b, &s0b)}) {
-            if (k < 0)
-                continue;
-            sums->assign(size_t(length), 0.0);
-            if (const TiffData *i0 = i0Images.at(k))
-                i0->boxSumsAlongLine(alongRow, line, dx, dy, length, sums->data());
-        }
+    interpolationPair(i0Images, img->energy, a, b);
+    for (auto [k, sums] : {std::make_pair(a, &s0a), std::make_pair(b, &s0b)}) {
+        if (k < 0)
+            continue;
+        sums->assign(size_t(length), 0.0);
+        if (const TiffData *i0 = i0Images.at(k))
+            sumsOf(i0, sums->data());
     }
     const double ea = a >= 0 && i0Images.at(a) ? i0Images.at(a)->energy : 0;
     const double eb = b >= 0 && i0Images.at(b) ? i0Images.at(b)->energy : 0;
-    s.reserve(length);
-    for (int c = 0; c < length; c++) {
+    s.fill(length, [&](int c) {
         const double v = s1[size_t(c)];
-        if (!i1) {
-            s.addPoint(c, v);
-            continue;
-        }
         double i0Sum = 1.0; // no I0 images
         if (a >= 0)
             i0Sum = a == b ? s0a[size_t(c)] : linearInterpolate(img->energy, ea, s0a[size_t(c)], eb, s0b[size_t(c)]);
-        s.addPoint(c, v * i0Sum > 0 ? std::log(i0Sum / v) : 1);
-    }
+        return DataPoint{double(c), v * i0Sum > 0 ? std::log(i0Sum / v) : 1};
+    });
     return s;
 }
 

@@ -2,7 +2,9 @@
 // I1 image, the I0 sums interpolated by energy, the normalisation, the raw
 // spectrum and both profiles; once without painting (target: at most
 // 0.25 ms median) and once with the paints of the display, the profiles and
-// the plot window.
+// the plot window. The column profile reads transposed copies of the shown
+// image and its I0 pair, made on the first move after the shown image
+// changes: that first move is measured on its own.
 //
 // 200 I1 and 200 I0 images of 2048 x 2048 pixels (3.2 GB) held as the
 // loader holds them, half widths 2.
@@ -87,6 +89,7 @@ struct Fixture
         body->imageW = Size;
         body->imageH = Size;
         body->show();
+        body->ui.SelectI1Files->select(Images / 2);
         body->showData(Images / 2);
         QApplication::processEvents();
     }
@@ -110,33 +113,67 @@ void reportPercentiles(benchmark::State &state, std::vector<double> &ms)
     state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
 }
 
+// One move at (x, y) without painting, as showXafsSpectrum and
+// onMouseMovedInDispA compute it; its time in milliseconds.
+double moveMs(Body &b, int x, int y)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    // As showXafsSpectrum: the spectrum and the raw I1 sums in one pass.
+    Spectrum s, raw;
+    b.spectraAt(x, y, 2, 2, &s, &raw);
+    const XafsSpectrum xs(s, false, 0);
+    const Spectrum h = b.hProfileAt(y, 1, 2, true);
+    const Spectrum v = b.vProfileAt(x, 2, 1, true);
+    benchmark::DoNotOptimize(xs.edgeJump);
+    benchmark::DoNotOptimize(raw.count() + h.count() + v.count());
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Moves over one shown image (its transposed copies made before the first).
 void BM_CursorMoveCompute(benchmark::State &state)
 {
     Body &b = *fixture().body;
     int k = 0;
     std::vector<double> ms;
+    const int made = b.columnCopies.copiesMade();
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
         const int x = 100 + (k * 37) % 1800, y = 100 + (k * 53) % 1800;
         k++;
-        // As showXafsSpectrum: the spectrum and the raw I1 sums in one pass.
-        Spectrum s, raw;
-        b.spectraAt(x, y, 2, 2, &s, &raw);
-        const XafsSpectrum xs(s, false, 0);
-        const Spectrum h = b.hProfileAt(y, 1, 2, true);
-        const Spectrum v = b.vProfileAt(x, 2, 1, true);
-        benchmark::DoNotOptimize(xs.edgeJump);
-        benchmark::DoNotOptimize(raw.count() + h.count() + v.count());
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(moveMs(b, x, y));
     }
     reportPercentiles(state, ms);
+    state.counters["copies_made"] = b.columnCopies.copiesMade() - made;
 }
 BENCHMARK(BM_CursorMoveCompute)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The first move after the shown I1 image changes to one far from the last,
+// so that neither it nor its I0 pair has a transposed copy yet: the move
+// makes three. The change itself (the display rendering the image) is not
+// timed.
+void BM_FirstMoveAfterImageChange(benchmark::State &state)
+{
+    Body &b = *fixture().body;
+    int k = 0;
+    std::vector<double> ms;
+    const int made = b.columnCopies.copiesMade();
+    for (auto _ : state) {
+        state.PauseTiming();
+        k++;
+        b.ui.SelectI1Files->select((Images / 2 + k * 67) % Images);
+        state.ResumeTiming();
+        ms.push_back(moveMs(b, 100 + (k * 37) % 1800, 100 + (k * 53) % 1800));
+    }
+    reportPercentiles(state, ms);
+    state.counters["copies_per_move"] = double(b.columnCopies.copiesMade() - made) / double(qMax(k, 1));
+    b.ui.SelectI1Files->select(Images / 2);
+}
+BENCHMARK(BM_FirstMoveAfterImageChange)->Unit(benchmark::kMillisecond)->Iterations(60);
+
 // For comparison in the same run: a plain loop touching the cache lines a
-// move reads (the 5 x 5 box of every image, and the strips of the shown I1
-// image and of two I0 images that the row and column profiles read), one
-// independent load per line.
+// move reads from the images as loaded (the 5 x 5 box of every image, and
+// the strips of the shown I1 image and of two I0 images that the row and
+// column profiles need), one independent load per line. The move itself
+// reads the column strips from the transposed copies instead.
 void BM_TouchSameLines(benchmark::State &state)
 {
     Body &b = *fixture().body;

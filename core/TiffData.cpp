@@ -20,6 +20,10 @@
 #include <limits>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // Lets a loader thread hand images over through queued signals.
 static const int s_tiffDataPointerType = qRegisterMetaType<TiffData *>("TiffData*");
 
@@ -213,6 +217,25 @@ void TiffData::boxSums(const TiffData *const *images, size_t count, int x, int y
 
 namespace {
 
+// prefix[i] for i = 1 .. length: the sum of the pixels of stored rows
+// [v0, v1] at positions below i, summed per position in S first.
+template <typename T, typename S>
+void addRowsAndPrefix(const TiffData &t, qint64 v0, qint64 v1, qint64 length, quint64 *prefix)
+{
+    std::vector<S> strip(size_t(length), 0);
+    S *st = strip.data();
+    for (qint64 v = v0; v <= v1; v++) {
+        const T *row = static_cast<const T *>(t.storedRow(size_t(v)));
+        for (qint64 u = 0; u < length; u++)
+            st[u] += row[u];
+    }
+    quint64 sum = 0;
+    for (qint64 u = 0; u < length; u++) {
+        sum += st[u];
+        prefix[u + 1] = sum;
+    }
+}
+
 // Running sums of integer pixels: exact, so every box equals boxSum's.
 template <typename T>
 void integerBoxSumsAlongLine(const TiffData &t, qint64 rowCount, bool alongRow, int line, qint64 ax, qint64 ay,
@@ -228,15 +251,12 @@ void integerBoxSumsAlongLine(const TiffData &t, qint64 rowCount, bool alongRow, 
     // prefix[i] = sum of the strip's pixels at stored positions below i.
     std::vector<quint64> prefix(size_t(length) + 1, 0);
     if (across0 <= across1) {
-        if (alongRow) {
-            std::vector<quint64> strip(size_t(length), 0);
-            for (qint64 v = across0; v <= across1; v++) {
-                const T *row = static_cast<const T *>(t.storedRow(size_t(v)));
-                for (qint64 u = 0; u < length; u++)
-                    strip[size_t(u)] += row[u];
-            }
-            for (qint64 u = 0; u < length; u++)
-                prefix[size_t(u) + 1] = prefix[size_t(u)] + strip[size_t(u)];
+        if (alongRow && sizeof(T) == 2 && across1 - across0 < 65537) {
+            // Sums of up to 65537 16-bit pixels fit 32 bits: twice as many
+            // per vector instruction as 64-bit sums.
+            addRowsAndPrefix<T, quint32>(t, across0, across1, length, prefix.data());
+        } else if (alongRow) {
+            addRowsAndPrefix<T, quint64>(t, across0, across1, length, prefix.data());
         } else {
             for (qint64 v = 0; v < length; v++) {
                 const T *row = static_cast<const T *>(t.storedRow(size_t(v)));
@@ -247,13 +267,24 @@ void integerBoxSumsAlongLine(const TiffData &t, qint64 rowCount, bool alongRow, 
             }
         }
     }
+    // Box c covers the stored positions [c - half - shift, c + half - shift]:
+    // its sum is prefix[hi] - prefix[lo] with both ends held in [0, length]
+    // (0 for a box outside the strip). Inside [cA, cB) no end needs holding.
     const qint64 half = alongRow ? ax : ay;
     const qint64 shift = alongRow ? t.xShift : t.yShift;
-    for (int c = 0; c < count; c++) {
-        const qint64 p0 = qMax<qint64>(qint64(c) - half - shift, 0);
-        const qint64 p1 = qMin<qint64>(qint64(c) + half - shift, length - 1);
-        out[c] = (across0 > across1 || p0 > p1) ? 0.0 : double(prefix[size_t(p1) + 1] - prefix[size_t(p0)]);
+    auto held = [&](qint64 i) { return prefix[size_t(qBound<qint64>(0, i, length))]; };
+    const qint64 cA = qBound<qint64>(0, half + shift, count);
+    const qint64 cB = qBound<qint64>(cA, length - half + shift, count);
+    for (qint64 c = 0; c < cA; c++)
+        out[c] = double(qint64(held(c - half - shift + 1 + 2 * half) - held(c - half - shift)));
+    if (cA < cB) {
+        const quint64 *lo = prefix.data() + (cA - half - shift);
+        const quint64 *hi = lo + (2 * half + 1);
+        for (qint64 i = 0; i < cB - cA; i++)
+            out[cA + i] = double(qint64(hi[i] - lo[i])); // below 2^63: signed converts alike
     }
+    for (qint64 c = cB; c < count; c++)
+        out[c] = double(qint64(held(c - half - shift + 1 + 2 * half) - held(c - half - shift)));
 }
 
 } // namespace
@@ -277,6 +308,93 @@ void TiffData::boxSumsAlongLine(bool alongRow, int line, int dx, int dy, int cou
             out[c] = alongRow ? boxSum(c, line, dx, dy) : boxSum(line, c, dx, dy);
         return;
     }
+}
+
+namespace {
+
+// out[u * outStep + v] = in[v * inStep + u] for u < w, v < h. Tile by tile,
+// so that the rows read and the rows written of a tile stay in the cache;
+// within a tile 8 x 8 pixels at a time through vector unpacks, down the
+// tile first, so that each line written is filled before the next.
+void transpose16(const quint16 *in, size_t inStep, quint16 *out, size_t outStep, size_t w, size_t h)
+{
+    const size_t tile = 64;
+    for (size_t v0 = 0; v0 < h; v0 += tile) {
+        const size_t v1 = qMin(v0 + tile, h);
+        for (size_t u0 = 0; u0 < w; u0 += tile) {
+            const size_t u1 = qMin(u0 + tile, w);
+            size_t u = u0;
+#ifdef __SSE2__
+            for (; u + 8 <= u1; u += 8) {
+                size_t v = v0;
+                for (; v + 8 <= v1; v += 8) {
+                    __m128i a[8];
+                    for (size_t i = 0; i < 8; i++)
+                        a[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + (v + i) * inStep + u));
+                    const __m128i b0 = _mm_unpacklo_epi16(a[0], a[1]), b1 = _mm_unpackhi_epi16(a[0], a[1]);
+                    const __m128i b2 = _mm_unpacklo_epi16(a[2], a[3]), b3 = _mm_unpackhi_epi16(a[2], a[3]);
+                    const __m128i b4 = _mm_unpacklo_epi16(a[4], a[5]), b5 = _mm_unpackhi_epi16(a[4], a[5]);
+                    const __m128i b6 = _mm_unpacklo_epi16(a[6], a[7]), b7 = _mm_unpackhi_epi16(a[6], a[7]);
+                    const __m128i c0 = _mm_unpacklo_epi32(b0, b2), c1 = _mm_unpackhi_epi32(b0, b2);
+                    const __m128i c2 = _mm_unpacklo_epi32(b1, b3), c3 = _mm_unpackhi_epi32(b1, b3);
+                    const __m128i c4 = _mm_unpacklo_epi32(b4, b6), c5 = _mm_unpackhi_epi32(b4, b6);
+                    const __m128i c6 = _mm_unpacklo_epi32(b5, b7), c7 = _mm_unpackhi_epi32(b5, b7);
+                    // Column u + k of the eight rows.
+                    const __m128i d[8] = {_mm_unpacklo_epi64(c0, c4), _mm_unpackhi_epi64(c0, c4),
+                                          _mm_unpacklo_epi64(c1, c5), _mm_unpackhi_epi64(c1, c5),
+                                          _mm_unpacklo_epi64(c2, c6), _mm_unpackhi_epi64(c2, c6),
+                                          _mm_unpacklo_epi64(c3, c7), _mm_unpackhi_epi64(c3, c7)};
+                    for (size_t k = 0; k < 8; k++)
+                        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + (u + k) * outStep + v), d[k]);
+                }
+                for (; v < v1; v++) // the last rows of a tile shorter than 8
+                    for (size_t k = u; k < u + 8; k++)
+                        out[k * outStep + v] = in[v * inStep + k];
+            }
+#endif
+            for (; u < u1; u++) // the last columns of a tile
+                for (size_t v = v0; v < v1; v++)
+                    out[u * outStep + v] = in[v * inStep + u];
+        }
+    }
+}
+
+} // namespace
+
+bool TiffData::makeTransposeOf(const TiffData &src)
+{
+    xShift = yShift = 0;
+    const quint64 srcRows = qMin<quint64>(src.height, src.rows.size());
+    if ((src.pixelType != Tiff16 && src.pixelType != Img16) || !src.rowStride || srcRows == 0 || src.width == 0) {
+        freeRows();
+        pixelType = NoData;
+        width = height = 0;
+        return false;
+    }
+    // The block of an earlier copy of the same size is written over: fresh
+    // memory costs a page fault and a zeroed page per 4 KB.
+    const quint64 rowBytes = srcRows * sizeof(quint16);
+    const bool reuse = pixelType == Img16 && rowStride == rowBytes && rows.size() == src.width
+                       && pixelBlock.size() == rowBytes * src.width;
+    width = quint32(srcRows);
+    height = src.width;
+    pixelBytes = 2;
+    if (!reuse) {
+        freeRows();
+        pixelType = Img16;
+        if (!allocateRows(rowBytes)) {
+            freeRows();
+            pixelType = NoData;
+            width = height = 0;
+            return false;
+        }
+    }
+    minValue = src.minValue;
+    maxValue = src.maxValue;
+    transpose16(static_cast<const quint16 *>(src.pixelBlock.data()), size_t(src.rowStride / sizeof(quint16)),
+                static_cast<quint16 *>(pixelBlock.data()), size_t(rowStride / sizeof(quint16)), src.width,
+                size_t(srcRows));
+    return true;
 }
 
 void interpolationPair(const QVector<TiffData *> &images, double energy, int &a, int &b)

@@ -68,6 +68,12 @@ public:
     // dx, dy) with x = line (along a column), written to out: the same values,
     // from one pass over the strip of stored pixels with running sums.
     void boxSumsAlongLine(bool alongRow, int line, int dx, int dy, int count, double *out) const;
+    // Makes this image the transpose of src's stored 16-bit pixels: row u
+    // holds column u of src (width and height swapped), so that sums down a
+    // column of src read contiguous memory. No shift and no display image;
+    // the extrema are src's. False, and this left without pixels, when src
+    // holds no 16-bit rows in a block or the memory cannot be had.
+    bool makeTransposeOf(const TiffData &src);
 
     // (Re)builds displayBuffer and image from the pixels through the main
     // colour bar, applying the shift as pixelAt does. GUI thread only.

@@ -54,6 +54,7 @@ private slots:
     void cursorSpectrum_data();
     void cursorSpectrum();
     void labelsAndProfiles();
+    void profilesEqualBoxSums();
     void clearingBlanksOnlyTheShownSeries_data();
     void clearingBlanksOnlyTheShownSeries();
     void extremeHalfSizes_data();
@@ -361,6 +362,94 @@ void TstBody::labelsAndProfiles()
         b.grab().save(d + "/body.png");
         b.plotWindow->grab().save(d + "/body-plot.png");
     }
+}
+
+// The row and column profiles through the shown image equal ln(S0/S1) of
+// box sums taken one by one (S0 interpolated between the I0 pair), or the I0
+// box sums in the I0 view: along every row and column, edges included, after
+// the shown image changes, while the shown image is shifted (as the
+// alignment shifts it), and after both series are loaded again with other
+// pixels.
+void TstBody::profilesEqualBoxSums()
+{
+    Body b;
+    QVERIFY(showLoaded(b));
+    auto expected = [&](const TiffData *img, bool i1, int x, int y, int dx, int dy) {
+        const double s1 = boxSumOf(img, x, y, dx, dy);
+        if (!i1)
+            return s1;
+        const double s0 = interpolateSums(b.i0Images, img->energy,
+                                          [&](int k) { return boxSumOf(b.i0Images[k], x, y, dx, dy); });
+        return s1 * s0 > 0 ? std::log(s0 / s1) : 1.0;
+    };
+    // Every profile of the shown image; false (with a message) at the first
+    // point that differs.
+    auto profilesRight = [&](const QString &when) {
+        const bool i1 = b.ui.ShowData->isChecked();
+        const SelectDataFiles *selector = i1 ? b.ui.SelectI1Files : b.ui.SelectI0Files;
+        const TiffData *img = (i1 ? b.i1Images : b.i0Images).at(selector->ui->Selected->currentIndex());
+        const int halves[][2] = {{2, 1}, {0, 0}, {20, 3}};
+        for (const auto &h : halves)
+            for (bool alongRow : {false, true}) {
+                const int lines = alongRow ? b.imageH : b.imageW;
+                const int length = alongRow ? b.imageW : b.imageH;
+                for (int line = 0; line < lines; line++) {
+                    const Spectrum p =
+                        alongRow ? b.hProfileAt(line, h[0], h[1], i1) : b.vProfileAt(line, h[0], h[1], i1);
+                    if (p.count() != length) {
+                        qWarning() << when << "profile of" << p.count() << "points";
+                        return false;
+                    }
+                    for (int c = 0; c < length; c++) {
+                        const double want = alongRow ? expected(img, i1, c, line, h[0], h[1])
+                                                     : expected(img, i1, line, c, h[0], h[1]);
+                        if (p.yAt(c) != want || p.xAt(c) != c) {
+                            qWarning() << when << (alongRow ? "row" : "column") << line << "point" << c << "half sizes"
+                                       << h[0] << h[1] << ":" << p.yAt(c) << "!=" << want;
+                            return false;
+                        }
+                    }
+                }
+            }
+        return true;
+    };
+    QVERIFY(profilesRight("last image"));
+    for (int n : {0, 4}) {
+        b.ui.SelectI1Files->select(n);
+        QVERIFY(profilesRight(QString("image %1").arg(n)));
+    }
+    TiffData *shown = b.i1Images.at(4);
+    shown->xShift = 2;
+    shown->yShift = -1;
+    QVERIFY(profilesRight("shifted image"));
+    shown->xShift = shown->yShift = 0;
+    QVERIFY(profilesRight("shift undone"));
+    const int made = b.columnCopies.copiesMade();
+    QVERIFY(made >= 3); // the column profiles were read from copies
+
+    QTest::mouseClick(b.ui.ShowI0, Qt::LeftButton);
+    b.ui.SelectI0Files->select(3);
+    QVERIFY(profilesRight("I0 view"));
+
+    // Both series again, with other pixels (and images at other addresses,
+    // or at the same ones).
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    SyntheticSeries::Options o;
+    o.width = 16;
+    o.height = 12;
+    o.energies = SyntheticSeries::evenEnergies(7090, 7160, 10);
+    o.beamPeak = 30000;
+    o.maxThickness = 2.5;
+    const SyntheticSeries::Series again = SyntheticSeries::write(other.path(), o);
+    QVERIFY2(again.ok, qPrintable(again.error));
+    QVERIFY(loadSeries(b, again.i1Files, true));
+    QVERIFY(loadSeries(b, again.i0Files, false));
+    QVERIFY(profilesRight("I0 view, series loaded again"));
+    QTest::mouseClick(b.ui.ShowData, Qt::LeftButton);
+    b.ui.SelectI1Files->select(4);
+    QVERIFY(profilesRight("series loaded again"));
+    QVERIFY(b.columnCopies.copiesMade() > made);
 }
 
 void TstBody::clearingBlanksOnlyTheShownSeries_data()
