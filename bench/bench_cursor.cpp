@@ -238,6 +238,43 @@ void BM_CursorPart(benchmark::State &state)
 }
 BENCHMARK(BM_CursorPart)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
+// The touch loop by part: the boxes of the spectra, the strips of the row
+// profile and those of the column profile in the images as loaded.
+void BM_TouchPart(benchmark::State &state)
+{
+    Body &b = *fixture().body;
+    const int part = int(state.range(0));
+    const TiffData *shown[3] = {b.i1Images[Images / 2], b.i0Images[Images / 2], b.i0Images[Images / 2 + 1]};
+    int k = 0;
+    for (auto _ : state) {
+        const int x = 100 + (k * 37) % 1800, y = 100 + (k * 53) % 1800;
+        k++;
+        unsigned sum = 0;
+        auto touch = [&](const TiffData *t, int row, int c0, int c1) {
+            const quint16 *r = static_cast<const quint16 *>(t->rows[size_t(row)]);
+            for (int c = c0; c <= c1; c += 32)
+                sum += r[c];
+            sum += r[c1];
+        };
+        if (part == 0)
+            for (const QVector<TiffData *> *list : {&b.i1Images, &b.i0Images})
+                for (const TiffData *t : *list)
+                    for (int r = y - 2; r <= y + 2; r++)
+                        touch(t, r, x - 2, x + 2);
+        for (const TiffData *t : shown)
+            if (part == 1)
+                for (int r = y - 2; r <= y + 2; r++)
+                    touch(t, r, 0, Size - 1);
+            else if (part == 2)
+                for (int r = 0; r < Size; r++)
+                    touch(t, r, x - 2, x + 2);
+        benchmark::DoNotOptimize(sum);
+    }
+    static const char *const names[] = {"touch: spectra boxes", "touch: row strips", "touch: column strips"};
+    state.SetLabel(names[part]);
+}
+BENCHMARK(BM_TouchPart)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
 void BM_CursorMoveWithPaint(benchmark::State &state)
 {
     Body &b = *fixture().body;
