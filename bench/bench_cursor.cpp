@@ -146,20 +146,22 @@ void BM_CursorMoveCompute(benchmark::State &state)
 }
 BENCHMARK(BM_CursorMoveCompute)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The first move after the shown I1 image changes to one far from the last,
-// so that neither it nor its I0 pair has a transposed copy yet: the move
-// makes three. The change itself (the display rendering the image) is not
-// timed.
+// The first move after the shown I1 image changes by a step of images: to
+// one far from the last (67), so that neither it nor its I0 pair has a
+// transposed copy yet and the move makes three, or to the next one (1), as
+// the arrows step, which keeps one I0 image of the pair. The change itself
+// (the display rendering the image) is not timed.
 void BM_FirstMoveAfterImageChange(benchmark::State &state)
 {
     Body &b = *fixture().body;
+    const int step = int(state.range(0));
     int k = 0;
     std::vector<double> ms;
     const int made = b.columnCopies.copiesMade();
     for (auto _ : state) {
         state.PauseTiming();
         k++;
-        b.ui.SelectI1Files->select((Images / 2 + k * 67) % Images);
+        b.ui.SelectI1Files->select((Images / 2 + k * step) % Images);
         state.ResumeTiming();
         ms.push_back(moveMs(b, 100 + (k * 37) % 1800, 100 + (k * 53) % 1800));
     }
@@ -167,7 +169,7 @@ void BM_FirstMoveAfterImageChange(benchmark::State &state)
     state.counters["copies_per_move"] = double(b.columnCopies.copiesMade() - made) / double(qMax(k, 1));
     b.ui.SelectI1Files->select(Images / 2);
 }
-BENCHMARK(BM_FirstMoveAfterImageChange)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_FirstMoveAfterImageChange)->Arg(67)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // For comparison in the same run: a plain loop touching the cache lines a
 // move reads from the images as loaded (the 5 x 5 box of every image, and

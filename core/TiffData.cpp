@@ -19,6 +19,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -391,9 +393,28 @@ bool TiffData::makeTransposeOf(const TiffData &src)
     }
     minValue = src.minValue;
     maxValue = src.maxValue;
-    transpose16(static_cast<const quint16 *>(src.pixelBlock.data()), size_t(src.rowStride / sizeof(quint16)),
-                static_cast<quint16 *>(pixelBlock.data()), size_t(rowStride / sizeof(quint16)), src.width,
-                size_t(srcRows));
+    // Large images in bands of source rows on a few threads (each band
+    // writes its own part of every row of the copy): the copy is made while
+    // the user waits for the first cursor move after the image changed.
+    const quint16 *in = static_cast<const quint16 *>(src.pixelBlock.data());
+    quint16 *out = static_cast<quint16 *>(pixelBlock.data());
+    const size_t inStep = size_t(src.rowStride / sizeof(quint16)), outStep = size_t(rowStride / sizeof(quint16));
+    const size_t w = src.width, h = size_t(srcRows);
+    auto band = [=](size_t v0, size_t v1) { transpose16(in + v0 * inStep, inStep, out + v0, outStep, w, v1 - v0); };
+    const size_t bands = w * h >= (size_t(1) << 20) ? qBound<size_t>(1, std::thread::hardware_concurrency() / 2, 4) : 1;
+    const size_t rowsPerBand = (h / bands + 63) / 64 * 64;
+    std::vector<std::thread> threads;
+    for (size_t v0 = rowsPerBand; v0 < h; v0 += rowsPerBand) {
+        const size_t v1 = qMin(v0 + rowsPerBand, h);
+        try {
+            threads.emplace_back(band, v0, v1);
+        } catch (const std::system_error &) {
+            band(v0, v1); // no thread to be had: here
+        }
+    }
+    band(0, qMin(rowsPerBand, h));
+    for (std::thread &t : threads)
+        t.join();
     return true;
 }
 

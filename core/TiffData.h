@@ -72,7 +72,9 @@ public:
     // holds column u of src (width and height swapped), so that sums down a
     // column of src read contiguous memory. No shift and no display image;
     // the extrema are src's. False, and this left without pixels, when src
-    // holds no 16-bit rows in a block or the memory cannot be had.
+    // holds no 16-bit rows in a block or the memory cannot be had. The
+    // memory of an earlier copy of the same size is reused; large images
+    // are copied on a few threads.
     bool makeTransposeOf(const TiffData &src);
 
     // (Re)builds displayBuffer and image from the pixels through the main

@@ -76,6 +76,9 @@ void addSizes()
 void TstTransposedImageCache::copyMirrorsEveryPixel_data()
 {
     addSizes();
+    // Large enough to be copied in bands on several threads, the last band
+    // shorter than the others.
+    QTest::newRow("1030x1030") << 1030 << 1030;
 }
 
 void TstTransposedImageCache::copyMirrorsEveryPixel()
