@@ -64,7 +64,8 @@ public:
     Spectrum profileAt(bool alongRow, int line, int dx, int dy, bool i1Shown) const;
     // Transposed copies of the shown image and of its I0 pair, made on the
     // first column profile after the shown image or the series changes:
-    // the column profile then reads contiguous memory.
+    // the column profile then reads contiguous memory. GUI thread only, as
+    // the profiles.
     mutable TransposedImageCache columnCopies;
 
     Ui::Body ui;
