@@ -2,6 +2,7 @@
 
 #include "ElementTables.h"
 #include "MatrixOps.h"
+#include "ScanChannel.h"
 #include "Spectrum.h"
 
 #include <QMetaType>
@@ -40,12 +41,41 @@ void AnalyzeProc::analyzeSpectrum0(const LcfRequest &request)
 
 void AnalyzeProc::analyzeSpectrumByLCF(const LcfRequest &request)
 {
-    fitCombination(request, false);
+    LcfAnswer answer;
+    if (fitCombination(request, false, answer))
+        emit finished(answer);
 }
 
 void AnalyzeProc::analyzeSpectrumByMLCF(const LcfRequest &request)
 {
-    fitCombination(request, true);
+    LcfAnswer answer;
+    if (fitCombination(request, true, answer))
+        emit finished(answer);
+}
+
+bool AnalyzeProc::lcfAnswer(const LcfRequest &request, LcfAnswer &answer)
+{
+    return fitCombination(request, request.mlcf, answer);
+}
+
+void AnalyzeProc::analyzeSpectrumElems0(const ElemsRequest &request)
+{
+    emit finishedAElems(elemsAnswer(request));
+}
+
+void AnalyzeProc::serveChannel(ScanChannel *channel)
+{
+    while (ScanChannel::JobPtr job = channel->nextJob()) {
+        job->retiredLcf = LcfAnswer();
+        job->retiredElems = ElemsAnswer();
+        if (job->kind == ScanChannel::Kind::Lcf) {
+            job->answered = lcfAnswer(job->lcf, job->lcfAnswer);
+        } else {
+            job->elemsAnswer = elemsAnswer(job->elems);
+            job->answered = true;
+        }
+        channel->finishJob(std::move(job));
+    }
 }
 
 // Least-squares fit of the sample against the used references, over the
@@ -53,12 +83,12 @@ void AnalyzeProc::analyzeSpectrumByMLCF(const LcfRequest &request)
 //  LCF:  doubleNormalized(sample) ~ sum w_j * doubleNormalized(ref_j)
 //  MLCF: mu(sample) ~ c0 + c1 * E + sum c_j * normByBand(ref_j)
 // The normal equations are solved by LU decomposition.
-void AnalyzeProc::fitCombination(const LcfRequest &request, bool mlcf)
+bool AnalyzeProc::fitCombination(const LcfRequest &request, bool mlcf, LcfAnswer &answer)
 {
     const XafsSpectrum &sample = request.sample;
     const int nPoints = sample.count();
     if (nPoints == 0 || request.references.size() < 2)
-        return;
+        return false;
 
     QVector<int> usedRows;
     QVector<const XafsSpectrum *> refs;
@@ -196,14 +226,13 @@ void AnalyzeProc::fitCombination(const LcfRequest &request, bool mlcf)
         curve.addPoint(energies[w], v);
     }
 
-    LcfAnswer answer;
     answer.requestId = request.requestId;
     answer.continuous = contAccess;
     answer.usedRows = usedRows;
     answer.weights = lcfWeights;
     answer.amounts = lcfAmounts;
     answer.fit = XafsSpectrum(curve, false, 0);
-    emit finished(answer);
+    return true;
 }
 
 namespace {
@@ -244,7 +273,7 @@ void indexWindow(const Spectrum &s, double lo, double hi, int &a, int &b)
 
 // Edge step, edge shift and region-of-interest mean around the tabulated edge
 // of every element row, then the step of every row over that of the target.
-void AnalyzeProc::analyzeSpectrumElems0(const ElemsRequest &request)
+ElemsAnswer AnalyzeProc::elemsAnswer(const ElemsRequest &request)
 {
     const XafsSpectrum &s = request.sample;
     QVector<double> rawDMut;
@@ -331,5 +360,5 @@ void AnalyzeProc::analyzeSpectrumElems0(const ElemsRequest &request)
     answer.de = eDE;
     answer.roi = eROI;
     answer.nroi = eNROI;
-    emit finishedAElems(answer);
+    return answer;
 }

@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QVector>
 
+class ScanChannel;
+
 class AnalyzeProc : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,16 @@ public:
 
     // Registers the request and answer records for queued connections.
     static void registerMetaTypes();
+
+    // The answers themselves, as the slots emit them; lcfAnswer is false
+    // when the request has no answer (a sample without points).
+    bool lcfAnswer(const LcfRequest &request, LcfAnswer &answer);
+    ElemsAnswer elemsAnswer(const ElemsRequest &request);
+
+    // Answers the blocks handed over through the channel until it is closed
+    // (or shut down); runs in the worker's thread, whose event loop waits
+    // meanwhile.
+    void serveChannel(ScanChannel *channel);
 
 signals:
     void finished(const LcfAnswer &answer);
@@ -36,7 +48,7 @@ public slots:
     void analyzeSpectrumElems0(const ElemsRequest &request);
 
 private:
-    void fitCombination(const LcfRequest &request, bool mlcf);
+    bool fitCombination(const LcfRequest &request, bool mlcf, LcfAnswer &answer);
 
     bool contAccess = false;
     QVector<double> lcfWeights;

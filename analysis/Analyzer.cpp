@@ -4,7 +4,9 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPen>
 #include <QThread>
 
@@ -14,6 +16,7 @@
 #include "AnalyzeProc.h"
 #include "ElemCtrl.h"
 #include "LCFReference.h"
+#include "ScanChannel.h"
 #include "Tavrix.h"
 #include "XafsFileSelect.h"
 #include "ui_XafsFileSelect.h"
@@ -21,6 +24,9 @@
 namespace {
 // Each reference row added grows the window by this much.
 const int RefRowHeight = 22;
+// The GUI thread takes answers from the scan channel for at most this long
+// before it lets its event loop run.
+const qint64 PumpSliceNs = 5000000;
 } // namespace
 
 Analyzer::Analyzer(QWidget *parent)
@@ -49,6 +55,10 @@ Analyzer::Analyzer(QWidget *parent)
         addNewRef();
     refs.first()->showButton()->setChecked(true);
 
+    channel.reset(new ScanChannel([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { pumpAnswers(); }, Qt::QueuedConnection);
+    }));
     analysisThread = new QThread;
     proc = new AnalyzeProc;
     proc->moveToThread(analysisThread);
@@ -66,7 +76,6 @@ Analyzer::Analyzer(QWidget *parent)
     connect(ui.AskAnalyze, &QPushButton::clicked, this, &Analyzer::askAnalyze);
     connect(ui.AskRAAnalyze, &QPushButton::clicked, this, &Analyzer::askRAAnalyze);
     // Between the window and the worker: queued, in the order sent.
-    connect(this, &Analyzer::analyzeSpectrum0, proc, &AnalyzeProc::analyzeSpectrum0);
     connect(proc, &AnalyzeProc::finished, this, &Analyzer::analyzeSpectrumFinished);
     connect(refSelGroup, &QButtonGroup::idClicked, this, &Analyzer::selectedNewRef);
     // Only SelRatio: the two image-type radios always change together.
@@ -93,7 +102,6 @@ void Analyzer::setupElements()
     corTh = 0.999;
     recalcCorMap();
     connect(ui.AskAnalyzeElems, &QPushButton::clicked, this, &Analyzer::askAnalyzeElems);
-    connect(this, &Analyzer::analyzeSpectrumElems0, proc, &AnalyzeProc::analyzeSpectrumElems0);
     connect(proc, &AnalyzeProc::finishedAElems, this, &Analyzer::analyzeSpectrumElemsFinished);
     connect(ui.SetSTD, &QPushButton::clicked, this, &Analyzer::setElemsStd);
     connect(this, &Analyzer::setNewCorrelation, this, &Analyzer::setCorrelation);
@@ -131,6 +139,7 @@ Analyzer::~Analyzer()
         child->disconnect(this);
     // No request may be processed while anything it reads goes away; answers
     // still queued for this window are dropped with it.
+    channel->shutDown();
     analysisThread->quit();
     analysisThread->wait();
     delete proc;
@@ -187,6 +196,197 @@ void Analyzer::setContAccess(bool on)
     AnalyzeProc *worker = proc;
     QMetaObject::invokeMethod(
         proc, [worker, on] { worker->setContAccess(on); }, Qt::QueuedConnection);
+    // The blocks of an area scan go through the scan channel, which the
+    // worker serves, after the flag is set, until it is closed.
+    if (!on) {
+        dropStagedSpectrum();
+        channel->close();
+        return;
+    }
+    if (channel->isOpen())
+        return;
+    // The block in flight when the last scan stopped is answered first, and
+    // taken over as it would have been, before this scan sends anything.
+    if (channel->inFlight()) {
+        if (channel->waitAnswer(ScanChannel::LastAnswerWaitNs))
+            takeAnswer();
+        else
+            channel->abandon();
+    }
+    if (channel->open()) {
+        ScanChannel *c = channel.get();
+        QMetaObject::invokeMethod(
+            proc, [worker, c] { worker->serveChannel(c); }, Qt::QueuedConnection);
+    }
+}
+
+bool Analyzer::scanAnswerReady() const
+{
+    return channel->answerReady();
+}
+
+void Analyzer::stageSpectrum(const XafsSpectrum &s)
+{
+    dropStagedSpectrum();
+    if (!channel->isOpen())
+        return;
+    ScanChannel::JobPtr job = freshJob();
+    if (ui.DoMLCFA->isChecked()) {
+        job->kind = ScanChannel::Kind::Lcf;
+        job->lcf = lcfRequest(s);
+        job->lcf.requestId = ++nextRequestId;
+    } else if (ui.DoElemA->isChecked()) {
+        job->kind = ScanChannel::Kind::Elems;
+        job->elems = elemsRequest(s);
+        job->elems.requestId = ++nextRequestId;
+    } else {
+        return;
+    }
+    // The request is announced when the scan takes it up as its block;
+    // kept only for those who listen.
+    if (job->kind == ScanChannel::Kind::Lcf ? isSignalConnected(QMetaMethod::fromSignal(&Analyzer::analyzeSpectrum0))
+                                            : isSignalConnected(QMetaMethod::fromSignal(&Analyzer::analyzeSpectrumElems0))) {
+        stagedAnnouncement.reset(new ScanChannel::Job);
+        stagedAnnouncement->kind = job->kind;
+        stagedAnnouncement->lcf = job->lcf;
+        stagedAnnouncement->elems = job->elems;
+    }
+    staged = std::move(job);
+    stagedInPump = pumping ? pumpRun : -1;
+}
+
+void Analyzer::dropStagedSpectrum()
+{
+    staged.reset();
+    stagedAnnouncement.reset();
+    stagedPostedId = 0;
+}
+
+qint64 Analyzer::stagedRequestId() const
+{
+    return stagedPostedId;
+}
+
+bool Analyzer::takeBackStagedSpectrum(XafsSpectrum &s)
+{
+    if (!staged)
+        return false;
+    s = std::move(staged->kind == ScanChannel::Kind::Lcf ? staged->lcf.sample : staged->elems.sample);
+    dropStagedSpectrum();
+    return true;
+}
+
+qint64 Analyzer::adoptStagedRequest()
+{
+    const qint64 id = stagedPostedId;
+    std::unique_ptr<ScanChannel::Job> announce = std::move(stagedAnnouncement);
+    stagedPostedId = 0;
+    if (id != 0 && announce) {
+        if (announce->kind == ScanChannel::Kind::Lcf)
+            emit analyzeSpectrum0(announce->lcf);
+        else
+            emit analyzeSpectrumElems0(announce->elems);
+    }
+    return id;
+}
+
+void Analyzer::schedulePump()
+{
+    if (pumpQueued)
+        return;
+    pumpQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            pumpQueued = false;
+            pumpAnswers();
+        },
+        Qt::QueuedConnection);
+}
+
+void Analyzer::pumpAnswers()
+{
+    if (pumping)
+        return;
+    pumping = true;
+    ++pumpRun;
+    QElapsedTimer slice;
+    slice.start();
+    channel->attend();
+    for (;;) {
+        if (!channel->waitAnswer(ScanChannel::GuiSpinNs)) {
+            // Back to the event loop, unless the answer came just now.
+            if (!channel->leave())
+                break;
+            channel->attend();
+        }
+        takeAnswer();
+        if (slice.nsecsElapsed() > PumpSliceNs) {
+            channel->leave();
+            // Taken up again after the events that waited meanwhile.
+            if (channel->inFlight())
+                schedulePump();
+            break;
+        }
+    }
+    pumping = false;
+}
+
+void Analyzer::takeAnswer()
+{
+    // The answers wanted are those of the requests sent so far.
+    const qint64 wantLcf = lastLcfRequestId;
+    const qint64 wantElems = lastElemsRequestId;
+    ScanChannel::JobPtr job = channel->take();
+    if (!job)
+        return;
+    // The staged block goes out at once, so that the worker does not wait
+    // while this answer is taken over and recorded.
+    if (stagedPostedId != 0) {
+        // Sent earlier and never taken up by the scan.
+        stagedPostedId = 0;
+        stagedAnnouncement.reset();
+    }
+    // Only a request staged since the event loop last ran goes: whatever
+    // the user did meanwhile (another mode, a reference row changed) is in
+    // the request the scan builds now instead, from the staged spectrum
+    // (takeBackStagedSpectrum()).
+    if (staged && stagedInPump == pumpRun) {
+        const qint64 id = staged->requestId();
+        const bool lcf = staged->kind == ScanChannel::Kind::Lcf;
+        retireWith(*staged);
+        if (channel->post(std::move(staged))) {
+            stagedPostedId = id;
+            (lcf ? lastLcfRequestId : lastElemsRequestId) = id;
+        }
+        staged.reset();
+    }
+    // Taking the answer over may send the next block (the main window's scan
+    // does so from finished()), whose answer is waited for next.
+    if (job->kind == ScanChannel::Kind::Lcf) {
+        if (job->answered && job->lcfAnswer.requestId == wantLcf)
+            takeOverLcfAnswer(std::move(job->lcfAnswer));
+    } else if (job->elemsAnswer.requestId == wantElems) {
+        takeOverElemsAnswer(std::move(job->elemsAnswer));
+    }
+    spareJob = std::move(job);
+}
+
+ScanChannel::JobPtr Analyzer::freshJob()
+{
+    // The job of the last answer is used again: its request is overwritten
+    // by the next one.
+    if (spareJob)
+        return std::move(spareJob);
+    return ScanChannel::JobPtr(new ScanChannel::Job);
+}
+
+void Analyzer::retireWith(ScanChannel::Job &job)
+{
+    job.retiredLcf = std::move(retiredLcf);
+    job.retiredElems = std::move(retiredElems);
+    retiredLcf = LcfAnswer();
+    retiredElems = ElemsAnswer();
 }
 
 void Analyzer::setLCFMode(int mode)
@@ -205,9 +405,21 @@ LcfRequest Analyzer::lcfRequest(const XafsSpectrum &s) const
 {
     LcfRequest r;
     r.sample = s;
-    r.references.reserve(refs.size());
-    for (const LCFReference *row : refs)
-        r.references.append(row->requestInput());
+    // The rows' inputs are copied once and shared by the requests for as
+    // long as no row changes: copied for each block of a scan, their shared
+    // curves would be written (counted) here while the worker reads them.
+    bool same = refInputs.size() == refs.size();
+    for (int i = 0; same && i < refs.size(); ++i) {
+        const LcfReferenceInput &in = refInputs.at(i);
+        same = in.used == refs.at(i)->isUsed() && in.spectrum.sameAs(*refs.at(i));
+    }
+    if (!same) {
+        refInputs.clear();
+        refInputs.reserve(refs.size());
+        for (const LCFReference *row : refs)
+            refInputs.append(row->requestInput());
+    }
+    r.references = refInputs;
     r.mlcf = ui.MLCF->isChecked();
     return r;
 }
@@ -246,20 +458,57 @@ void Analyzer::analyzeAndShowSpectrum(const XafsSpectrum &s)
 
 qint64 Analyzer::analyzeSpectrum(const XafsSpectrum &s)
 {
+    // During continuous access one block at a time goes through the scan
+    // channel: a spectrum handed over while a block is in flight (an energy
+    // offset edited during an area scan) is not sent, so that the block's
+    // answer is still the one taken over.
+    const bool viaChannel = channel->isOpen();
+    if (viaChannel && !channel->canPost())
+        return 0;
     if (ui.DoMLCFA->isChecked()) {
         LcfRequest r = lcfRequest(s);
         r.requestId = lastLcfRequestId = ++nextRequestId;
         emit analyzeSpectrum0(r);
-        return r.requestId;
+        if (!viaChannel) {
+            AnalyzeProc *worker = proc;
+            QMetaObject::invokeMethod(
+                proc, [worker, r] { worker->analyzeSpectrum0(r); }, Qt::QueuedConnection);
+            return r.requestId;
+        }
+        const qint64 id = r.requestId;
+        ScanChannel::JobPtr job = freshJob();
+        job->kind = ScanChannel::Kind::Lcf;
+        job->lcf = std::move(r);
+        return postToChannel(std::move(job), id);
     }
     if (ui.DoElemA->isChecked()) {
         ElemsRequest r = elemsRequest(s);
         r.requestId = lastElemsRequestId = ++nextRequestId;
         emit analyzeSpectrumElems0(r);
-        return r.requestId;
+        if (!viaChannel) {
+            AnalyzeProc *worker = proc;
+            QMetaObject::invokeMethod(
+                proc, [worker, r] { worker->analyzeSpectrumElems0(r); }, Qt::QueuedConnection);
+            return r.requestId;
+        }
+        const qint64 id = r.requestId;
+        ScanChannel::JobPtr job = freshJob();
+        job->kind = ScanChannel::Kind::Elems;
+        job->elems = std::move(r);
+        return postToChannel(std::move(job), id);
     }
     // Residual absorption is computed by the main window: nothing is sent.
     return 0;
+}
+
+qint64 Analyzer::postToChannel(ScanChannel::JobPtr job, qint64 id)
+{
+    retireWith(*job);
+    if (!channel->post(std::move(job)))
+        return 0;
+    if (!pumping)
+        schedulePump();
+    return id;
 }
 
 void Analyzer::reAnalyzeSpectrum()
@@ -271,8 +520,17 @@ void Analyzer::analyzeSpectrumFinished(const LcfAnswer &answer)
 {
     if (answer.requestId != lastLcfRequestId)
         return;
-    fitSpectrum = answer.fit;
-    lastLcfAnswer = answer;
+    takeOverLcfAnswer(answer);
+}
+
+void Analyzer::takeOverLcfAnswer(LcfAnswer taken)
+{
+    fitSpectrum = taken.fit;
+    // The answer replaced goes back to the worker with the next block of a
+    // scan, so that its memory is given back in the thread that took it.
+    retiredLcf = std::move(lastLcfAnswer);
+    lastLcfAnswer = std::move(taken);
+    const LcfAnswer &answer = lastLcfAnswer;
     if (!answer.continuous) {
         const int n = std::min({answer.usedRows.size(), answer.weights.size(), answer.amounts.size()});
         for (int k = 0; k < n; ++k) {

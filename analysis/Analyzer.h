@@ -13,11 +13,14 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 #include "Analyzed2DRes.h"
 #include "ElemsAnswer.h"
 #include "ElemsRequest.h"
 #include "LcfAnswer.h"
 #include "LcfRequest.h"
+#include "ScanChannel.h"
 #include "XafsSpectrum.h"
 #include "ui_Analyzer.h"
 
@@ -83,6 +86,26 @@ public:
     // answer only when its requestId is that of the block it sent.
     LcfAnswer lastLcfAnswer;
     ElemsAnswer lastElemsAnswer;
+
+    // The answer to the block in flight through the scan channel has arrived
+    // (it is taken over and announced by finished() or
+    // analyzeElemsFinished() shortly).
+    bool scanAnswerReady() const;
+    // The block after the one in flight, staged by an area scan: its request
+    // is built now and sent the moment the answer in flight has arrived,
+    // before that answer is taken over, so that the worker does not wait
+    // while the answer is recorded. stagedRequestId() is the identifier of
+    // the staged request once sent (0 before, and when nothing is staged).
+    void stageSpectrum(const XafsSpectrum &s);
+    void dropStagedSpectrum();
+    qint64 stagedRequestId() const;
+    // The scan takes the staged request up as its block: returns its
+    // identifier (0 when none was sent) and announces it as
+    // analyzeSpectrum0() or analyzeSpectrumElems0() would.
+    qint64 adoptStagedRequest();
+    // The spectrum of a staged request that was not sent (the event loop ran
+    // in between), for the scan to send it afresh; false when there is none.
+    bool takeBackStagedSpectrum(XafsSpectrum &s);
 
     // 0 checks DoMLCFA, 1 DoRAA, 2 DoElemA; other values change nothing.
     void selectAnalysisMode(int mode);
@@ -182,6 +205,35 @@ private:
     // when that is out of range.
     ElemCtrl *elemRowNamed(const QString &name) const;
     qint64 nextRequestId = 0;
+
+    // The scan channel, open while continuous access is on; its answers are
+    // taken over in the GUI thread by pumpAnswers().
+    std::unique_ptr<ScanChannel> channel;
+    bool pumping = false;
+    bool pumpQueued = false;
+    // Counts the runs of pumpAnswers(); a request staged in one run is sent
+    // only in the same run.
+    qint64 pumpRun = 0;
+    qint64 stagedInPump = -1;
+    ScanChannel::JobPtr staged;
+    ScanChannel::JobPtr stagedAnnouncement;
+    qint64 stagedPostedId = 0;
+    qint64 postToChannel(ScanChannel::JobPtr job, qint64 id);
+    // The answer's take-over, once it is known to be the one wanted.
+    void takeOverLcfAnswer(LcfAnswer taken);
+    void takeOverElemsAnswer(ElemsAnswer taken);
+    // Answers replaced by newer ones, handed to the worker with the next
+    // block sent through the channel.
+    LcfAnswer retiredLcf;
+    ElemsAnswer retiredElems;
+    void retireWith(ScanChannel::Job &job);
+    ScanChannel::JobPtr spareJob;
+    // The reference rows as the last request read them.
+    mutable QVector<LcfReferenceInput> refInputs;
+    ScanChannel::JobPtr freshJob();
+    void schedulePump();
+    void pumpAnswers();
+    void takeAnswer();
 };
 
 #endif

@@ -107,7 +107,16 @@ void Analyzer::analyzeSpectrumElemsFinished(const ElemsAnswer &answer)
     // sent before the rows were rebuilt have none.
     if (answer.requestId != lastElemsRequestId)
         return;
-    lastElemsAnswer = answer;
+    takeOverElemsAnswer(answer);
+}
+
+void Analyzer::takeOverElemsAnswer(ElemsAnswer taken)
+{
+    // The answer replaced goes back to the worker with the next block of a
+    // scan, so that its memory is given back in the thread that took it.
+    retiredElems = std::move(lastElemsAnswer);
+    lastElemsAnswer = std::move(taken);
+    const ElemsAnswer &answer = lastElemsAnswer;
 
     // An answer shorter than the rows is shown as far as it reaches.
     int n = elems.size();

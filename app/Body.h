@@ -7,6 +7,7 @@
 
 #include <QButtonGroup>
 #include <QMainWindow>
+#include <QPoint>
 #include <QStringList>
 #include <QVector>
 
@@ -403,10 +404,20 @@ private:
     ScanRowKey scanRowKey;
     // The series as the blocks ahead were built.
     int aheadRevision = -1;
-    // Answers the worker has sent, counted in its thread: blocks are built
-    // ahead only until the answer to the block in flight is on its way.
-    QAtomicInt answersSent;
+    // Blocks are built ahead only until the answer to the block in flight
+    // has arrived (Analyzer::scanAnswerReady()).
     void buildBlocksAhead(const AreaIterator &it);
+    // The block after the one sent, handed to the analysis window to be sent
+    // the moment the answer in flight is back; where it lies and the series
+    // it was built from.
+    void stageNextBlock(const AreaIterator &it);
+    // An image of a series was added or the series cleared.
+    void seriesChanged();
+    QPoint stagedAt{-1, -1};
+    int stagedRevision = -1;
+    // A block is sent when its spectrum has points and, for the LCF scan,
+    // a reference row is in use.
+    bool blockAnalysable(const XafsSpectrum &s) const;
     void dropBlocksAhead();
     // Also the row spectra: at the start and the end of a scan.
     void dropScanRows();

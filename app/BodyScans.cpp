@@ -35,11 +35,6 @@ void Body::setupScans()
     connect(analyzer, &Analyzer::finished, this, &Body::analyzeASpectrumFinished);
     connect(analyzer, &Analyzer::askAnalyzeElems, this, &Body::startElems2DAnalysis);
     connect(analyzer, &Analyzer::analyzeElemsFinished, this, &Body::analyzeElemsFinished);
-    // Counted where the answers are made; the worker's thread ends before
-    // this window goes.
-    auto count = [this] { answersSent.fetchAndAddRelease(1); };
-    connect(analyzer->proc, &AnalyzeProc::finished, analyzer->proc, count, Qt::DirectConnection);
-    connect(analyzer->proc, &AnalyzeProc::finishedAElems, analyzer->proc, count, Qt::DirectConnection);
 }
 
 void Body::dropScanMaps()
@@ -241,21 +236,39 @@ void Body::analyzePoint(AreaIterator &it)
             stopScan(lcf);
             return;
         }
-        XafsSpectrum s;
         if (aheadRevision != seriesRevision)
             dropBlocksAhead();
-        if (!blocksAhead.empty() && blocksAhead.front().x == it.curX && blocksAhead.front().y == it.curY) {
+        // This block may be on its way already: staged when the block before
+        // it was sent, and sent when that block's answer arrived.
+        const qint64 staged = analyzer->stagedRequestId();
+        const bool stagedHere = stagedAt == QPoint(it.curX, it.curY) && stagedRevision == seriesRevision;
+        stagedAt = QPoint(-1, -1);
+        if (staged != 0 && stagedHere) {
+            scanRequestId = analyzer->adoptStagedRequest();
+            stageNextBlock(it);
+            buildBlocksAhead(it);
+            return;
+        }
+        if (staged != 0) {
+            // Blocks go in order: a request sent for another block means the
+            // walk and the blocks built ahead parted.
+            qDebug() << "2D analysis stopped: a block was sent out of order";
+            stopScan(lcf);
+            return;
+        }
+        XafsSpectrum s;
+        if (stagedHere && analyzer->takeBackStagedSpectrum(s)) {
+            // Staged for this block but not sent: sent now, in a request
+            // built from the analysis window as it is now.
+        } else if (!blocksAhead.empty() && blocksAhead.front().x == it.curX && blocksAhead.front().y == it.curY) {
             s = std::move(blocksAhead.front().spectrum);
             blocksAhead.pop_front();
         } else {
+            analyzer->dropStagedSpectrum();
             dropBlocksAhead();
             s = blockSpectrum(it);
         }
-        bool analysable = s.count() >= 2;
-        if (lcf && analysable)
-            analysable = std::any_of(analyzer->refs.cbegin(), analyzer->refs.cend(),
-                                     [](const LCFReference *r) { return r->isUsed(); });
-        if (analysable) {
+        if (blockAnalysable(s)) {
             scanRequestId = analyzer->analyzeSpectrum(s);
             if (scanRequestId == 0) {
                 qDebug() << "2D analysis stopped: the analysis window sent no request";
@@ -263,6 +276,7 @@ void Body::analyzePoint(AreaIterator &it)
                 return;
             }
             // While the worker analyses this block, the next ones are built.
+            stageNextBlock(it);
             buildBlocksAhead(it);
             return;
         }
@@ -279,21 +293,65 @@ void Body::analyzePoint(AreaIterator &it)
     }
 }
 
+bool Body::blockAnalysable(const XafsSpectrum &s) const
+{
+    if (s.count() < 2)
+        return false;
+    if (runningScan != ScanKind::Lcf)
+        return true;
+    return std::any_of(analyzer->refs.cbegin(), analyzer->refs.cend(),
+                       [](const LCFReference *r) { return r->isUsed(); });
+}
+
+void Body::stageNextBlock(const AreaIterator &it)
+{
+    // The block after `it`, first of the blocks built ahead.
+    AreaIterator next = it;
+    bool newRow;
+    if (!next.next(newRow))
+        return;
+    if (!blocksAhead.empty() && (blocksAhead.front().x != next.curX || blocksAhead.front().y != next.curY))
+        dropBlocksAhead();
+    if (blocksAhead.empty()) {
+        aheadEnd = next;
+        aheadRevision = seriesRevision;
+        blocksAhead.push_back({next.curX, next.curY, blockSpectrum(next)});
+    }
+    // A block that would not be sent is not staged: the walk reaches it and
+    // records its zeros.
+    if (!blockAnalysable(blocksAhead.front().spectrum))
+        return;
+    analyzer->stageSpectrum(blocksAhead.front().spectrum);
+    stagedAt = QPoint(next.curX, next.curY);
+    stagedRevision = seriesRevision;
+    blocksAhead.pop_front();
+}
+
 void Body::buildBlocksAhead(const AreaIterator &it)
 {
-    // At least the next block, then more while the worker is still at the
-    // block in flight: its answer is taken as soon as it is there.
-    const int sent = answersSent.loadAcquire();
+    // More blocks while the worker is still at the block in flight: its
+    // answer is taken as soon as it is there. They follow the block staged
+    // after this one, or this one.
     if (blocksAhead.empty()) {
         aheadEnd = it;
         aheadRevision = seriesRevision;
+        AreaIterator next = it;
+        bool newRow;
+        if (stagedAt.x() >= 0 && next.next(newRow) && stagedAt == QPoint(next.curX, next.curY))
+            aheadEnd = next;
     }
     bool newRow;
-    while (blocksAhead.size() < size_t(MostBlocksAhead) && aheadEnd.next(newRow)) {
+    while (blocksAhead.size() < size_t(MostBlocksAhead) && !analyzer->scanAnswerReady() && aheadEnd.next(newRow))
         blocksAhead.push_back({aheadEnd.curX, aheadEnd.curY, blockSpectrum(aheadEnd)});
-        if (answersSent.loadAcquire() != sent)
-            break;
-    }
+}
+
+void Body::seriesChanged()
+{
+    ++seriesRevision;
+    // A block staged from the series as it was is not sent.
+    if (analyzer)
+        analyzer->dropStagedSpectrum();
+    stagedAt = QPoint(-1, -1);
 }
 
 void Body::dropBlocksAhead()
@@ -304,6 +362,8 @@ void Body::dropBlocksAhead()
 void Body::dropScanRows()
 {
     dropBlocksAhead();
+    analyzer->dropStagedSpectrum();
+    stagedAt = QPoint(-1, -1);
     scanRows.reset();
     scanRowKey = ScanRowKey();
 }

@@ -126,7 +126,7 @@ void Body::loadedImage(TiffData *image, int index, int run, bool i1)
     image->colorBar = ui.CBar;
     image->energy = selector->addFile(image->fileName, index);
     list << image;
-    ++seriesRevision;
+    seriesChanged();
     if (batchAwait == (i1 ? BatchAwait::I1Load : BatchAwait::I0Load))
         batchAwaitArrived++;
     if (loader->busy.load(std::memory_order_relaxed) && !selector->ui->ShowLatest->isChecked())
@@ -198,7 +198,7 @@ void Body::clearSeries(bool i1)
     if (i1)
         imgProc.setImage(nullptr);
     deleteTiffDataList(list);
-    ++seriesRevision;
+    seriesChanged();
 }
 
 void Body::showData(int n)

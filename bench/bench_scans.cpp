@@ -1,7 +1,9 @@
 // The LCF area scan of the main window against a tight single-thread loop
 // over the same work per block (box sums of every image along a row of
 // blocks, I0 interpolated, normalisation, the fit): the scan's price is the
-// worker thread and the event queue, one block in flight at a time.
+// worker thread and the hand-over of each block to it, one block in flight
+// at a time. The floors of that price: a queued round trip through the event
+// queue, and a round trip through the scan channel the scans use.
 //
 // A 512 x 512 series of 100 energies in memory, the absorption of known
 // mixtures of two references made from measured Fe metal and Fe2O3 spectra;
@@ -28,6 +30,7 @@
 #include "InitGlobals.h"
 #include "LCFReference.h"
 #include "MixtureSeries.h"
+#include "ScanChannel.h"
 #include "SelectDataFiles.h"
 #include "TiffData.h"
 
@@ -225,6 +228,40 @@ void BM_QueuedRoundTrip(benchmark::State &state)
     thread.wait();
 }
 BENCHMARK(BM_QueuedRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// The floor of the scan's price as it runs: one block handed to the worker
+// through the scan channel and its answer taken back, with no work on
+// either side.
+void BM_ChannelRoundTrip(benchmark::State &state)
+{
+    fixture();
+    QThread thread;
+    QObject worker;
+    worker.moveToThread(&thread);
+    thread.start();
+    ScanChannel channel([] {});
+    channel.open();
+    channel.attend();
+    QMetaObject::invokeMethod(
+        &worker,
+        [&channel] {
+            while (ScanChannel::JobPtr job = channel.nextJob()) {
+                job->answered = true;
+                channel.finishJob(std::move(job));
+            }
+        },
+        Qt::QueuedConnection);
+    for (auto _ : state) {
+        channel.post(ScanChannel::JobPtr(new ScanChannel::Job));
+        while (!channel.waitAnswer(ScanChannel::GuiSpinNs)) {
+        }
+        benchmark::DoNotOptimize(channel.take());
+    }
+    channel.close();
+    thread.quit();
+    thread.wait();
+}
+BENCHMARK(BM_ChannelRoundTrip)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

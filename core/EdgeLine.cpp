@@ -137,3 +137,9 @@ void EdgeLine::evaluate(const Spectrum &source)
         return DataPoint{x, valueAt(x)};
     });
 }
+
+bool EdgeLine::sameAs(const EdgeLine &o) const
+{
+    return Spectrum::sameAs(o) && victoreen == o.victoreen && c0 == o.c0 && c3 == o.c3 && c4 == o.c4 &&
+           slope == o.slope;
+}

@@ -29,6 +29,9 @@ public:
         return c0 + slope * e;
     }
 
+    // As Spectrum::sameAs, with the line's own members.
+    bool sameAs(const EdgeLine &o) const;
+
     bool victoreen = true;
     double c0 = 0;
     double c3 = 0;

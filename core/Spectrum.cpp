@@ -128,3 +128,10 @@ void Spectrum::interpolateAscending(const double *xs, int count, double *ys) con
         ys[i] = linearInterpolate(x, p[lo].x - shift, p[lo].y, p[lo + 1].x - shift, p[lo + 1].y);
     }
 }
+
+bool Spectrum::sameAs(const Spectrum &o) const
+{
+    return points.constData() == o.points.constData() && points.size() == o.points.size() && inUse == o.inUse &&
+           minPoint.x == o.minPoint.x && minPoint.y == o.minPoint.y && maxPoint.x == o.maxPoint.x &&
+           maxPoint.y == o.maxPoint.y && useOffset == o.useOffset && offset == o.offset;
+}

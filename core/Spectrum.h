@@ -78,6 +78,11 @@ public:
     // Two-column text: x and y per line; "#" lines and headings are skipped.
     bool readText(const QString &fileName);
 
+    // The same state as o: the very points (shared, not equal copies) and
+    // equal values of every other member. Compares every member: a member
+    // added below belongs there too.
+    bool sameAs(const Spectrum &o) const;
+
     bool inUse = true;
     QVector<DataPoint> points;
     DataPoint minPoint{ExtremumSentinel, ExtremumSentinel};

@@ -204,3 +204,13 @@ void XafsSpectrum::curveAtRawEnergies(const Spectrum &curve, const double *e, in
         out[i] = e[i] + shift;
     curve.interpolateAscending(out, count, out);
 }
+
+bool XafsSpectrum::sameAs(const XafsSpectrum &o) const
+{
+    return Spectrum::sameAs(o) && plainText == o.plainText && preEdge.sameAs(o.preEdge) &&
+           postEdge.sameAs(o.postEdge) && victoreen == o.victoreen && preStart == o.preStart &&
+           preEnd == o.preEnd && postStart == o.postStart && postEnd == o.postEnd && e0 == o.e0 &&
+           edgeJump == o.edgeJump && normByJump.sameAs(o.normByJump) && normByBand.sameAs(o.normByBand) &&
+           normalized.sameAs(o.normalized) && doubleNormalized.sameAs(o.doubleNormalized) &&
+           energyShift == o.energyShift;
+}

@@ -76,6 +76,10 @@ public:
     void doubleNormalizedPreBase(const double *e, int count, double *out) const;
     void normByBandPreBase(const double *e, int count, double *out) const;
 
+    // As Spectrum::sameAs, with every curve and value of the normalisation:
+    // a member added below belongs there too.
+    bool sameAs(const XafsSpectrum &o) const;
+
     int plainText = 1;
     EdgeLine preEdge;
     EdgeLine postEdge;

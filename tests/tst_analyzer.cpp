@@ -156,6 +156,7 @@ class TestAnalyzer : public QObject
 private slots:
     void initTestCase();
     void newWindow();
+    void requestsFollowTheRows();
     void formDefaults_data();
     void formDefaults();
     void modeRadiosExclusive();
@@ -638,6 +639,58 @@ void TestAnalyzer::fitShownInRowsAndView()
     QCOMPARE(a.fitSpectrum.count(), a.lastLcfAnswer.fit.count());
     QVERIFY(pixelsOf(a.view, FitColour) > 100);
     QCOMPARE(finished.count(), 1);
+}
+
+void TestAnalyzer::requestsFollowTheRows()
+{
+    // Requests share the rows' inputs while no row changes, and read a row
+    // afresh once anything of it changed: its offset (also when set without
+    // a signal, as the batch line does), its Use box, its line form, its
+    // file.
+    Analyzer a;
+    TwoIron iron(a, "0");
+    const XafsSpectrum s = iron.lcf(0.3, 0.7);
+    const LcfRequest first = a.lcfRequest(s);
+    QCOMPARE(first.references.size(), a.refs.size());
+    QVERIFY(a.lcfRequest(s).references.isSharedWith(first.references));
+
+    a.setLCFStd(0, true, 2.5, kFe, "0");
+    const LcfRequest shifted = a.lcfRequest(s);
+    QVERIFY(!shifted.references.isSharedWith(first.references));
+    QCOMPARE(shifted.references.at(0).spectrum.offset, 2.5);
+    QCOMPARE(shifted.references.at(0).spectrum.energyShift, 2.5);
+    QCOMPARE(first.references.at(0).spectrum.offset, 0.0);
+
+    // The offset typed into the row changes no curve, only the values.
+    typeInto(rowEdit(a.refs.at(0), "DeltaE"), "4");
+    const LcfRequest typed = a.lcfRequest(s);
+    QCOMPARE(typed.references.at(0).spectrum.offset, 4.0);
+    QCOMPARE(shifted.references.at(0).spectrum.offset, 2.5);
+    QVERIFY(typed.references.at(0).spectrum.doubleNormalized.points.isSharedWith(
+        shifted.references.at(0).spectrum.doubleNormalized.points));
+
+    a.setLCFStd(1, false, 0, kFe2O3, "0");
+    const LcfRequest unused = a.lcfRequest(s);
+    QVERIFY(!unused.references.at(1).used);
+    QVERIFY(shifted.references.at(1).used);
+
+    a.setLCFStd(1, true, 0, kFe2O3, "1");
+    const LcfRequest victoreen = a.lcfRequest(s);
+    QVERIFY(victoreen.references.at(1).used);
+    QVERIFY(victoreen.references.at(1).spectrum.preEdge.victoreen);
+    QVERIFY(!unused.references.at(1).spectrum.preEdge.victoreen);
+
+    a.setLCFStd(1, true, 0, kFeO, "1");
+    const LcfRequest other = a.lcfRequest(s);
+    const XafsSpectrum &feo = other.references.at(1).spectrum;
+    QVERIFY(feo.sameAs(*a.refs.at(1)));
+    QVERIFY(!feo.sameAs(victoreen.references.at(1).spectrum));
+    QVERIFY(feo.e0 != victoreen.references.at(1).spectrum.e0);
+    // What the worker reads is what a fresh copy of the rows would hold.
+    for (int i = 0; i < a.refs.size(); ++i) {
+        QCOMPARE(other.references.at(i).used, a.refs.at(i)->isUsed());
+        QCOMPARE(other.references.at(i).spectrum.count(), a.refs.at(i)->count());
+    }
 }
 
 void TestAnalyzer::continuousAccess()

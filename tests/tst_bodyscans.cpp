@@ -88,6 +88,14 @@ QSet<QPair<int, int>> cellsOf(const QVector<QPoint> &centres, int hw, int hh)
     return cells;
 }
 
+// Scans of these small series end within one turn of the event loop; a
+// test that acts while a scan runs slows the answers down.
+void slowAnswers(Analyzer *a, QObject *context, int ms)
+{
+    QObject::connect(a, &Analyzer::finished, context, [ms] { QThread::msleep(ms); });
+    QObject::connect(a, &Analyzer::analyzeElemsFinished, context, [ms] { QThread::msleep(ms); });
+}
+
 const char *const endMark = "batch-run-ended";
 
 // Runs text from the batch window and waits until its last line has run.
@@ -132,6 +140,7 @@ private slots:
     void modeThatCannotAnswer_data();
     void modeThatCannotAnswer();
     void modeChangedDuringScan();
+    void energyOffsetEditedDuringScan();
     void elementMapsReleased();
     void blocksWithoutAnalysisStillAdvance();
     void selectionDraggedPastTheEdge();
@@ -520,6 +529,8 @@ void TstBodyScans::seriesChangedDuringScan()
     QVector<int> points;
     connect(a, &Analyzer::analyzeSpectrum0, this, [&](const LcfRequest &r) { points << r.sample.count(); });
     QSignalSpy finished(a, &Analyzer::finished);
+    QObject context;
+    slowAnswers(a, &context, 10);
     QTest::mouseClick(a->ui.AskAnalyze, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 3, 10000);
     QVERIFY(b.analysisRunning);
@@ -721,6 +732,32 @@ void TstBodyScans::modeChangedDuringScan()
     QVERIFY(!b.startLCF2DAnalysis());
 }
 
+void TstBodyScans::energyOffsetEditedDuringScan()
+{
+    // A reference row's energy offset edited while a block is in flight
+    // analyses the window's own spectrum again only when no scan runs: the
+    // scan's block keeps its answer and the scan goes on to its end.
+    Body b;
+    prepare(b, 0, 0);
+    Analyzer *a = b.analyzer;
+    QObject context;
+    slowAnswers(a, &context, 3);
+    int answers = 0;
+    connect(a, &Analyzer::finished, &context, [&answers] { ++answers; });
+    QTest::mouseClick(a->ui.AskAnalyze, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(answers >= 3, 10000);
+    QVERIFY(b.analysisRunning);
+    QLineEdit *deltaE = a->refs.at(0)->findChild<QLineEdit *>("DeltaE");
+    QVERIFY(deltaE);
+    deltaE->setText("0");
+    QVERIFY(QMetaObject::invokeMethod(deltaE, "editingFinished"));
+    QTRY_VERIFY_WITH_TIMEOUT(!b.analysisRunning, 20000);
+    QCOMPARE(a->ui.Progress->text(), QString("100.00"));
+    QCOMPARE(answers, W * H);
+    for (int x : {0, W / 2, W - 1})
+        QVERIFY(std::fabs(a->refs.at(0)->maps.at(1)->valueAt(x, H - 1) - fractionAt(x)) < 1e-3);
+}
+
 void TstBodyScans::elementMapsReleased()
 {
     // The element side lets go of its rows' maps: a running element scan
@@ -911,6 +948,8 @@ void TstBodyScans::batchScanStoppedOrReplaced()
     prepare(b, 0, 0);
     Analyzer *a = b.analyzer;
     QSignalSpy finishes(&b, &Body::finishBatchExec);
+    QObject context;
+    slowAnswers(a, &context, 5);
     b.batchCtrl->BatchLogs->clear();
     b.batchCtrl->BatchCmds->setPlainText(QString("analyzer_exec_LCF\n:echo %1\n").arg(endMark));
     b.batchCtrl->execBatchSlot();

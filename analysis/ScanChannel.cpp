@@ -1,0 +1,197 @@
+#include "ScanChannel.h"
+
+#include <chrono>
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+inline void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Spins until ready() or spinNs have passed; the clock is read every few
+// rounds only.
+template <typename Ready> bool spinUntil(qint64 spinNs, Ready ready)
+{
+    if (ready())
+        return true;
+    const qint64 end = nowNs() + spinNs;
+    for (int round = 1;; ++round) {
+        cpuRelax();
+        if (ready())
+            return true;
+        if ((round & 63) == 0 && nowNs() >= end)
+            return false;
+    }
+}
+
+} // namespace
+
+ScanChannel::ScanChannel(std::function<void()> notify)
+    : notify(std::move(notify))
+{
+}
+
+ScanChannel::~ScanChannel()
+{
+    delete pending;
+    delete done;
+}
+
+void ScanChannel::lockSlots()
+{
+    while (slotsBusy.test_and_set(std::memory_order_acquire))
+        cpuRelax();
+}
+
+void ScanChannel::unlockSlots()
+{
+    slotsBusy.clear(std::memory_order_release);
+}
+
+void ScanChannel::wakeWorker()
+{
+    // Taking the mutex orders this with a worker between its last look and
+    // its wait.
+    { std::lock_guard<std::mutex> lock(sleepMutex); }
+    wake.notify_all();
+}
+
+bool ScanChannel::open()
+{
+    if (stopFlag.load() || openFlag.load())
+        return false;
+    openFlag.store(true);
+    return true;
+}
+
+void ScanChannel::close()
+{
+    openFlag.store(false);
+    wakeWorker();
+}
+
+void ScanChannel::abandon()
+{
+    liveSeq = 0;
+}
+
+void ScanChannel::shutDown()
+{
+    stopFlag.store(true);
+    close();
+    abandon();
+}
+
+bool ScanChannel::post(JobPtr job)
+{
+    if (!canPost() || !job)
+        return false;
+    job->seq = ++lastSeq;
+    job->answered = false;
+    const quint64 seq = job->seq;
+    lockSlots();
+    // A request abandoned before the worker took it, and an answer to an
+    // abandoned request, go now.
+    Job *oldRequest = pending;
+    Job *oldAnswer = done;
+    pending = job.release();
+    done = nullptr;
+    doneSeq.store(0);
+    pendingSeq.store(seq);
+    unlockSlots();
+    delete oldRequest;
+    delete oldAnswer;
+    liveSeq = seq;
+    // Either the worker sees the request before it sleeps, or this thread
+    // sees it asleep (both atomics sequentially consistent).
+    if (workerAsleep.load())
+        wakeWorker();
+    return true;
+}
+
+bool ScanChannel::waitAnswer(qint64 spinNs)
+{
+    if (liveSeq == 0)
+        return false;
+    return spinUntil(spinNs, [this] { return answerReady(); });
+}
+
+void ScanChannel::attend()
+{
+    guiAttending.store(true);
+}
+
+bool ScanChannel::leave()
+{
+    guiAttending.store(false);
+    // Either this thread sees the answer now, or the worker sees that nobody
+    // attends and announces it (both atomics sequentially consistent).
+    return liveSeq != 0 && doneSeq.load() == liveSeq;
+}
+
+ScanChannel::JobPtr ScanChannel::take()
+{
+    if (!answerReady())
+        return nullptr;
+    lockSlots();
+    Job *job = done;
+    done = nullptr;
+    doneSeq.store(0);
+    unlockSlots();
+    liveSeq = 0;
+    return JobPtr(job);
+}
+
+ScanChannel::JobPtr ScanChannel::nextJob()
+{
+    auto ready = [this] { return stopFlag.load() || !openFlag.load() || pendingSeq.load() != 0; };
+    for (;;) {
+        if (!spinUntil(WorkerSpinNs, ready)) {
+            std::unique_lock<std::mutex> lock(sleepMutex);
+            workerAsleep.store(true);
+            wake.wait(lock, ready);
+            workerAsleep.store(false);
+        }
+        // A request sent before the channel was closed is still answered.
+        if (stopFlag.load() || pendingSeq.load() == 0)
+            return nullptr;
+        lockSlots();
+        Job *job = pending;
+        pending = nullptr;
+        pendingSeq.store(0);
+        unlockSlots();
+        if (job)
+            return JobPtr(job);
+    }
+}
+
+void ScanChannel::finishJob(JobPtr job)
+{
+    if (!job || stopFlag.load())
+        return;
+    const quint64 seq = job->seq;
+    lockSlots();
+    Job *old = done;
+    done = job.release();
+    doneSeq.store(seq);
+    unlockSlots();
+    delete old;
+    if (!guiAttending.load() && notify)
+        notify();
+}

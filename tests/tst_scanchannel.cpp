@@ -1,0 +1,290 @@
+// The hand-over of area-scan blocks between the GUI thread and a worker
+// thread: every answer belongs to its request, one request at a time, the
+// announcement of answers nobody waits for, closing with a block in flight,
+// abandoning, a worker that went to sleep, and shutting down.
+#include <QtTest>
+
+#include <QThread>
+
+#include <atomic>
+
+#include "ScanChannel.h"
+
+namespace {
+
+// A worker thread serving the channel as the analysis worker does; the
+// answer to a request is its sample's point count and its identifier.
+class Server
+{
+public:
+    explicit Server(ScanChannel &channel, int delayUs = 0)
+        : channel(channel)
+        , delayUs(delayUs)
+    {
+        worker.moveToThread(&thread);
+        thread.start();
+    }
+    ~Server()
+    {
+        thread.quit();
+        thread.wait();
+    }
+    // Starts a serving loop in the worker thread.
+    void serve()
+    {
+        ++started;
+        QMetaObject::invokeMethod(
+            &worker,
+            [this] {
+                while (ScanChannel::JobPtr job = channel.nextJob()) {
+                    ++taken;
+                    if (delayUs > 0)
+                        QThread::usleep(unsigned(delayUs));
+                    job->lcfAnswer.requestId = job->lcf.requestId;
+                    job->lcfAnswer.weights = {double(job->lcf.sample.count())};
+                    job->answered = true;
+                    ++answered;
+                    channel.finishJob(std::move(job));
+                }
+                ++returned;
+            },
+            Qt::QueuedConnection);
+    }
+
+    ScanChannel &channel;
+    int delayUs;
+    QThread thread;
+    QObject worker;
+    std::atomic<int> started{0};
+    std::atomic<int> taken{0};
+    std::atomic<int> answered{0};
+    std::atomic<int> returned{0};
+};
+
+ScanChannel::JobPtr request(qint64 id, int points)
+{
+    ScanChannel::JobPtr job(new ScanChannel::Job);
+    job->kind = ScanChannel::Kind::Lcf;
+    job->lcf.requestId = id;
+    for (int i = 0; i < points; ++i)
+        job->lcf.sample.addPoint(7000 + i, 0.1 * i);
+    return job;
+}
+
+bool waitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::usleep(100);
+    }
+    return true;
+}
+
+} // namespace
+
+class TstScanChannel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void answersBelongToTheirRequests();
+    void oneRequestAtATime();
+    void announcedOnlyWhenNobodyAttends();
+    void sleepingWorkerWakes();
+    void closedWithABlockInFlight();
+    void abandonedAnswerIsNotTaken();
+    void abandonedBeforeTakenIsNotAnswered();
+    void shutDownReturnsAtOnce();
+};
+
+void TstScanChannel::answersBelongToTheirRequests()
+{
+    // Many blocks one after the other, as a scan sends them: each answer is
+    // that of the request just sent, none lost, none twice.
+    std::atomic<int> notified{0};
+    ScanChannel channel([&notified] { ++notified; });
+    Server server(channel);
+    QVERIFY(channel.open());
+    server.serve();
+    channel.attend();
+    for (int k = 1; k <= 2000; ++k) {
+        QVERIFY(channel.post(request(k, k % 37)));
+        QVERIFY(channel.inFlight());
+        QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+        ScanChannel::JobPtr job = channel.take();
+        QVERIFY(job);
+        QCOMPARE(job->lcfAnswer.requestId, qint64(k));
+        QCOMPARE(job->lcfAnswer.weights.value(0), double(k % 37));
+        QVERIFY(!channel.inFlight());
+        QVERIFY(!channel.take());
+    }
+    QVERIFY(!channel.leave());
+    QCOMPARE(server.answered.load(), 2000);
+    QCOMPARE(notified.load(), 0);
+    channel.close();
+    QVERIFY(waitFor([&] { return server.returned.load() == 1; }));
+}
+
+void TstScanChannel::oneRequestAtATime()
+{
+    // A second request while one is in flight is refused (an edited energy
+    // offset during a scan must not replace the scan's block), and so is any
+    // request while the channel is closed.
+    ScanChannel channel([] {});
+    QVERIFY(!channel.post(request(1, 3)));
+    QVERIFY(channel.open());
+    QVERIFY(!channel.open());
+    Server server(channel, 2000);
+    server.serve();
+    QVERIFY(channel.canPost());
+    QVERIFY(channel.post(request(1, 3)));
+    QVERIFY(!channel.canPost());
+    QVERIFY(!channel.post(request(2, 4)));
+    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    QCOMPARE(channel.take()->lcfAnswer.requestId, qint64(1));
+    QVERIFY(channel.canPost());
+    channel.close();
+    QVERIFY(!channel.canPost());
+    QVERIFY(!channel.post(request(3, 3)));
+    QVERIFY(waitFor([&] { return server.returned.load() == 1; }));
+    QCOMPARE(server.answered.load(), 1);
+}
+
+void TstScanChannel::announcedOnlyWhenNobodyAttends()
+{
+    // An answer arriving while the GUI thread is back in its event loop is
+    // announced (once); one arriving while it attends is not.
+    std::atomic<int> notified{0};
+    ScanChannel channel([&notified] { ++notified; });
+    Server server(channel, 20000);
+    QVERIFY(channel.open());
+    server.serve();
+
+    channel.attend();
+    QVERIFY(channel.post(request(1, 1)));
+    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    QVERIFY(channel.take());
+    QCOMPARE(notified.load(), 0);
+
+    // Left before the answer came: the answer is announced.
+    QVERIFY(channel.post(request(2, 1)));
+    QVERIFY(!channel.waitAnswer(1000));
+    QVERIFY(!channel.leave());
+    QVERIFY(waitFor([&] { return notified.load() == 1; }));
+    QVERIFY(channel.answerReady());
+    QCOMPARE(channel.take()->lcfAnswer.requestId, qint64(2));
+    QTest::qWait(50);
+    QCOMPARE(notified.load(), 1);
+    channel.close();
+}
+
+void TstScanChannel::sleepingWorkerWakes()
+{
+    // The worker stops spinning and sleeps when no block comes for a while;
+    // a block sent then still wakes it, again and again.
+    ScanChannel channel([] {});
+    Server server(channel);
+    QVERIFY(channel.open());
+    server.serve();
+    channel.attend();
+    for (int k = 1; k <= 5; ++k) {
+        QThread::usleep(unsigned(3 * ScanChannel::WorkerSpinNs / 1000));
+        QVERIFY(channel.post(request(k, 2)));
+        QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+        QCOMPARE(channel.take()->lcfAnswer.requestId, qint64(k));
+    }
+    channel.close();
+    QVERIFY(waitFor([&] { return server.returned.load() == 1; }));
+}
+
+void TstScanChannel::closedWithABlockInFlight()
+{
+    // Closing with a block in flight: the worker still answers it, the
+    // answer can be taken, and only then does the serving loop return. A
+    // channel opened again is served by the next loop.
+    std::atomic<int> notified{0};
+    ScanChannel channel([&notified] { ++notified; });
+    Server server(channel, 30000);
+    QVERIFY(channel.open());
+    server.serve();
+    QVERIFY(channel.post(request(7, 5)));
+    channel.close();
+    QVERIFY(channel.inFlight());
+    QVERIFY(waitFor([&] { return server.returned.load() == 1; }));
+    QVERIFY(channel.answerReady());
+    QCOMPARE(notified.load(), 1);
+    QCOMPARE(channel.take()->lcfAnswer.weights.value(0), 5.0);
+
+    QVERIFY(channel.open());
+    server.serve();
+    channel.attend();
+    QVERIFY(channel.post(request(8, 6)));
+    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    QCOMPARE(channel.take()->lcfAnswer.requestId, qint64(8));
+    channel.close();
+    QVERIFY(waitFor([&] { return server.returned.load() == 2; }));
+}
+
+void TstScanChannel::abandonedAnswerIsNotTaken()
+{
+    // A block abandoned while the worker is at it: its late answer is never
+    // taken for the next block's.
+    ScanChannel channel([] {});
+    Server server(channel, 30000);
+    QVERIFY(channel.open());
+    server.serve();
+    QVERIFY(channel.post(request(1, 1)));
+    QVERIFY(waitFor([&] { return server.taken.load() == 1; }));
+    channel.abandon();
+    QVERIFY(!channel.inFlight());
+    QVERIFY(channel.post(request(2, 2)));
+    QVERIFY(waitFor([&] { return server.answered.load() == 2; }));
+    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    ScanChannel::JobPtr job = channel.take();
+    QCOMPARE(job->lcfAnswer.requestId, qint64(2));
+    QVERIFY(!channel.take());
+    channel.close();
+}
+
+void TstScanChannel::abandonedBeforeTakenIsNotAnswered()
+{
+    // A block abandoned before the worker took it is replaced by the next
+    // one and never analysed.
+    ScanChannel channel([] {});
+    QVERIFY(channel.open());
+    QVERIFY(channel.post(request(1, 1)));
+    channel.abandon();
+    QVERIFY(channel.post(request(2, 2)));
+    Server server(channel);
+    server.serve();
+    channel.attend();
+    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    QCOMPARE(channel.take()->lcfAnswer.requestId, qint64(2));
+    QCOMPARE(server.answered.load(), 1);
+    channel.close();
+    QVERIFY(waitFor([&] { return server.returned.load() == 1; }));
+}
+
+void TstScanChannel::shutDownReturnsAtOnce()
+{
+    // Shutting down ends the serving loop of a sleeping worker at once and
+    // forgets a request nobody will take; the channel stays closed.
+    ScanChannel channel([] {});
+    Server server(channel);
+    QVERIFY(channel.open());
+    server.serve();
+    QThread::usleep(unsigned(3 * ScanChannel::WorkerSpinNs / 1000));
+    QElapsedTimer t;
+    t.start();
+    channel.shutDown();
+    QVERIFY(waitFor([&] { return server.returned.load() == 1; }, 2000));
+    QVERIFY(t.elapsed() < 1000);
+    QVERIFY(!channel.inFlight());
+    QVERIFY(!channel.open());
+    QVERIFY(!channel.post(request(1, 1)));
+}
+
+QTEST_MAIN(TstScanChannel)
+#include "tst_scanchannel.moc"
