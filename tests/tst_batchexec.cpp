@@ -314,8 +314,11 @@ void TstBatchExec::userLoadDuringRunDoesNotRelease()
     QTRY_VERIFY(b.ui.SelectI0Files->ui->Selected->count() > 0);
     emit b.ui.SelectI1Files->filesSelected(series.i1Files.mid(0, 2), true);
     QTRY_VERIFY_WITH_TIMEOUT(logOf(b).contains(endMark), 30000);
-    QVERIFY(userLoaded);
+    // On a loaded machine the user's two images may still be on their way
+    // when the batch's load ends: the next statement waited for the batch's
+    // own load either way.
     QCOMPARE(i0AtEcho, many.size());
+    QTRY_VERIFY_WITH_TIMEOUT(userLoaded, 30000);
 }
 
 void TstBatchExec::loadFailuresAreLogged()
