@@ -230,18 +230,9 @@ void Analyzer::stageSpectrum(const XafsSpectrum &s)
     dropStagedSpectrum();
     if (!channel->isOpen())
         return;
-    ScanChannel::JobPtr job = freshJob();
-    if (ui.DoMLCFA->isChecked()) {
-        job->kind = ScanChannel::Kind::Lcf;
-        job->lcf = lcfRequest(s);
-        job->lcf.requestId = ++nextRequestId;
-    } else if (ui.DoElemA->isChecked()) {
-        job->kind = ScanChannel::Kind::Elems;
-        job->elems = elemsRequest(s);
-        job->elems.requestId = ++nextRequestId;
-    } else {
+    ScanChannel::JobPtr job = requestFor(s);
+    if (!job)
         return;
-    }
     // The request is announced when the scan takes it up as its block;
     // kept only for those who listen.
     if (job->kind == ScanChannel::Kind::Lcf ? isSignalConnected(QMetaMethod::fromSignal(&Analyzer::analyzeSpectrum0))
@@ -279,14 +270,10 @@ bool Analyzer::takeBackStagedSpectrum(XafsSpectrum &s)
 qint64 Analyzer::adoptStagedRequest()
 {
     const qint64 id = stagedPostedId;
-    std::unique_ptr<ScanChannel::Job> announce = std::move(stagedAnnouncement);
+    const ScanChannel::JobPtr announcement = std::move(stagedAnnouncement);
     stagedPostedId = 0;
-    if (id != 0 && announce) {
-        if (announce->kind == ScanChannel::Kind::Lcf)
-            emit analyzeSpectrum0(announce->lcf);
-        else
-            emit analyzeSpectrumElems0(announce->elems);
-    }
+    if (id != 0 && announcement)
+        announce(*announcement);
     return id;
 }
 
@@ -465,40 +452,51 @@ qint64 Analyzer::analyzeSpectrum(const XafsSpectrum &s)
     const bool viaChannel = channel->isOpen();
     if (viaChannel && !channel->canPost())
         return 0;
-    if (ui.DoMLCFA->isChecked()) {
-        LcfRequest r = lcfRequest(s);
-        r.requestId = lastLcfRequestId = ++nextRequestId;
-        emit analyzeSpectrum0(r);
-        if (!viaChannel) {
-            AnalyzeProc *worker = proc;
-            QMetaObject::invokeMethod(
-                proc, [worker, r] { worker->analyzeSpectrum0(r); }, Qt::QueuedConnection);
-            return r.requestId;
-        }
-        const qint64 id = r.requestId;
-        ScanChannel::JobPtr job = freshJob();
-        job->kind = ScanChannel::Kind::Lcf;
-        job->lcf = std::move(r);
-        return postToChannel(std::move(job), id);
-    }
-    if (ui.DoElemA->isChecked()) {
-        ElemsRequest r = elemsRequest(s);
-        r.requestId = lastElemsRequestId = ++nextRequestId;
-        emit analyzeSpectrumElems0(r);
-        if (!viaChannel) {
-            AnalyzeProc *worker = proc;
-            QMetaObject::invokeMethod(
-                proc, [worker, r] { worker->analyzeSpectrumElems0(r); }, Qt::QueuedConnection);
-            return r.requestId;
-        }
-        const qint64 id = r.requestId;
-        ScanChannel::JobPtr job = freshJob();
-        job->kind = ScanChannel::Kind::Elems;
-        job->elems = std::move(r);
-        return postToChannel(std::move(job), id);
-    }
     // Residual absorption is computed by the main window: nothing is sent.
-    return 0;
+    ScanChannel::JobPtr job = requestFor(s);
+    if (!job)
+        return 0;
+    const qint64 id = job->requestId();
+    const bool lcf = job->kind == ScanChannel::Kind::Lcf;
+    (lcf ? lastLcfRequestId : lastElemsRequestId) = id;
+    announce(*job);
+    if (viaChannel)
+        return postToChannel(std::move(job), id);
+    AnalyzeProc *worker = proc;
+    if (lcf) {
+        QMetaObject::invokeMethod(
+            proc, [worker, r = std::move(job->lcf)] { worker->analyzeSpectrum0(r); }, Qt::QueuedConnection);
+    } else {
+        QMetaObject::invokeMethod(
+            proc, [worker, r = std::move(job->elems)] { worker->analyzeSpectrumElems0(r); }, Qt::QueuedConnection);
+    }
+    return id;
+}
+
+ScanChannel::JobPtr Analyzer::requestFor(const XafsSpectrum &s)
+{
+    const bool lcf = ui.DoMLCFA->isChecked();
+    if (!lcf && !ui.DoElemA->isChecked())
+        return nullptr;
+    ScanChannel::JobPtr job = freshJob();
+    if (lcf) {
+        job->kind = ScanChannel::Kind::Lcf;
+        job->lcf = lcfRequest(s);
+        job->lcf.requestId = ++nextRequestId;
+    } else {
+        job->kind = ScanChannel::Kind::Elems;
+        job->elems = elemsRequest(s);
+        job->elems.requestId = ++nextRequestId;
+    }
+    return job;
+}
+
+void Analyzer::announce(const ScanChannel::Job &job)
+{
+    if (job.kind == ScanChannel::Kind::Lcf)
+        emit analyzeSpectrum0(job.lcf);
+    else
+        emit analyzeSpectrumElems0(job.elems);
 }
 
 qint64 Analyzer::postToChannel(ScanChannel::JobPtr job, qint64 id)

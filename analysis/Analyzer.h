@@ -231,6 +231,11 @@ private:
     // The reference rows as the last request read them.
     mutable QVector<LcfReferenceInput> refInputs;
     ScanChannel::JobPtr freshJob();
+    // The request for s by the analysis mode, with a new identifier; null in
+    // residual-absorption mode.
+    ScanChannel::JobPtr requestFor(const XafsSpectrum &s);
+    // Emits analyzeSpectrum0() or analyzeSpectrumElems0() for the request.
+    void announce(const ScanChannel::Job &job);
     void schedulePump();
     void pumpAnswers();
     void takeAnswer();
