@@ -25,18 +25,27 @@ qint64 nowNs()
 }
 
 // Spins until ready() or spinNs have passed; the clock is read every few
-// rounds only.
+// rounds only. Now and then the core is offered to another thread, which
+// may be the very thread waited for when both share a core; with a single
+// core there is no spinning at all.
 template <typename Ready> bool spinUntil(qint64 spinNs, Ready ready)
 {
     if (ready())
         return true;
+    static const bool oneCore = std::thread::hardware_concurrency() < 2;
+    if (oneCore)
+        return false;
     const qint64 end = nowNs() + spinNs;
     for (int round = 1;; ++round) {
         cpuRelax();
         if (ready())
             return true;
-        if ((round & 63) == 0 && nowNs() >= end)
-            return false;
+        if ((round & 63) == 0) {
+            if (nowNs() >= end)
+                return false;
+            if ((round & 1023) == 0)
+                std::this_thread::yield();
+        }
     }
 }
 
