@@ -75,7 +75,7 @@ Analyzer::Analyzer(QWidget *parent)
     connect(ui.ShowView, &QPushButton::clicked, view, &Tavrix::show);
     connect(ui.AskAnalyze, &QPushButton::clicked, this, &Analyzer::askAnalyze);
     connect(ui.AskRAAnalyze, &QPushButton::clicked, this, &Analyzer::askRAAnalyze);
-    // Between the window and the worker: queued, in the order sent.
+    // The worker's answers outside area scans: queued, in the order sent.
     connect(proc, &AnalyzeProc::finished, this, &Analyzer::analyzeSpectrumFinished);
     connect(refSelGroup, &QButtonGroup::idClicked, this, &Analyzer::selectedNewRef);
     // Only SelRatio: the two image-type radios always change together.
@@ -239,8 +239,10 @@ void Analyzer::stageSpectrum(const XafsSpectrum &s)
                                             : isSignalConnected(QMetaMethod::fromSignal(&Analyzer::analyzeSpectrumElems0))) {
         stagedAnnouncement.reset(new ScanChannel::Job);
         stagedAnnouncement->kind = job->kind;
-        stagedAnnouncement->lcf = job->lcf;
-        stagedAnnouncement->elems = job->elems;
+        if (job->kind == ScanChannel::Kind::Lcf)
+            stagedAnnouncement->lcf = job->lcf;
+        else
+            stagedAnnouncement->elems = job->elems;
     }
     staged = std::move(job);
     stagedInPump = pumping ? pumpRun : -1;

@@ -67,6 +67,9 @@ public:
     QButtonGroup *targetGroup = nullptr;
     QButtonGroup *showGroup = nullptr;
     double correlation = 0;
+    // The last correlation computed from the element rows had a value (some
+    // row in use with a ratio); when not, correlation keeps the one before.
+    bool correlationDefined = false;
     double corTh = 0.999;
     bool corAbove = false;
     Analyzed2DRes elemsCorMap{QStringLiteral("a2d ElemsCor")};
@@ -193,6 +196,9 @@ public slots:
     void setNormalize(bool on);
     void setEnergyCorrection(bool on);
     void setTargetElements(QString list);
+    // The correlation threshold, as CorTh edited to t: the field shows t,
+    // and the thresholded correlation map is computed again.
+    void setCorTh(double t);
 
 protected:
     // Closing only hides the window.

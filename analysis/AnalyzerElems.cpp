@@ -148,7 +148,8 @@ void Analyzer::calcCorrelation()
         if (row->Use->isChecked())
             sum.add(row->ratio, row->stdRatio);
     }
-    if (sum.defined())
+    correlationDefined = sum.defined();
+    if (correlationDefined)
         emit setNewCorrelation(sum.value());
 }
 
@@ -170,7 +171,11 @@ void Analyzer::setCorrelation(double v)
 
 void Analyzer::newCorTh()
 {
-    const double t = ui.CorTh->text().toDouble();
+    setCorTh(ui.CorTh->text().toDouble());
+}
+
+void Analyzer::setCorTh(double t)
+{
     ui.CorTh->setText(number6(t));
     corTh = t;
     recalcCorMap();

@@ -36,11 +36,7 @@ void setReference(Body &b, const CmdLine &c)
 // correlation maps computed again with it.
 void setCorrelationThreshold(Body &b, const CmdLine &c)
 {
-    Analyzer &a = an(b);
-    const double t = C::realArg(c, 0);
-    C::setReal(a.ui.CorTh, t);
-    a.corTh = t;
-    QMetaObject::invokeMethod(&a, "recalcCorMap", Qt::DirectConnection);
+    an(b).setCorTh(C::realArg(c, 0));
 }
 
 // The residual-absorption maps, computed to their end before the next
@@ -71,7 +67,7 @@ void addAnalyzerCommands(BatchCommands &t)
 {
     t.add(57, [](Body &b, const CmdLine &) { an(b).show(); return true; });
     t.add(58, [](Body &b, const CmdLine &c) { setReference(b, c); return true; });
-    t.add(59, [](Body &b, const CmdLine &c) { an(b).ui.MLCF->setChecked(C::flagArg(c, 0)); return true; });
+    t.add(59, [](Body &b, const CmdLine &c) { an(b).setLCFMode(C::intArg(c, 0)); return true; });
     t.add(61, [](Body &b, const CmdLine &c) { an(b).selectImage(C::intArg(c, 0)); return true; });
     t.add(62, [](Body &b, const CmdLine &c) { an(b).selectImageType(C::intArg(c, 0)); return true; });
     t.add(63, [](Body &b, const CmdLine &c) { an(b).setRaEnergy(C::realArg(c, 0)); return true; });

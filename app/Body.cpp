@@ -71,7 +71,6 @@ Body::Body(QWidget *parent)
     setupProcButtons();
     setupImgProc();
     connect(ui.CheckVals, SIGNAL(clicked()), this, SLOT(showAnalyzedVals()));
-    disableToolsNotBuilt();
 }
 
 Body::~Body()
@@ -122,10 +121,6 @@ void Body::closeEvent(QCloseEvent *event)
 // Tool windows that are not part of this build yet would have their
 // buttons disabled here; every tool of the main window and of the analysis
 // window is built.
-void Body::disableToolsNotBuilt()
-{
-}
-
 void Body::setupDataFiles()
 {
     ui.SelectI1Files->ui->Select->setText(tr("I1 Data"));

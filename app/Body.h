@@ -64,10 +64,13 @@ public:
     // the boxes of the shown I1 image, or the I0 box sums.
     Spectrum profileAt(bool alongRow, int line, int dx, int dy, bool i1Shown) const;
     // Transposed copies of the shown image and of its I0 pair, made on the
-    // first column profile after the shown image or the series changes:
-    // the column profile then reads contiguous memory. GUI thread only, as
-    // the profiles.
+    // first column profile after the shown image changes: the column
+    // profile then reads contiguous memory. GUI thread only, as the
+    // profiles. They are kept while images join a series; seriesCleared
+    // counts the clearings, after which a new image may lie where a deleted
+    // one was and every copy is forgotten.
     mutable TransposedImageCache columnCopies;
+    int seriesCleared = 0;
 
     Ui::Body ui;
     QThread *i1Thread = nullptr;
@@ -227,7 +230,6 @@ private:
     void setupProcButtons();
     void setupImgProc();
     void setupCalibCtrl();
-    void disableToolsNotBuilt();
 
     bool i1Shown() const;
     QVector<TiffData *> &shownList();
@@ -382,12 +384,11 @@ private:
     // At the last block built ahead.
     AreaIterator aheadEnd;
     // The raw spectra of the blocks of one row of the walk, built together,
-    // and what they were built from: the series as seriesRevision counted
-    // it, the absorbance kind, the row and the block sizes.
+    // and what they were built from: the absorbance kind, the row and the
+    // block sizes (a series change drops them, seriesChanged()).
     std::unique_ptr<BlockRowSpectra> scanRows;
     struct ScanRowKey
     {
-        int revision = -1;
         bool fluo = false;
         int y = -1;
         int firstX = 0;
@@ -397,24 +398,20 @@ private:
         int halfH = 0;
         bool operator==(const ScanRowKey &o) const
         {
-            return revision == o.revision && fluo == o.fluo && y == o.y && firstX == o.firstX && stepX == o.stepX &&
+            return fluo == o.fluo && y == o.y && firstX == o.firstX && stepX == o.stepX &&
                    blocks == o.blocks && halfW == o.halfW && halfH == o.halfH;
         }
     };
     ScanRowKey scanRowKey;
-    // The series as the blocks ahead were built.
-    int aheadRevision = -1;
     // Blocks are built ahead only until the answer to the block in flight
     // has arrived (Analyzer::scanAnswerReady()).
     void buildBlocksAhead(const AreaIterator &it);
     // The block after the one sent, handed to the analysis window to be sent
-    // the moment the answer in flight is back; where it lies and the series
-    // it was built from.
+    // the moment the answer in flight is back, and where it lies.
     void stageNextBlock(const AreaIterator &it);
     // An image of a series was added or the series cleared.
     void seriesChanged();
     QPoint stagedAt{-1, -1};
-    int stagedRevision = -1;
     // A block is sent when its spectrum has points and, for the LCF scan,
     // a reference row is in use.
     bool blockAnalysable(const XafsSpectrum &s) const;

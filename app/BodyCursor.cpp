@@ -102,7 +102,7 @@ Spectrum Body::profileAt(bool alongRow, int line, int dx, int dy, bool i1) const
         if (alongRow)
             t->boxSumsAlongLine(true, line, dx, dy, length, out);
         else
-            columnCopies.boxSumsAlongColumn(t, seriesRevision, line, dx, dy, length, out);
+            columnCopies.boxSumsAlongColumn(t, seriesCleared, line, dx, dy, length, out);
     };
     std::vector<double> s1(static_cast<size_t>(length)), s0a, s0b;
     sumsOf(img, s1.data());

@@ -201,7 +201,6 @@ XafsSpectrum Body::blockSpectrum(const AreaIterator &it)
     // row, all blocks of the row at once; the same values as the box sums
     // of the cursor spectrum, point for point.
     ScanRowKey key;
-    key.revision = seriesRevision;
     key.fluo = ui.FluoType->isChecked();
     key.y = it.curY;
     key.firstX = it.x0 + it.halfW;
@@ -212,7 +211,7 @@ XafsSpectrum Body::blockSpectrum(const AreaIterator &it)
     const int k = it.stepX > 0 ? (it.curX - key.firstX) / it.stepX : 0;
     if (!it.centreInMap() || it.curX >= imageW || it.curY >= imageH || k < 0 || k >= key.blocks)
         return XafsSpectrum();
-    if (!scanRows || key.revision != scanRowKey.revision || key.fluo != scanRowKey.fluo) {
+    if (!scanRows || key.fluo != scanRowKey.fluo) {
         scanRows.reset(new BlockRowSpectra(i1Images, i0Images, key.fluo));
         scanRowKey = ScanRowKey();
     }
@@ -236,12 +235,10 @@ void Body::analyzePoint(AreaIterator &it)
             stopScan(lcf);
             return;
         }
-        if (aheadRevision != seriesRevision)
-            dropBlocksAhead();
         // This block may be on its way already: staged when the block before
         // it was sent, and sent when that block's answer arrived.
         const qint64 staged = analyzer->stagedRequestId();
-        const bool stagedHere = stagedAt == QPoint(it.curX, it.curY) && stagedRevision == seriesRevision;
+        const bool stagedHere = stagedAt == QPoint(it.curX, it.curY);
         stagedAt = QPoint(-1, -1);
         if (staged != 0 && stagedHere) {
             scanRequestId = analyzer->adoptStagedRequest();
@@ -314,7 +311,6 @@ void Body::stageNextBlock(const AreaIterator &it)
         dropBlocksAhead();
     if (blocksAhead.empty()) {
         aheadEnd = next;
-        aheadRevision = seriesRevision;
         blocksAhead.push_back({next.curX, next.curY, blockSpectrum(next)});
     }
     // A block that would not be sent is not staged: the walk reaches it and
@@ -323,7 +319,6 @@ void Body::stageNextBlock(const AreaIterator &it)
         return;
     analyzer->stageSpectrum(blocksAhead.front().spectrum);
     stagedAt = QPoint(next.curX, next.curY);
-    stagedRevision = seriesRevision;
     blocksAhead.pop_front();
 }
 
@@ -334,7 +329,6 @@ void Body::buildBlocksAhead(const AreaIterator &it)
     // after this one, or this one.
     if (blocksAhead.empty()) {
         aheadEnd = it;
-        aheadRevision = seriesRevision;
         AreaIterator next = it;
         bool newRow;
         if (stagedAt.x() >= 0 && next.next(newRow) && stagedAt == QPoint(next.curX, next.curY))
@@ -348,10 +342,11 @@ void Body::buildBlocksAhead(const AreaIterator &it)
 void Body::seriesChanged()
 {
     ++seriesRevision;
-    // A block staged from the series as it was is not sent.
+    // Nothing built from the series as it was is sent: the blocks ahead,
+    // the staged block and the row sums are built again from the images as
+    // they are now.
     if (analyzer)
-        analyzer->dropStagedSpectrum();
-    stagedAt = QPoint(-1, -1);
+        dropScanRows();
 }
 
 void Body::dropBlocksAhead()
@@ -485,7 +480,9 @@ void Body::recordElemsResForAPoint()
                 elemsMaps.at(j + k * n)->setData(it.curX, it.curY, it.halfW, it.halfH, lists[k]->at(j));
         }
     }
-    const double c = analyzer->correlation;
+    // A block whose rows give no correlation records 0, as the maps
+    // computed again from the rows do, not the correlation of a block before.
+    const double c = analyzer->correlationDefined ? analyzer->correlation : 0.0;
     elemsMaps.at(ElemMapKinds * n)->setData(it.curX, it.curY, it.halfW, it.halfH, c);
     elemsMaps.at(ElemMapKinds * n + 1)
         ->setData(it.curX, it.curY, it.halfW, it.halfH, analyzer->corTh > c ? 0.0 : c);

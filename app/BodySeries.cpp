@@ -198,6 +198,7 @@ void Body::clearSeries(bool i1)
     if (i1)
         imgProc.setImage(nullptr);
     deleteTiffDataList(list);
+    ++seriesCleared;
     seriesChanged();
 }
 

@@ -135,6 +135,8 @@ void BM_CursorMoveCompute(benchmark::State &state)
     Body &b = *fixture().body;
     int k = 0;
     std::vector<double> ms;
+    // The copies of the shown image and its I0 pair, made by a first move.
+    moveMs(b, 100, 100);
     const int made = b.columnCopies.copiesMade();
     for (auto _ : state) {
         const int x = 100 + (k * 37) % 1800, y = 100 + (k * 53) % 1800;

@@ -229,28 +229,21 @@ void BM_QueuedRoundTrip(benchmark::State &state)
 }
 BENCHMARK(BM_QueuedRoundTrip)->Unit(benchmark::kMicrosecond);
 
-// The floor of the scan's price as it runs: one block handed to the worker
-// through the scan channel and its answer taken back, with no work on
-// either side.
+// The floor of the scan's price as it runs: one block handed to the
+// worker's serving loop through the scan channel and its answer taken back,
+// an empty request that the worker answers at once.
 void BM_ChannelRoundTrip(benchmark::State &state)
 {
     fixture();
     QThread thread;
-    QObject worker;
+    AnalyzeProc worker;
     worker.moveToThread(&thread);
     thread.start();
     ScanChannel channel([] {});
     channel.open();
     channel.attend();
     QMetaObject::invokeMethod(
-        &worker,
-        [&channel] {
-            while (ScanChannel::JobPtr job = channel.nextJob()) {
-                job->answered = true;
-                channel.finishJob(std::move(job));
-            }
-        },
-        Qt::QueuedConnection);
+        &worker, [&worker, &channel] { worker.serveChannel(&channel); }, Qt::QueuedConnection);
     for (auto _ : state) {
         channel.post(ScanChannel::JobPtr(new ScanChannel::Job));
         while (!channel.waitAnswer(ScanChannel::GuiSpinNs)) {

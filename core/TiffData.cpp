@@ -363,11 +363,17 @@ void transpose16(const quint16 *in, size_t inStep, quint16 *out, size_t outStep,
 
 } // namespace
 
+bool TiffData::transposable() const
+{
+    return (pixelType == Tiff16 || pixelType == Img16) && rowStride && qMin<quint64>(height, rows.size()) > 0 &&
+           width > 0;
+}
+
 bool TiffData::makeTransposeOf(const TiffData &src)
 {
     xShift = yShift = 0;
     const quint64 srcRows = qMin<quint64>(src.height, src.rows.size());
-    if ((src.pixelType != Tiff16 && src.pixelType != Img16) || !src.rowStride || srcRows == 0 || src.width == 0) {
+    if (!src.transposable()) {
         freeRows();
         pixelType = NoData;
         width = height = 0;
@@ -402,7 +408,9 @@ bool TiffData::makeTransposeOf(const TiffData &src)
     const size_t w = src.width, h = size_t(srcRows);
     auto band = [=](size_t v0, size_t v1) { transpose16(in + v0 * inStep, inStep, out + v0, outStep, w, v1 - v0); };
     const size_t bands = w * h >= (size_t(1) << 20) ? qBound<size_t>(1, std::thread::hardware_concurrency() / 2, 4) : 1;
-    const size_t rowsPerBand = (h / bands + 63) / 64 * 64;
+    // Whole tiles of 64 rows per band, at least one (an image of fewer rows
+    // than bands, a long line, is one band).
+    const size_t rowsPerBand = qMax<size_t>(64, ((h + bands - 1) / bands + 63) / 64 * 64);
     std::vector<std::thread> threads;
     for (size_t v0 = rowsPerBand; v0 < h; v0 += rowsPerBand) {
         const size_t v1 = qMin(v0 + rowsPerBand, h);

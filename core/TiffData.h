@@ -76,6 +76,8 @@ public:
     // memory of an earlier copy of the same size is reused; large images
     // are copied on a few threads.
     bool makeTransposeOf(const TiffData &src);
+    // makeTransposeOf can copy this image: 16-bit pixels, rows in one block.
+    bool transposable() const;
 
     // (Re)builds displayBuffer and image from the pixels through the main
     // colour bar, applying the shift as pixelAt does. GUI thread only.

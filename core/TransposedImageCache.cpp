@@ -38,8 +38,7 @@ void TransposedImageCache::clear()
 TiffData *TransposedImageCache::copyOf(const TiffData *img, int revision)
 {
     const void *pixels = img->rows.empty() ? nullptr : img->storedRow(0);
-    const bool copiable = (img->pixelType == TiffData::Tiff16 || img->pixelType == TiffData::Img16) && pixels
-                          && quint64(img->width) * img->height <= MaxPixels;
+    const bool copiable = img->transposable() && pixels && quint64(img->width) * img->height <= MaxPixels;
     // Copies of another revision may belong to images deleted since, whose
     // addresses a new image can take: they are forgotten, and their memory
     // is kept only while it can hold a copy of this image.

@@ -136,6 +136,7 @@ private slots:
     void unusedRowsKeepZeros();
     void thresholdedCorrelation_data();
     void thresholdedCorrelation();
+    void blocksWithoutACorrelation();
     void startWhileRunningOnlyStops();
     void modeThatCannotAnswer_data();
     void modeThatCannotAnswer();
@@ -627,6 +628,7 @@ void TstBodyScans::thresholdedCorrelation()
     QCOMPARE(a->elemsCorMap.no(), 7 * n);
     QCOMPARE(a->elemsCorThMap.no(), 7 * n + 1);
     a->correlation = correlation;
+    a->correlationDefined = true;
     a->corTh = threshold;
     b.recordElemsResForAPoint();
     const int x = b.elemsScan.curX, y = b.elemsScan.curY;
@@ -635,6 +637,37 @@ void TstBodyScans::thresholdedCorrelation()
     // The whole block, and nothing beside it.
     QCOMPARE(a->elemsCorMap.valueAt(x + 1, y + 1), correlation);
     QCOMPARE(a->elemsCorMap.valueAt(x + 2, y), 0.0);
+}
+
+void TstBodyScans::blocksWithoutACorrelation()
+{
+    // No element row in use: no block has a correlation. The window keeps
+    // the one it showed, but the maps hold 0 for every block, as the maps
+    // computed again from the rows do, not the correlation shown before.
+    Body b;
+    b.resize(937, 944);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(loadSeries(b, twoElements.i0Files, false));
+    QVERIFY(loadSeries(b, twoElements.i1Files, true));
+    b.ui.HWidth->setText("2");
+    b.ui.VWidth->setText("2");
+    b.ui.dispA->resetImageViewWindow();
+    Analyzer *a = b.analyzer;
+    a->selectAnalysisMode(2);
+    a->setTargetElements("Mn,Fe");
+    QCOMPARE(a->elems.size(), 2);
+    emit a->setNewCorrelation(0.7);
+    for (ElemCtrl *row : qAsConst(a->elems))
+        row->findChild<QCheckBox *>("Use")->setChecked(false);
+    QVERIFY(runScan(b, a->ui.AskAnalyzeElems));
+    QCOMPARE(a->correlation, 0.7);
+    QVERIFY(std::fabs(a->elems.at(0)->dmutMap.valueAt(W / 2, H / 2)) > 0.1);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            QCOMPARE(a->elemsCorMap.valueAt(x, y), 0.0);
+            QCOMPARE(a->elemsCorThMap.valueAt(x, y), 0.0);
+        }
 }
 
 void TstBodyScans::startWhileRunningOnlyStops()
@@ -889,6 +922,8 @@ void TstBodyScans::closeDuringScan()
     prepare(*b, 0, 0);
     b->analyzer->show();
     QSignalSpy finished(b->analyzer, &Analyzer::finished);
+    QObject context;
+    slowAnswers(b->analyzer, &context, 2);
     QTest::mouseClick(b->analyzer->ui.AskAnalyze, Qt::LeftButton);
     QVERIFY(b->analysisRunning);
     QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 5, 10000);

@@ -25,6 +25,7 @@ private slots:
     void columnSumsEqualBoxSums_data();
     void columnSumsEqualBoxSums();
     void imagesWithoutACopy();
+    void uncopiableImagesLeaveTheCopiesHeld();
     void copiesFollowImagesAndRevisions();
 
 private:
@@ -79,6 +80,9 @@ void TstTransposedImageCache::copyMirrorsEveryPixel_data()
     // Large enough to be copied in bands on several threads, the last band
     // shorter than the others.
     QTest::newRow("1030x1030") << 1030 << 1030;
+    // Banded by size but with fewer rows than bands: a line detector's
+    // image, one band.
+    QTest::newRow("1048576x2") << 1048576 << 2;
 }
 
 void TstTransposedImageCache::copyMirrorsEveryPixel()
@@ -180,6 +184,35 @@ void TstTransposedImageCache::imagesWithoutACopy()
     std::vector<double> got(4, -1.0);
     cache.boxSumsAlongColumn(nullptr, 0, 1, 1, 1, 4, got.data());
     QCOMPARE(got, std::vector<double>(4, 0.0));
+}
+
+void TstTransposedImageCache::uncopiableImagesLeaveTheCopiesHeld()
+{
+    // An image that cannot be copied (rows added one by one) takes no place
+    // in a full cache: the copy held stays and is used again.
+    TransposedImageCache cache(1);
+    std::unique_ptr<TiffData> img = loadedImage(20, 30, 5);
+    QVERIFY(img);
+    TiffData rowByRow;
+    rowByRow.width = 3;
+    rowByRow.height = 4;
+    rowByRow.pixelType = TiffData::Img16;
+    for (int r = 0; r < 4; r++)
+        rowByRow.rows.push_back(new quint16[3]{quint16(r), quint16(10 * r), 500});
+    std::vector<double> got(30, -1.0);
+    cache.boxSumsAlongColumn(img.get(), 0, 4, 1, 1, 30, got.data());
+    QCOMPARE(cache.copiesMade(), 1);
+    for (int round = 0; round < 3; round++) {
+        std::vector<double> rows(4, -1.0);
+        cache.boxSumsAlongColumn(&rowByRow, 0, 1, 1, 1, 4, rows.data());
+        for (int c = 0; c < 4; c++)
+            QCOMPARE(rows[size_t(c)], rowByRow.boxSum(1, c, 1, 1));
+        QCOMPARE(cache.copiesHeld(), 1);
+        cache.boxSumsAlongColumn(img.get(), 0, 4, 1, 1, 30, got.data());
+        QCOMPARE(cache.copiesMade(), 1);
+    }
+    for (int c = 0; c < 30; c++)
+        QCOMPARE(got[size_t(c)], img->boxSum(4, c, 1, 1));
 }
 
 void TstTransposedImageCache::copiesFollowImagesAndRevisions()
