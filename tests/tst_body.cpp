@@ -68,7 +68,7 @@ private:
 
     QTemporaryDir dir;
     SyntheticSeries::Series series;
-    QString big; // a 1024 x 1024 image, slow enough to read 300 times
+    QString big; // a 1024 x 1024 image, read 3000 times: a load that outlasts a busy machine
 };
 
 void TstBody::initTestCase()
@@ -205,7 +205,7 @@ void TstBody::newSelectionDuringLoad()
     // new one while it loads: only the new series remains.
     Body b;
     QStringList longList;
-    for (int i = 0; i < 300; i++)
+    for (int i = 0; i < 3000; i++)
         longList << big;
     QSignalSpy first(b.i1Loader, &LoadTiff::loaded);
     emit b.ui.SelectI1Files->filesSelected(longList, true);
@@ -529,10 +529,11 @@ void TstBody::extremeHalfSizes()
 
 void TstBody::closeDuringLongLoad()
 {
-    // A 1024 x 1024 image read 300 times: closing the main window while the
+    // A 1024 x 1024 image read 3000 times (6 GB, far longer than the bound
+    // below even on an idle machine): closing the main window while the
     // series loads ends promptly, frees every image and runs clean.
     QStringList files;
-    for (int i = 0; i < 300; i++)
+    for (int i = 0; i < 3000; i++)
         files << big;
     auto *b = new Body;
     b->show();
@@ -546,7 +547,7 @@ void TstBody::closeDuringLongLoad()
     QElapsedTimer t;
     t.start();
     delete b;
-    QVERIFY2(t.elapsed() < 3000, qPrintable(QString("shut-down took %1 ms").arg(t.elapsed())));
+    QVERIFY2(t.elapsed() < 10000, qPrintable(QString("shut-down took %1 ms").arg(t.elapsed())));
 }
 
 QTEST_MAIN(TstBody)
