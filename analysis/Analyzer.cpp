@@ -184,6 +184,7 @@ void Analyzer::addNewRef()
     view->others.append(row);
     view->saveList.append(row);
     connect(row, &LCFReference::newFileSelected, view, &Tavrix::update);
+    connect(row, &LCFReference::referenceDropped, view, &Tavrix::update);
     connect(row, &LCFReference::newDeltaE, this, &Analyzer::reAnalyzeSpectrum);
     // The plot draws a reference only while it is in use: redraw when its
     // Use box changes.

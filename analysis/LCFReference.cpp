@@ -85,12 +85,14 @@ void LCFReference::newFile(const QString &fileName)
 {
     if (!load(fileName)) {
         // Not a loaded reference: nothing of an earlier file stays for the
-        // fits, and the row does not count as used until a file loads.
+        // fits or the plot, the picker shows no file, and the row does not
+        // count as used until a file loads.
         qDebug().noquote() << "Cannot read the reference spectrum file" << fileName;
         forgetSpectrum();
-        XFS->loaded = false;
+        XFS->clear();
         DMut->clear();
         MidE->clear();
+        emit referenceDropped();
         return;
     }
     refit(IsVictreen->isChecked());

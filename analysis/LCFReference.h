@@ -52,6 +52,8 @@ signals:
     void newFileSelected();
     // The energy offset was edited.
     void newDeltaE();
+    // A file could not be read: the row holds no reference any more.
+    void referenceDropped();
 
 private slots:
     void newFile(const QString &fileName);

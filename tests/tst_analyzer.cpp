@@ -5,11 +5,13 @@
 // fits, and how it looks in English and Japanese.
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTranslator>
 #include <QtTest>
@@ -162,6 +164,7 @@ private slots:
     void modeRadiosExclusive();
     void addRef();
     void fifthReferenceDrawn();
+    void unreadableReferenceLeavesPlot();
     void setLCFMode_data();
     void setLCFMode();
     void selectAnalysisMode_data();
@@ -438,6 +441,36 @@ void TestAnalyzer::fifthReferenceDrawn()
     QVERIFY(pixelsOf(a.view, colour) > 50);
     r->fileSelect()->setUse(false);
     QCOMPARE(pixelsOf(a.view, colour), 0);
+}
+
+void TestAnalyzer::unreadableReferenceLeavesPlot()
+{
+    // A file that cannot be read after a readable one: the row shows no file
+    // and the plot is redrawn at once without the forgotten curve.
+    QTemporaryDir dir;
+    const QString bad = dir.filePath("bad.dat");
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
+    f.write("energy mu\nabc def\n");
+    f.close();
+
+    Analyzer a;
+    a.view->resize(600, 400);
+    a.view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(a.view));
+    a.view->Normalized->setChecked(true);
+    TwoIron iron(a);
+    a.analyzeAndShowSpectrum(iron.lcf(0.5, 0.5));
+    const QColor colour = penColor(1); // others[1]: the first row, after the fit
+    QVERIFY(pixelsOf(a.view, colour) > 50);
+
+    QSignalSpy updated(a.view, &Tavrix::updated);
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Cannot read the reference spectrum file ") + bad));
+    a.setLCFStd(0, true, 0, bad, QString());
+    QCOMPARE(updated.count(), 1);
+    QCOMPARE(pixelsOf(a.view, colour), 0);
+    QCOMPARE(a.refs.at(0)->fileSelect()->ui->Selected->text(), QString());
+    QVERIFY(!a.refs.at(0)->isUsed());
 }
 
 void TestAnalyzer::setLCFMode_data()

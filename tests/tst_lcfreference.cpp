@@ -218,10 +218,12 @@ void TestLCFReference::unreadableFile()
     r.fileSelect()->load(kFe);
     QVERIFY(r.isUsed());
     QSignalSpy loaded(&r, &LCFReference::newFileSelected);
+    QSignalSpy dropped(&r, &LCFReference::referenceDropped);
 
     QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Cannot read the reference spectrum file ") + bad));
     r.fileSelect()->load(bad);
     QCOMPARE(loaded.count(), 0);
+    QCOMPARE(dropped.count(), 1);
     QVERIFY(!r.isUsed());
     QVERIFY(!r.requestInput().used);
     QCOMPARE(edit(&r, "DMut")->text(), QString());
@@ -235,14 +237,18 @@ void TestLCFReference::unreadableFile()
     // The offset and the use flag are the row's, not the file's.
     QVERIFY(r.useOffset);
     QVERIFY(r.inUse);
-    // The name stays shown.
-    QCOMPARE(r.fileSelect()->ui->Selected->text(), bad);
+    // The picker shows no file: the name of a file that is not the row's
+    // reference would say otherwise.
+    QCOMPARE(r.fileSelect()->ui->Selected->text(), QString());
+    QVERIFY(!r.fileSelect()->loaded);
 
     // A readable file makes the row a used reference again.
     r.fileSelect()->load(kFe2O3);
     QCOMPARE(loaded.count(), 1);
+    QCOMPARE(dropped.count(), 1);
     QVERIFY(r.isUsed());
     QCOMPARE(r.edgeJump, loadedAsRow(kFe2O3, true).edgeJump);
+    QCOMPARE(r.fileSelect()->ui->Selected->text(), kFe2O3);
 }
 
 void TestLCFReference::editDeltaE()
