@@ -156,6 +156,14 @@ void Body::setupViewConnections()
     connect(ui.Prev, SIGNAL(clicked()), this, SLOT(prev()));
     connect(ui.Next, SIGNAL(clicked()), this, SLOT(next()));
     connect(ui.SeekBar, SIGNAL(sliderMoved( int )), this, SLOT(sliderMoved( int )));
+    // Qt reports only drags by sliderMoved: a click on the track, a key or
+    // the wheel moves the slider by an action. Each is taken as a drag to
+    // the new position (a drag itself is taken once, by sliderMoved).
+    connect(ui.SeekBar, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        if (action == QAbstractSlider::SliderMove && ui.SeekBar->isSliderDown())
+            return;
+        sliderMoved(ui.SeekBar->sliderPosition());
+    });
     connect(ui.ZoomIn, SIGNAL(clicked()), ui.dispA, SLOT(setViewWAsSelectedArea()));
     connect(ui.ResetScale, SIGNAL(clicked()), ui.dispA, SLOT(resetImageViewWindow()));
     connect(ui.dispA, SIGNAL(mouseMoved( double, double )), this, SLOT(showXafsSpectrum( double, double )));

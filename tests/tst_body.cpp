@@ -1,6 +1,7 @@
 // The main window with its real loader threads: loading series, the cursor
 // spectrum and profiles, labels, and shut-down during a load.
 #include <QtTest>
+#include <QSlider>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cmath>
@@ -51,6 +52,8 @@ private slots:
     void loading_data();
     void loading();
     void newSelectionDuringLoad();
+    void sliderShowsImage_data();
+    void sliderShowsImage();
     void cursorSpectrum_data();
     void cursorSpectrum();
     void labelsAndProfiles();
@@ -197,6 +200,50 @@ void TstBody::loading()
     QCOMPARE(b.plotWindow->markerEnergy, series.energies.at(indexes.first()));
     b.sliderMoved(indexes.size() + 5); // beyond the list: nothing changes
     QCOMPARE(b.plotWindow->markerEnergy, series.energies.at(indexes.first()));
+}
+
+void TstBody::sliderShowsImage_data()
+{
+    // From the last of ten images (slider at 9, page step 10).
+    QTest::addColumn<int>("key");    // 0: a mouse click instead
+    QTest::addColumn<int>("button"); // the button of the click
+    QTest::addColumn<double>("at");  // where on the track, 0..1 of its width
+    QTest::newRow("key Left") << int(Qt::Key_Left) << 0 << 0.0;
+    QTest::newRow("key Down") << int(Qt::Key_Down) << 0 << 0.0;
+    QTest::newRow("key Home") << int(Qt::Key_Home) << 0 << 0.0;
+    QTest::newRow("key Page Down") << int(Qt::Key_PageDown) << 0 << 0.0;
+    QTest::newRow("left click on the track") << 0 << int(Qt::LeftButton) << 0.1;
+    QTest::newRow("middle click on the track") << 0 << int(Qt::MiddleButton) << 0.4;
+}
+
+void TstBody::sliderShowsImage()
+{
+    // However the user moves the slider, the display, the I1 selector and
+    // the plot's energy marker follow it (not only when it is dragged).
+    QFETCH(int, key);
+    QFETCH(int, button);
+    QFETCH(double, at);
+    Body b;
+    QVERIFY(showLoaded(b));
+    QSlider *slider = b.ui.SeekBar;
+    QCOMPARE(slider->value(), 9);
+    QVERIFY(b.ui.dispA->data == b.i1Images.at(9));
+    if (key) {
+        slider->setFocus();
+        QTest::keyClick(slider, Qt::Key(key));
+    } else {
+        QTest::mouseClick(slider, Qt::MouseButton(button), {},
+                          QPoint(int(at * slider->width()), slider->height() / 2));
+    }
+    const int n = slider->value();
+    QVERIFY(n < 9);
+    QCOMPARE(b.ui.SelectI1Files->ui->Selected->currentIndex(), n);
+    QVERIFY(b.ui.dispA->data == b.i1Images.at(n));
+    QCOMPARE(b.plotWindow->markerEnergy, b.i1Images.at(n)->energy);
+    // The way back with a key: the image follows again.
+    QTest::keyClick(slider, Qt::Key_End);
+    QCOMPARE(slider->value(), 9);
+    QVERIFY(b.ui.dispA->data == b.i1Images.at(9));
 }
 
 void TstBody::newSelectionDuringLoad()
