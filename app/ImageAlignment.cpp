@@ -22,6 +22,8 @@ std::unique_ptr<ProcMatrix> ProcMatrix::create(int width, int height)
     std::unique_ptr<ProcMatrix> m(new ProcMatrix);
     m->width = width;
     m->height = height;
+    m->innerX1 = width;
+    m->innerY1 = height;
     const size_t n = size_t(width) * size_t(height);
     if (n > 0) {
         m->data = new (std::nothrow) double[n]();
@@ -40,6 +42,10 @@ std::unique_ptr<ProcMatrix> ProcMatrix::copyOf(const ProcMatrix &src)
         std::memcpy(m->data, src.data, sizeof(double) * size_t(src.width) * size_t(src.height));
     m->minValue = src.minValue;
     m->maxValue = src.maxValue;
+    m->innerX0 = src.innerX0;
+    m->innerY0 = src.innerY0;
+    m->innerX1 = src.innerX1;
+    m->innerY1 = src.innerY1;
     return m;
 }
 
@@ -69,44 +75,56 @@ const int neighbourDy[neighbourCount] = {1, 0, -1, -1, -1, 0, 1, 1};
 
 namespace {
 
-// Row y of the image as stored into buf[1 .. w], with buf[0] and buf[w + 1]
-// the zeros outside; a row outside the image is all zeros. The pixels are
-// read through pixelAt at the position where the image's shift shows the
-// stored pixel (x, y); a shift so large that this position leaves the int
-// range reads zeros, as the shifted image does there.
-void storedRow(const TiffData &img, int y, int w, int h, double *buf)
+// Row y of the matrix into buf[1 .. w], with buf[0] and buf[w + 1] the
+// pixels beside it, all read through pixelAt: the stored pixels at the
+// position where the image's shift shows the stored pixel (x, y), outside
+// the stored image zeros (a row outside it is all zeros); the shown pixels
+// where they are shown, so that the shown image continues beyond the
+// matrix where its stored pixels do. A position that leaves the int range
+// reads zeros, as the shifted image does there.
+void pixelRow(const TiffData &img, Pixels pixels, int y, int w, int h, double *buf)
 {
-    buf[0] = 0;
-    buf[w + 1] = 0;
-    const qint64 sy = qint64(y) + img.yShift;
-    const qint64 sx0 = qint64(img.xShift);
-    if (y < 0 || y >= h || sy < INT_MIN || sy > INT_MAX || sx0 + w - 1 > INT_MAX || sx0 < INT_MIN) {
-        std::fill(buf + 1, buf + w + 1, 0.0);
+    const bool stored = pixels == Pixels::Stored;
+    const qint64 sy = qint64(y) + (stored ? img.yShift : 0);
+    const qint64 sx0 = stored ? qint64(img.xShift) : 0;
+    if ((stored && (y < 0 || y >= h)) || sy < INT_MIN || sy > INT_MAX || sx0 + w - 1 > INT_MAX
+        || sx0 < INT_MIN) {
+        std::fill(buf, buf + w + 2, 0.0);
         return;
     }
     const int ys = int(sy);
     const int xs = int(sx0);
     for (int x = 0; x < w; x++)
         buf[x + 1] = img.pixelAt(x + xs, ys);
+    buf[0] = stored ? 0 : img.pixelAt(xs - 1, ys);
+    buf[w + 1] = stored ? 0 : img.pixelAt(xs + w, ys);
+}
+
+// [lo, hi) of the positions p in [0, size) whose box p - 1 .. p + 1 lies in
+// the image's run [at, at + length).
+void innerRun(qint64 at, qint64 length, int size, int &lo, int &hi)
+{
+    lo = int(std::clamp<qint64>(at + 1, 0, size));
+    hi = int(std::clamp<qint64>(at + length - 1, lo, size));
 }
 
 } // namespace
 
-void prewittEdges(const TiffData &image, ProcMatrix &edges)
+void prewittEdges(const TiffData &image, ProcMatrix &edges, Pixels pixels)
 {
     const int w = edges.width;
     const int h = edges.height;
     if (w > 0 && h > 0) {
-        // Three rolling rows (above, at and below y), each padded by one zero
-        // on either side, so that the inner loop has no bounds tests.
+        // Three rolling rows (above, at and below y), each with the pixel on
+        // either side, so that the inner loop has no bounds tests.
         std::vector<double> rows(3 * size_t(w + 2));
         double *up = rows.data();
         double *mid = up + (w + 2);
         double *down = mid + (w + 2);
-        storedRow(image, -1, w, h, up);
-        storedRow(image, 0, w, h, mid);
+        pixelRow(image, pixels, -1, w, h, up);
+        pixelRow(image, pixels, 0, w, h, mid);
         for (int y = 0; y < h; y++) {
-            storedRow(image, y + 1, w, h, down);
+            pixelRow(image, pixels, y + 1, w, h, down);
             double *out = edges.data + size_t(y) * size_t(w);
             for (int i = 1; i <= w; i++) {
                 const double a = mid[i + 1] - mid[i - 1];
@@ -124,6 +142,9 @@ void prewittEdges(const TiffData &image, ProcMatrix &edges)
         }
     }
     edges.recomputeExtrema();
+    const bool shown = pixels == Pixels::AsShown;
+    innerRun(shown ? image.xShift : 0, image.width, w, edges.innerX0, edges.innerX1);
+    innerRun(shown ? image.yShift : 0, image.height, h, edges.innerY0, edges.innerY1);
 }
 
 void binarize(const ProcMatrix &in, double threshold, ProcMatrix &out)
@@ -138,6 +159,10 @@ void binarize(const ProcMatrix &in, double threshold, ProcMatrix &out)
                 out.data[size_t(y) * out.width + x] = in.at(x, y) > threshold ? 1.0 : 0.0;
     }
     out.recomputeExtrema();
+    out.innerX0 = std::min(in.innerX0, out.width);
+    out.innerY0 = std::min(in.innerY0, out.height);
+    out.innerX1 = std::clamp(in.innerX1, out.innerX0, out.width);
+    out.innerY1 = std::clamp(in.innerY1, out.innerY0, out.height);
 }
 
 double MatchSums::score() const
@@ -148,14 +173,29 @@ double MatchSums::score() const
 
 namespace {
 
-// The columns x of b whose partner x + sx lies in [0, limit): [lo, hi).
-void overlap(int size, int limit, int s, int &lo, int &hi)
+// The columns x in [bLo, bHi) whose partner x + s lies in [rLo, rHi):
+// [lo, hi), within [bLo, bHi].
+void overlap(int bLo, int bHi, int rLo, int rHi, int s, int &lo, int &hi)
 {
-    const qint64 l = std::max<qint64>(0, -qint64(s));
-    const qint64 u = std::min<qint64>(size, qint64(limit) - s);
-    lo = int(std::min<qint64>(l, size));
+    const qint64 l = std::max<qint64>(bLo, qint64(rLo) - s);
+    const qint64 u = std::min<qint64>(bHi, qint64(rHi) - s);
+    lo = int(std::min<qint64>(l, bHi));
     hi = int(std::max<qint64>(u, lo));
 }
+
+// The columns and rows of b, and of r within the width x height area, that
+// the score counts.
+struct Counted {
+    int bx0, bx1, by0, by1, rx0, rx1, ry0, ry1;
+    Counted(const ProcMatrix &b, const ProcMatrix &r, int width, int height)
+        : bx0(b.innerX0), bx1(b.innerX1), by0(b.innerY0), by1(b.innerY1), rx0(r.innerX0),
+          rx1(std::max(r.innerX0, std::min(r.innerX1, width))), ry0(r.innerY0),
+          ry1(std::max(r.innerY0, std::min(r.innerY1, height)))
+    {
+    }
+    void columns(int s, int &lo, int &hi) const { overlap(bx0, bx1, rx0, rx1, s, lo, hi); }
+    void rows(int s, int &lo, int &hi) const { overlap(by0, by1, ry0, ry1, s, lo, hi); }
+};
 
 // Adds the pairs b[x], r[x + o] for x from .. to - 1 of one row, in order.
 inline void gatherRow(MatchSums &m, const double *bp, const double *rp, int o, int from, int to)
@@ -208,8 +248,9 @@ MatchSums matchSums(const ProcMatrix &b, const ProcMatrix &r, int width, int hei
 {
     MatchSums m;
     int x0, x1, y0, y1;
-    overlap(b.width, std::min(width, r.width), sx, x0, x1);
-    overlap(b.height, std::min(height, r.height), sy, y0, y1);
+    const Counted counted(b, r, width, height);
+    counted.columns(sx, x0, x1);
+    counted.rows(sy, y0, y1);
     for (int y = y0; y < y1; y++)
         gatherRow(m, b.data + size_t(y) * b.width, r.data + size_t(y + sy) * r.width, sx, x0, x1);
     return m;
@@ -218,8 +259,7 @@ MatchSums matchSums(const ProcMatrix &b, const ProcMatrix &r, int width, int hei
 void neighbourScores(const ProcMatrix &b, const ProcMatrix &r, int width, int height, int sx, int sy,
                      double score[neighbourCount])
 {
-    const int limitW = std::min(width, r.width);
-    const int limitH = std::min(height, r.height);
+    const Counted counted(b, r, width, height);
     MatchSums sums[neighbourCount];
     int x0[neighbourCount], x1[neighbourCount], y0[neighbourCount], y1[neighbourCount];
     // Shifts that leave the int range have no overlap.
@@ -232,8 +272,8 @@ void neighbourScores(const ProcMatrix &b, const ProcMatrix &r, int width, int he
             x0[k] = x1[k] = y0[k] = y1[k] = 0;
             continue;
         }
-        overlap(b.width, limitW, int(tx), x0[k], x1[k]);
-        overlap(b.height, limitH, int(ty), y0[k], y1[k]);
+        counted.columns(int(tx), x0[k], x1[k]);
+        counted.rows(int(ty), y0[k], y1[k]);
     }
     // Columns every trial of a row pairs: the bulk of each row, walked once
     // for all eight trials while the rows of b and r are in the cache. The

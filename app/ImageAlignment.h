@@ -39,6 +39,16 @@ struct ProcMatrix {
     int height = 0;
     double minValue = minStart;
     double maxValue = maxStart;
+    // The columns [innerX0, innerX1) and rows [innerY0, innerY1) whose
+    // values the match score counts: the whole matrix, except for the edge
+    // image of a detector image (and what is made from it), where the ring
+    // of values that see the zero outside the image is left out. That ring
+    // is the same in every image of a series and would hold the score to
+    // the shift that lays the image frames over each other.
+    int innerX0 = 0;
+    int innerY0 = 0;
+    int innerX1 = 0;
+    int innerY1 = 0;
 
 private:
     ProcMatrix() = default;
@@ -46,20 +56,25 @@ private:
 
 namespace ImageAlignment {
 
+// Which pixels an edge image is made of: those of the image as stored, or
+// as the image shows them, with its own alignment shift applied.
+enum class Pixels { Stored, AsShown };
+
 // Fills edges (its size) with the larger of the 3 x 3 Prewitt gradients
-// |gx| and |gy| of the image as stored, read through TiffData::pixelAt with
-// the image's own alignment shift undone: 0 is read outside the image, the
-// centre pixel is not read. Then recomputes the extrema.
-void prewittEdges(const TiffData &image, ProcMatrix &edges);
+// |gx| and |gy| of the image, read through TiffData::pixelAt (with the
+// image's own alignment shift undone for Pixels::Stored): 0 is read outside
+// the image, the centre pixel is not read. Then recomputes the extrema, and
+// sets the inner part to the values whose 3 x 3 box lies in the image.
+void prewittEdges(const TiffData &image, ProcMatrix &edges, Pixels pixels = Pixels::Stored);
 
 // out = 1 where in is strictly above threshold, else 0 (same size); then
-// recomputes the extrema.
+// recomputes the extrema. out takes in's inner part.
 void binarize(const ProcMatrix &in, double threshold, ProcMatrix &out);
 
 // The sums of the match score of current image b laid over reference r at
-// shift (sx, sy): every position (x, y) of b whose partner (x + sx, y + sy)
-// lies in the width x height area (and in r) pairs b(x, y) with r(x + sx,
-// y + sy).
+// shift (sx, sy): every position (x, y) of b's inner part whose partner
+// (x + sx, y + sy) lies in the width x height area and in r's inner part
+// pairs b(x, y) with r(x + sx, y + sy).
 struct MatchSums {
     double bb = 0; // sum of b^2
     double rr = 0; // sum of r^2

@@ -129,10 +129,25 @@ void ImgProc::setRefBin()
     if (!binImage)
         return;
     refImage.reset();
-    refImage = ProcMatrix::copyOf(*binImage);
+    refImage = shownBinImage();
     if (!refImage)
         qDebug("not enough memory for the reference image");
     drawOnImage();
+}
+
+std::unique_ptr<ProcMatrix> ImgProc::shownBinImage() const
+{
+    // Without a shift the image shows its stored pixels: the binarised
+    // image is the one shown.
+    if (!source || (source->xShift == 0 && source->yShift == 0) || !edgeImage)
+        return ProcMatrix::copyOf(*binImage);
+    std::unique_ptr<ProcMatrix> edges = ProcMatrix::create(edgeImage->width, edgeImage->height);
+    std::unique_ptr<ProcMatrix> shown = ProcMatrix::create(binImage->width, binImage->height);
+    if (!edges || !shown)
+        return nullptr;
+    ImageAlignment::prewittEdges(*source, *edges, ImageAlignment::Pixels::AsShown);
+    ImageAlignment::binarize(*edges, numberOf(ui.BinThV), *shown);
+    return shown;
 }
 
 void ImgProc::toggledEdgeDetect(bool)
@@ -235,13 +250,10 @@ void ImgProc::drawComparison()
     const ProcMatrix &r = *refImage;
     const qint64 sx = ui.ShiftX->text().toInt();
     const qint64 sy = ui.ShiftY->text().toInt();
-    // Picture pixel (x, y) shows reference (x, y) and current (x - sx, y - sy);
-    // the pairs, and the order their sums are gathered in, are those of the
-    // match score at this shift.
+    // Picture pixel (x, y) shows reference (x, y) and current (x - sx, y - sy).
     const int w = std::min(imgWidth, r.width);
     const qint64 x0 = std::clamp<qint64>(sx, 0, w);
     const qint64 x1 = std::clamp<qint64>(sx + b.width, x0, w);
-    ImageAlignment::MatchSums sums;
     for (int y = 0; y < imgHeight; y++) {
         uchar *line = picture->scanLine(y);
         const qint64 by = y - sy;
@@ -262,9 +274,6 @@ void ImgProc::drawComparison()
             for (int x = from; x < to; x++) {
                 const double bv = bp[x - sx];
                 const double rv = rp[x];
-                sums.rr += rv * rv;
-                sums.bb += bv * bv;
-                sums.br += bv * rv;
                 line[3 * x] = uchar(channelOf(rv));
                 line[3 * x + 1] = uchar(channelOf(bv));
                 line[3 * x + 2] = 0;
@@ -272,7 +281,9 @@ void ImgProc::drawComparison()
         }
         blue(to, imgWidth);
     }
-    score = sums.score();
+    // The score counts what the search counts: the pictured pairs less the
+    // ring of either image along its frame.
+    score = ImageAlignment::matchSums(b, r, imgWidth, imgHeight, int(sx), int(sy)).score();
     ui.NormScolarP->setText(numberText(score).left(6));
     showPicture();
 }

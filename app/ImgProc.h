@@ -6,9 +6,12 @@
 // the arrow buttons, typed, or searched automatically, and handed to the main
 // window, which stores it in the image.
 //
-// Shifts are measured against the pixels as stored: the edge image is that of
-// the image without its own alignment shift, so the shift found is the
-// image's whole shift and replaces the one it had.
+// Shifts are measured from the pixels of the current image as stored against
+// the reference as it was shown: the edge image is that of the image without
+// its own alignment shift, so the shift found is the image's whole shift and
+// replaces the one it had, while the reference keeps the shift it had when it
+// was set. The ring of edge values along the image frames (the step to the
+// zero outside, the same in every image) does not count in the score.
 #ifndef KORVELIN_IMGPROC_H
 #define KORVELIN_IMGPROC_H
 
@@ -83,6 +86,9 @@ private:
     bool newPicture();
     void showPicture();
     void setShiftTexts(int sx, int sy);
+    // The binarised image of the taken image as it is shown (with its own
+    // shift), at the present threshold; null when its memory cannot be had.
+    std::unique_ptr<ProcMatrix> shownBinImage() const;
 };
 
 #endif

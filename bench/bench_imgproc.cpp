@@ -85,7 +85,8 @@ void plainEdges(const std::vector<quint16> &pix, std::vector<double> &out, doubl
     }
 }
 
-// Eight full passes, one per neighbour, each pixel tested for its partner.
+// Eight full passes, one per neighbour, each pixel tested for its partner
+// (both inside the part the score counts).
 void plainStep(const ProcMatrix &b, const ProcMatrix &r, int sx, int sy, double score[8])
 {
     for (int k = 0; k < 8; k++) {
@@ -95,7 +96,9 @@ void plainStep(const ProcMatrix &b, const ProcMatrix &r, int sx, int sy, double 
         for (int y = 0; y < Size; y++)
             for (int x = 0; x < Size; x++) {
                 const int rx = x + tx, ry = y + ty;
-                if (rx < 0 || ry < 0 || rx >= Size || ry >= Size)
+                if (rx < r.innerX0 || ry < r.innerY0 || rx >= r.innerX1 || ry >= r.innerY1)
+                    continue;
+                if (x < b.innerX0 || y < b.innerY0 || x >= b.innerX1 || y >= b.innerY1)
                     continue;
                 const double bv = b.data[size_t(y) * Size + x];
                 const double rv = r.data[size_t(ry) * Size + rx];

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <vector>
 
 #include "AlignmentImages.h"
@@ -26,32 +27,56 @@ constexpr int Size = 64;
 constexpr int Count = 6;
 constexpr int Displaced = 3; // the image of series "moved" that is displaced
 
-// Writes Count I1 images of a disc (the one at index moved displaced by
-// (mx, my); -1 for none) whose counts fall across an edge, and flat I0
-// images, named with their energies.
-bool writeSeries(const QString &dir, const QString &prefix, int moved, int mx, int my, QStringList &i1,
-                 QStringList &i0)
+// Writes count I1 images whose stored pixel (x, y) of image i is
+// pixel(i, x, y) times a transmission that falls across an absorption edge
+// half way, and flat I0 images, named with their energies.
+bool writeImages(const QString &dir, const QString &prefix, int count,
+                 const std::function<double(int, int, int)> &pixel, QStringList &i1, QStringList &i0)
 {
     TiffWriter w;
-    const Disc disc;
     std::vector<quint16> pix(Size * Size);
-    for (int i = 0; i < Count; i++) {
+    for (int i = 0; i < count; i++) {
         const double e = 7100 + 10 * i;
-        const double transmitted = i < Count / 2 ? 1.0 : 0.6; // an absorption edge
-        const Disc d = i == moved ? disc.movedBy(mx, my) : disc;
+        const double transmitted = i < count / 2 ? 1.0 : 0.6;
         for (int y = 0; y < Size; y++)
             for (int x = 0; x < Size; x++)
-                pix[y * Size + x] = quint16(std::lround(d(x, y) * transmitted));
-        const QString n1 = dir + "/" + SyntheticSeries::fileName(prefix + "I1", i, Count, e);
+                pix[y * Size + x] = quint16(std::lround(pixel(i, x, y) * transmitted));
+        const QString n1 = dir + "/" + SyntheticSeries::fileName(prefix + "I1", i, count, e);
         if (!w.write(n1, Size, Size, pix.data()))
             return false;
         i1 << n1;
-        const QString n0 = dir + "/" + SyntheticSeries::fileName(prefix + "I0", i, Count, e);
+        const QString n0 = dir + "/" + SyntheticSeries::fileName(prefix + "I0", i, count, e);
         if (!w.writeConstant(n0, Size, Size, 30000))
             return false;
         i0 << n0;
     }
     return true;
+}
+
+// Count images of a disc on an empty background, the one at index moved
+// displaced by (mx, my) (-1 for none).
+bool writeSeries(const QString &dir, const QString &prefix, int moved, int mx, int my, QStringList &i1,
+                 QStringList &i0)
+{
+    const Disc disc;
+    const Disc away = disc.movedBy(mx, my);
+    return writeImages(
+        dir, prefix, Count, [&](int i, int x, int y) { return i == moved ? away(x, y) : disc(x, y); }, i1, i0);
+}
+
+// A sample that fills the frame: a flat matrix with grains of several sizes
+// and contrasts, as a user would align it.
+double grains(double x, double y)
+{
+    struct Grain {
+        double cx, cy, r, step;
+    };
+    static const Grain g[] = {{20, 22, 7, 9000}, {44, 17, 5, 6000}, {29, 44, 9, -5000}, {50, 46, 4, 12000}};
+    double v = 12000;
+    for (const Grain &k : g)
+        if ((x - k.cx) * (x - k.cx) + (y - k.cy) * (y - k.cy) <= k.r * k.r)
+            v += k.step;
+    return v;
 }
 
 bool loadSeries(Body &b, const QStringList &files, bool i1)
@@ -87,13 +112,14 @@ private slots:
     void i0ViewAndRevisits();
     void shiftOnlyIntoTheTakenImage();
     void clearingForgetsTheImage();
+    void seriesWithFeaturesAligned();
 
 private:
     // A main window with the "moved" series loaded, image 0 as reference.
     void loadMoved(Body &b);
 
     QTemporaryDir dir;
-    QStringList plainI1, plainI0, movedI1, movedI0;
+    QStringList plainI1, plainI0, movedI1, movedI0, sampleI1, sampleI0;
 };
 
 void TstBodyAlignment::initTestCase()
@@ -102,6 +128,11 @@ void TstBodyAlignment::initTestCase()
     QVERIFY(dir.isValid());
     QVERIFY(writeSeries(dir.path(), "plain", -1, 0, 0, plainI1, plainI0));
     QVERIFY(writeSeries(dir.path(), "moved", Displaced, -3, 2, movedI1, movedI0));
+    // Twenty images of a sample that fills the frame; from image 10 on the
+    // sample stands (+4, +3) further on.
+    QVERIFY(writeImages(
+        dir.path(), "sample", 20, [](int i, int x, int y) { return i < 10 ? grains(x, y) : grains(x - 4, y - 3); },
+        sampleI1, sampleI0));
 }
 
 void TstBodyAlignment::loadMoved(Body &b)
@@ -298,6 +329,39 @@ void TstBodyAlignment::clearingForgetsTheImage()
     QVERIFY(loadSeries(b, plainI1, true));
     QTest::mouseClick(p.ui.EdgeDetect, Qt::LeftButton);
     QVERIFY(p.source == b.i1Images.last());
+}
+
+void TstBodyAlignment::seriesWithFeaturesAligned()
+{
+    // The sample fills the frame, so every edge image has the same ring of
+    // edges along its frame (the step to the zero outside): the search
+    // must follow the sample, not the frames. With both automatic boxes on
+    // (the default) each image shown is searched and its shift handed over.
+    Body b;
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(loadSeries(b, sampleI0, false));
+    QVERIFY(loadSeries(b, sampleI1, true));
+    QCOMPARE(b.i1Images.size(), 20);
+    selectI1(b, 0);
+    ImgProc &p = b.imgProc;
+    QTest::mouseClick(p.ui.EdgeDetect, Qt::LeftButton);
+    QTest::mouseClick(p.ui.SetRef, Qt::LeftButton);
+    for (int i = 1; i < 20; i++)
+        selectI1(b, i);
+    QVector<QPoint> want(20, QPoint(0, 0));
+    for (int i = 10; i < 20; i++)
+        want[i] = QPoint(-4, -3);
+    QCOMPARE(shiftsOf(b), want);
+    QCOMPARE(p.score, 1.0);
+
+    // "Auto Shift" from (0, 0) on a moved image finds the same shift.
+    p.ui.AAutoShift->setChecked(false);
+    p.ui.ASetShift->setChecked(false);
+    p.ui.ShiftX->setText("0");
+    p.ui.ShiftY->setText("0");
+    QTest::mouseClick(p.ui.ShiftAuto, Qt::LeftButton);
+    QCOMPARE(QPoint(p.ui.ShiftX->text().toInt(), p.ui.ShiftY->text().toInt()), QPoint(-4, -3));
 }
 
 QTEST_MAIN(TstBodyAlignment)

@@ -85,6 +85,10 @@ private slots:
     void searchTieAndStart();
     void searchFindsDisplacedDisc();
     void searchStepLimit();
+    void referenceAsShown_data();
+    void referenceAsShown();
+    void frameRingLeftOut_data();
+    void frameRingLeftOut();
 
     // Panel
     void formDefaults();
@@ -455,6 +459,83 @@ void TstImgProc::searchStepLimit()
     auto ones = matrixOf(8, 8, [](int, int) { return 1.0; });
     const ImageAlignment::ShiftSearch flat = ImageAlignment::searchShift(*ones, *ones, 8, 8, 2, 2, 1.0, 100);
     QCOMPARE(flat.steps, 0);
+}
+
+void TstImgProc::referenceAsShown_data()
+{
+    QTest::addColumn<int>("dx"); // the reference image's own shift
+    QTest::addColumn<int>("dy");
+    QTest::newRow("reference shifted right") << 3 << 0;
+    QTest::newRow("reference shifted left and down") << -2 << 4;
+}
+
+void TstImgProc::referenceAsShown()
+{
+    // The reference is taken as the user sees it, with its own shift: an
+    // image whose disc stands where the reference's disc is shown is
+    // already aligned, and the search leaves it at (0, 0).
+    QFETCH(int, dx);
+    QFETCH(int, dy);
+    const Disc disc;
+    std::unique_ptr<TiffData> ref(AlignmentImages::stored(64, 64, disc));
+    ref->xShift = dx;
+    ref->yShift = dy;
+    std::unique_ptr<TiffData> current(AlignmentImages::stored(64, 64, disc.movedBy(dx, dy)));
+    ImgProc p;
+    p.ui.AAutoShift->setChecked(false);
+    p.ui.ASetShift->setChecked(false);
+    takeImage(p, ref.get());
+    QTest::mouseClick(p.ui.SetRef, Qt::LeftButton);
+    p.setImage(current.get());
+    QCOMPARE(p.score, 1.0);
+    QTest::mouseClick(p.ui.ShiftAuto, Qt::LeftButton);
+    QCOMPARE(p.ui.ShiftX->text(), QString("0"));
+    QCOMPARE(p.ui.ShiftY->text(), QString("0"));
+    QCOMPARE(p.score, 1.0);
+
+    // The reference image itself, taken again, is found at its own shift.
+    p.setImage(ref.get());
+    QTest::mouseClick(p.ui.ShiftAuto, Qt::LeftButton);
+    QCOMPARE(p.ui.ShiftX->text(), QString::number(dx));
+    QCOMPARE(p.ui.ShiftY->text(), QString::number(dy));
+    QCOMPARE(p.score, 1.0);
+}
+
+void TstImgProc::frameRingLeftOut_data()
+{
+    QTest::addColumn<int>("dx"); // the reference image's own shift
+    QTest::addColumn<int>("dy");
+    QTest::newRow("reference without shift") << 0 << 0;
+    QTest::newRow("reference shifted") << 2 << -1;
+}
+
+void TstImgProc::frameRingLeftOut()
+{
+    // Two flat images: their binarised edges are the frame ring alone (the
+    // step to the zero outside), which matches in every image of a series
+    // and so does not count: the score is 0, not 1, however the reference
+    // was shifted when it was set.
+    QFETCH(int, dx);
+    QFETCH(int, dy);
+    std::unique_ptr<TiffData> ref(AlignmentImages::stored(40, 30, [](int, int) { return 5000.0; }));
+    ref->xShift = dx;
+    ref->yShift = dy;
+    std::unique_ptr<TiffData> current(AlignmentImages::stored(40, 30, [](int, int) { return 7000.0; }));
+    ImgProc p;
+    p.ui.AAutoShift->setChecked(false);
+    p.ui.ASetShift->setChecked(false);
+    takeImage(p, ref.get());
+    QTest::mouseClick(p.ui.SetRef, Qt::LeftButton);
+    QCOMPARE(p.refImage->maxValue, 1.0); // the ring is there, shown
+    p.setImage(current.get());
+    QCOMPARE(p.binImage->maxValue, 1.0);
+    p.ui.ShiftX->setText(QString::number(dx));
+    p.ui.ShiftY->setText(QString::number(dy));
+    p.drawOnImage();
+    QCOMPARE(p.score, 0.0);
+    QCOMPARE(p.matchScore(), 0.0);
+    // The ring is still drawn: yellow where both frames meet.
+    QCOMPARE(p.picture->pixelColor(dx, 15), QColor(255, 255, 0));
 }
 
 void TstImgProc::formDefaults()
