@@ -21,6 +21,20 @@ void fitWidthTo(QLineEdit *e, const QString &widest)
     e->setMaximumWidth(std::max(e->maximumWidth(), need));
 }
 
+// The row's look while its background lines come too close.
+const char *const WarningJumpStyle = "background-color: rgb(255, 190, 150);";
+const char *const WarningFormStyle = "color: rgb(190, 0, 0);";
+
+const char *const GapClose = QT_TRANSLATE_NOOP(
+    "LCFReference", "The background lines come within %1 % of the edge jump at %2 eV: the normalised spectrum "
+                    "runs away there and the fits read it wrong.");
+const char *const GapCrossed = QT_TRANSLATE_NOOP(
+    "LCFReference", "The background lines cross near %1 eV: the normalised spectrum runs away there and the fits "
+                    "read it wrong.");
+const char *const NoJump = QT_TRANSLATE_NOOP(
+    "LCFReference", "The edge jump is 0 or not a number: the spectrum cannot be normalised.");
+const char *const TryLines = QT_TRANSLATE_NOOP("LCFReference", "Straight lines (Victreen unticked) may fit better.");
+
 } // namespace
 
 LCFReference::LCFReference(QWidget *parent)
@@ -33,6 +47,7 @@ LCFReference::LCFReference(QWidget *parent)
     fitWidthTo(T, QStringLiteral("-8.88888e-88"));
     fitWidthTo(DMut, QStringLiteral("0.0888888"));
     fitWidthTo(MidE, QStringLiteral("88888.8"));
+    jumpStyle = DMut->styleSheet();
     XFS->showUse(true);
     useOffset = true;
     // The offset and energy shift start as DeltaE reads; newDeltaE reaches
@@ -92,13 +107,57 @@ void LCFReference::newFile(const QString &fileName)
         XFS->clear();
         DMut->clear();
         MidE->clear();
+        warning.clear();
+        showWarning(QString());
         emit referenceDropped();
         return;
     }
     refit(IsVictreen->isChecked());
     DMut->setText(QString::number(edgeJump, 'g', 6));
     MidE->setText(QString::number(e0, 'g', 6));
+    checkBackground();
     emit newFileSelected();
+}
+
+void LCFReference::checkBackground()
+{
+    warning.clear();
+    QString shown;
+    const BackgroundGap gap = narrowestBackgroundGap();
+    if (count() > 0 && !(gap.ratio >= MinBackgroundGap)) {
+        // The message and its numbers: where the lines meet, or how close
+        // they come and where.
+        const char *text = NoJump;
+        QStringList args;
+        if (gap.ratio <= 0) {
+            text = GapCrossed;
+            args << QString::number(gap.crossing, 'f', 0);
+        } else if (gap.ratio > 0) {
+            text = GapClose;
+            args << QString::number(100 * gap.ratio, 'g', 2) << QString::number(gap.energy, 'f', 0);
+        }
+        warning = QString::fromLatin1(text);
+        shown = tr(text);
+        for (const QString &a : qAsConst(args)) {
+            warning = warning.arg(a);
+            shown = shown.arg(a);
+        }
+        if (IsVictreen->isChecked()) {
+            warning += QLatin1Char(' ') + QString::fromLatin1(TryLines);
+            shown += QLatin1Char(' ') + tr(TryLines);
+        }
+        qDebug().noquote() << "Reference spectrum" << XFS->ui->Selected->text() << ":" << warning;
+    }
+    showWarning(shown);
+}
+
+void LCFReference::showWarning(const QString &shown)
+{
+    const bool on = !shown.isEmpty();
+    DMut->setStyleSheet(on ? QLatin1String(WarningJumpStyle) : jumpStyle);
+    IsVictreen->setStyleSheet(on ? QLatin1String(WarningFormStyle) : QString());
+    DMut->setToolTip(shown);
+    IsVictreen->setToolTip(shown);
 }
 
 void LCFReference::forgetSpectrum()
@@ -127,6 +186,8 @@ void LCFReference::editedDeltaE()
 void LCFReference::toggledIsVictreen(bool)
 {
     refit(IsVictreen->isChecked());
+    if (XFS->loaded)
+        checkBackground();
 }
 
 void LCFReference::setStd(bool use, double dE, QString file, QString mode)

@@ -39,6 +39,15 @@ public:
     // the reference spectrum as it is now.
     LcfReferenceInput requestInput() const;
 
+    // Background lines closer than this many edge jumps anywhere in the
+    // reference's data (the fits may read it anywhere there), or crossed,
+    // are reported: there the normalised curve, divided by post - pre, is
+    // at least ten times as steep as the data and runs away where they meet.
+    static constexpr double MinBackgroundGap = 0.1;
+    // Why the reference's normalised curve cannot be trusted (its background
+    // lines come too close or cross), in English; empty when it can.
+    QString backgroundWarning() const { return warning; }
+
     // The widgets the analysis window sets up and groups.
     XafsFileSelect *fileSelect() const { return XFS; }
     QRadioButton *showButton() const { return Show; }
@@ -71,6 +80,13 @@ private:
     // Forgets the reference after a file that cannot be read: no points, no
     // curves, no edge values; the energy offset and the use flag stay.
     void forgetSpectrum();
+    // Looks at the background lines of the last fit, and shows in the row
+    // (and in the debug output) whether they come too close.
+    void checkBackground();
+    void showWarning(const QString &shown);
+
+    QString warning;
+    QString jumpStyle; // DMut's look as the form made it
 };
 
 #endif

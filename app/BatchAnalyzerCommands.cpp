@@ -21,15 +21,21 @@ Analyzer &an(Body &b)
 }
 
 // A reference row set up from a statement: a file that could not be read
-// leaves the row without a reference, which the log reports.
+// leaves the row without a reference, and background lines that come too
+// close make its normalised curve run away; the log reports both.
 void setReference(Body &b, const CmdLine &c)
 {
     Analyzer &a = an(b);
     const int row = C::intArg(c, 0);
     const QString file = c.arg(3);
     a.setLCFStd(row, C::flagArg(c, 1), C::realArg(c, 2), file, c.arg(4));
-    if (row >= 0 && row < a.refs.size() && !a.refs.at(row)->fileSelect()->loaded)
+    if (row < 0 || row >= a.refs.size())
+        return;
+    const LCFReference *r = a.refs.at(row);
+    if (!r->fileSelect()->loaded)
         b.batchLog(QStringLiteral("Err: %1: cannot read the reference spectrum file %2\n").arg(c.line, file));
+    else if (!r->backgroundWarning().isEmpty())
+        b.batchLog(QStringLiteral("Warn: %1: %2: %3\n").arg(c.line, file, r->backgroundWarning()));
 }
 
 // The correlation threshold as a user's edit of CorTh leaves it, and the

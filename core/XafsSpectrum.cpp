@@ -56,6 +56,32 @@ void XafsSpectrum::normalize()
     normalize(halfHeightEnergy());
 }
 
+XafsSpectrum::BackgroundGap XafsSpectrum::narrowestBackgroundGap() const
+{
+    BackgroundGap g{HUGE_VAL, 0, std::nan("")};
+    const int n = count();
+    // Gaps cannot be measured in a jump of 0 (or one that is no number).
+    if (n > 0 && !(std::isfinite(edgeJump) && edgeJump != 0)) {
+        g.ratio = std::nan("");
+        return g;
+    }
+    for (int i = 0; i < n; ++i) {
+        const double pre = i < preEdge.count() ? preEdge.yAt(i) : 0.0;
+        const double post = i < postEdge.count() ? postEdge.yAt(i) : 0.0;
+        const double r = (post - pre) / edgeJump;
+        const double x = i < postEdge.count() ? postEdge.xAt(i) : xAt(i);
+        if (r <= 0 && std::isnan(g.crossing))
+            g.crossing = x;
+        if (!(r >= g.ratio)) {
+            g.ratio = r;
+            g.energy = x;
+            if (std::isnan(r))
+                break;
+        }
+    }
+    return g;
+}
+
 void XafsSpectrum::normalize(double h)
 {
     const int n = count();

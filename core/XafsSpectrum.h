@@ -50,6 +50,20 @@ public:
     // The x where the raw series first rises through the middle of its y range.
     double halfHeightEnergy() const { return crossX(0.5, Rising); }
 
+    // Where the two background lines come closest over the points of the
+    // series, measured in edge jumps: the smallest (post - pre) / edgeJump
+    // and the energy of its point (as at the last fit); near 0 the
+    // normalised curves, divided by post - pre, run away. crossing: the
+    // energy of the first point at which the ratio is 0 or below (the lines
+    // have met), NaN when there is none. ratio is NaN when the jump is 0 or
+    // not a number, +inf (energy 0) without points.
+    struct BackgroundGap {
+        double ratio;
+        double energy;
+        double crossing;
+    };
+    BackgroundGap narrowestBackgroundGap() const;
+
     // Spectrum files (XafsSpectrumFiles.cpp). load reads a "9809" scan file
     // or two-column text, as the first line tells, and sets plainText; it
     // does not fit (call refit next).

@@ -35,6 +35,22 @@
       <source>mut</source>
       <translation>mut</translation>
     </message>
+    <message>
+      <source>The background lines come within %1 % of the edge jump at %2 eV: the normalised spectrum runs away there and the fits read it wrong.</source>
+      <translation>バックグラウンド線の間隔が %2 eV でエッジジャンプの %1 % まで狭まっています。規格化スペクトルがそこで発散し、フィッティングはそれを誤って読みます。</translation>
+    </message>
+    <message>
+      <source>The background lines cross near %1 eV: the normalised spectrum runs away there and the fits read it wrong.</source>
+      <translation>バックグラウンド線が %1 eV 付近で交差しています。規格化スペクトルがそこで発散し、フィッティングはそれを誤って読みます。</translation>
+    </message>
+    <message>
+      <source>The edge jump is 0 or not a number: the spectrum cannot be normalised.</source>
+      <translation>エッジジャンプが 0 または数値ではありません。スペクトルを規格化できません。</translation>
+    </message>
+    <message>
+      <source>Straight lines (Victreen unticked) may fit better.</source>
+      <translation>直線（Victreen のチェックを外す）の方がよく合う場合があります。</translation>
+    </message>
   </context>
   <context>
     <name>Analyzer</name>

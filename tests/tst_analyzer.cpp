@@ -1004,6 +1004,12 @@ void TestAnalyzer::look()
         a.setLCFStd(1, true, 0, kFe2O3, "");
         a.setLCFStd(2, true, 0, kFeO, "");
         a.setLCFStd(3, true, -1.5, kFe, "lin");
+        // The rows whose Victoreen lines cross tell why, in the language of
+        // the window; the straight lines of row 4 do not cross.
+        const QString crossed = japanese ? QString::fromUtf8("バックグラウンド線が ") : QString("The background lines cross near ");
+        for (int i = 0; i < 3; i++)
+            QVERIFY2(rowEdit(a.refs.at(i), "DMut")->toolTip().startsWith(crossed), qPrintable(rowEdit(a.refs.at(i), "DMut")->toolTip()));
+        QCOMPARE(rowEdit(a.refs.at(3), "DMut")->toolTip(), QString());
         a.show();
         QVERIFY(QTest::qWaitForWindowExposed(&a));
         TwoIron iron(a);

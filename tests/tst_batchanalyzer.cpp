@@ -95,6 +95,7 @@ private slots:
     void referenceRows_data();
     void referenceRows();
     void unreadableReferenceIsLogged();
+    void runawayBackgroundIsLogged();
     void elementRows_data();
     void elementRows();
     void elementSelectionShowsTheMap();
@@ -290,6 +291,28 @@ void TstBatchAnalyzer::unreadableReferenceIsLogged()
                               .arg(missing)),
              qPrintable(log));
     QCOMPARE(log.count("Err:"), 2);
+    QVERIFY(a.ui.MLCF->isChecked());
+}
+
+void TstBatchAnalyzer::runawayBackgroundIsLogged()
+{
+    // The Fe foil with the rows' first background form (Victoreen) has lines
+    // that cross above the edge: the log warns, and the run goes on; with
+    // straight lines it does not.
+    Body b;
+    Analyzer &a = *b.analyzer;
+    QVERIFY(batchrun::run(b, QString("analyzer_set_LCF_std 0 1 0 %1\n"
+                                     "analyzer_set_LCF_std 1 1 0 %1 0\n"
+                                     "analyzer_set_LCF_mode 1")
+                                 .arg(kFe)));
+    const QString log = batchrun::log(b);
+    QVERIFY2(log.contains(QString("Warn: analyzer_set_LCF_std 0 1 0 %1: %1: The background lines cross near 73")
+                              .arg(kFe)),
+             qPrintable(log));
+    QCOMPARE(log.count("Warn:"), 1);
+    QVERIFY2(!log.contains("Err:"), qPrintable(log));
+    QVERIFY(a.refs.at(0)->isUsed());
+    QVERIFY(a.refs.at(1)->backgroundWarning().isEmpty());
     QVERIFY(a.ui.MLCF->isChecked());
 }
 

@@ -84,6 +84,7 @@ private slots:
     void unreadableFile();
     void editDeltaE();
     void toggleBackgroundForm();
+    void backgroundWarning();
     void useBox();
     void setStdModes_data();
     void setStdModes();
@@ -303,6 +304,51 @@ void TestLCFReference::toggleBackgroundForm()
     QCOMPARE(edit(&r, "DMut")->text(), dmut);
     QCOMPARE(loaded.count(), 0);
     QCOMPARE(shifted.count(), 0);
+}
+
+void TestLCFReference::backgroundWarning()
+{
+    // The measured Fe foil with the row's first background form (Victoreen):
+    // the lines cross above the edge and the normalised curve runs away.
+    // The row says so at once (its jump field and background box coloured,
+    // the reason in their tooltips) and in the debug output; with straight
+    // lines the warning goes.
+    LCFReference r;
+    QLineEdit *dmut = edit(&r, "DMut");
+    const QString plainStyle = dmut->styleSheet();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Reference spectrum .*Fe_metal_rt_01_mu.dat : The background "
+                                                        "lines cross near 73\\d\\d eV"));
+    r.fileSelect()->load(kFe);
+    QVERIFY(r.backgroundWarning().startsWith("The background lines cross near 73"));
+    QVERIFY(r.backgroundWarning().contains("Victreen unticked"));
+    QVERIFY(dmut->styleSheet() != plainStyle);
+    QCOMPARE(dmut->toolTip(), r.backgroundWarning());
+    QCOMPARE(victoreenBox(r)->toolTip(), r.backgroundWarning());
+    QVERIFY(!victoreenBox(r)->styleSheet().isEmpty());
+    // The arithmetic stays: the row is used as it is.
+    QVERIFY(r.isUsed());
+    QCOMPARE(r.edgeJump, loadedAsRow(kFe, true).edgeJump);
+
+    r.show();
+    QTest::mouseClick(victoreenBox(r), Qt::LeftButton, {}, QPoint(5, victoreenBox(r)->height() / 2));
+    QVERIFY(!victoreenBox(r)->isChecked());
+    QCOMPARE(r.backgroundWarning(), QString());
+    QCOMPARE(dmut->styleSheet(), plainStyle);
+    QCOMPARE(dmut->toolTip(), QString());
+    QCOMPARE(victoreenBox(r)->styleSheet(), QString());
+
+    // Back to Victoreen, then a file that cannot be read: no reference, no
+    // warning.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Reference spectrum .* : The background lines cross"));
+    victoreenBox(r)->setChecked(true);
+    QVERIFY(!r.backgroundWarning().isEmpty());
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("missing.dat");
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Cannot read the reference spectrum file ") + missing));
+    r.fileSelect()->load(missing);
+    QCOMPARE(r.backgroundWarning(), QString());
+    QCOMPARE(dmut->styleSheet(), plainStyle);
+    QCOMPARE(victoreenBox(r)->toolTip(), QString());
 }
 
 void TestLCFReference::useBox()

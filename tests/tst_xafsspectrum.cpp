@@ -150,6 +150,8 @@ private slots:
     void groundTruth();
     void measuredIronFoil_data();
     void measuredIronFoil();
+    void backgroundGap_data();
+    void backgroundGap();
     void victoreenMatchesExactSolution_data();
     void victoreenMatchesExactSolution();
     void copyKeepsEveryField();
@@ -428,6 +430,62 @@ void TstXafsSpectrum::measuredIronFoil()
     QVERIFY2(std::fabs(postMean - 1) < 0.05, qPrintable(QString::number(postMean)));
     // At E0 the double normalisation is about half way.
     QVERIFY(std::fabs(x.doubleNormalized.interpolate(x.e0) - 0.5) < 0.1);
+}
+
+void TstXafsSpectrum::backgroundGap_data()
+{
+    QTest::addColumn<QString>("source"); // "step", "step, jump 0", "Fe" (measured foil) or "empty"
+    QTest::addColumn<bool>("victoreen");
+    QTest::addColumn<double>("low");     // the narrowest gap lies in [low, high] edge jumps
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("crossLow"); // the lines cross in [crossLow, crossHigh] eV;
+    QTest::addColumn<double>("crossHigh"); // NaN: they do not
+    const double none = std::nan("");
+    QTest::newRow("unit step: lines one jump apart") << "step" << false << 1.0 << 1.0 << none << none;
+    QTest::newRow("Fe foil, straight lines") << "Fe" << false << 0.4 << 0.7 << none << none;
+    // The pre-edge Victoreen line, fitted over 90 eV and extrapolated, meets
+    // the post-edge line above the edge.
+    QTest::newRow("Fe foil, Victoreen lines") << "Fe" << true << -10.0 << -1.0 << 7380.0 << 7395.0;
+    QTest::newRow("no jump") << "step, jump 0" << false << none << none << none << none;
+    QTest::newRow("no points") << "empty" << true << HUGE_VAL << HUGE_VAL << none << none;
+}
+
+// How close the background lines come, in edge jumps, and where they cross:
+// what tells that the normalised curves run away.
+void TstXafsSpectrum::backgroundGap()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, victoreen);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(double, crossLow);
+    QFETCH(double, crossHigh);
+    Spectrum raw;
+    if (source.startsWith("step"))
+        raw = unitStep();
+    else if (source == "Fe")
+        raw = readTwoColumns(KORVELIN_FIXTURES "/spectrum/Fe_metal_rt_01_mu.dat");
+    XafsSpectrum x(raw, victoreen, 0);
+    if (source.endsWith("jump 0"))
+        x.edgeJump = 0;
+    const XafsSpectrum::BackgroundGap g = x.narrowestBackgroundGap();
+    if (std::isnan(low)) {
+        QVERIFY2(std::isnan(g.ratio), qPrintable(QString::number(g.ratio)));
+    } else {
+        QVERIFY2(g.ratio >= low && g.ratio <= high, qPrintable(QString::number(g.ratio)));
+    }
+    if (std::isnan(crossLow)) {
+        QVERIFY2(std::isnan(g.crossing), qPrintable(QString::number(g.crossing)));
+        return;
+    }
+    QVERIFY2(g.crossing >= crossLow && g.crossing <= crossHigh, qPrintable(QString::number(g.crossing)));
+    // Where they meet, the normalised curve of this clean spectrum is far
+    // from the 0..1 it keeps elsewhere.
+    double worst = 0;
+    for (int i = 0; i < x.count(); ++i)
+        if (std::fabs(x.xAt(i) - g.crossing) < 20)
+            worst = std::max(worst, std::fabs(x.doubleNormalized.yAt(i)));
+    QVERIFY2(worst > 5, qPrintable(QString::number(worst)));
 }
 
 void TstXafsSpectrum::victoreenMatchesExactSolution_data()
