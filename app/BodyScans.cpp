@@ -65,8 +65,9 @@ bool Body::scanCanStart(ScanKind kind, AreaIterator &it)
         return refuse(QStringLiteral("the analysis window is not in LCF/MLCF mode"));
     if (kind == ScanKind::Elems && !analyzer->ui.DoElemA->isChecked())
         return refuse(QStringLiteral("the analysis window is not in element mode"));
-    // A negative half width typed into the form counts as 0.
-    if (!initClippedAreaScan(it, std::max(0, halfWidth()), std::max(0, halfHeight())))
+    // A negative half width typed into the form spans the blocks of its
+    // absolute value, as in every other area operation and the cursor's box.
+    if (!initClippedAreaScan(it))
         return refuse(QStringLiteral("no block of the area lies inside the image"));
     return true;
 }
@@ -209,14 +210,17 @@ XafsSpectrum Body::blockSpectrum(const AreaIterator &it)
     key.halfW = it.halfW;
     key.halfH = it.halfH;
     const int k = it.stepX > 0 ? (it.curX - key.firstX) / it.stepX : 0;
-    if (!it.centreInMap() || it.curX >= imageW || it.curY >= imageH || k < 0 || k >= key.blocks)
+    // Everything is bounded by the walk's own map (the first I1 image when
+    // the scan started), not by the size the display last took: that one
+    // follows a series only when its load ends.
+    if (!it.centreInMap() || k < 0 || k >= key.blocks)
         return XafsSpectrum();
     if (!scanRows || key.fluo != scanRowKey.fluo) {
         scanRows.reset(new BlockRowSpectra(i1Images, i0Images, key.fluo));
         scanRowKey = ScanRowKey();
     }
     if (!(key == scanRowKey)) {
-        scanRows->setRow(key.y, key.halfW, key.halfH, imageW, key.firstX, key.stepX, key.blocks);
+        scanRows->setRow(key.y, key.halfW, key.halfH, it.mapWidth, key.firstX, key.stepX, key.blocks);
         scanRowKey = key;
     }
     Spectrum raw;
