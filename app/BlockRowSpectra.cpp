@@ -6,6 +6,7 @@
 #include "Spectrum.h"
 #include "TextUtil.h"
 #include "TiffData.h"
+#include "VectorState.h"
 
 BlockRowSpectra::BlockRowSpectra(const QVector<TiffData *> &i1Images, const QVector<TiffData *> &i0Images,
                                  bool fluorescence)
@@ -80,7 +81,9 @@ void BlockRowSpectra::setRow(int y, int dx, int dy, int w, int firstX, int stepX
     }
 
     // Image by image along the row (the sums are read in order), each value
-    // written into its block's spectrum.
+    // written into its block's spectrum; a log per value, so with the upper
+    // vector halves cleared first.
+    clearUpperVectorState();
     values.resize(n * nb);
     double *const out = values.data();
     for (size_t p = 0; p < n; ++p) {

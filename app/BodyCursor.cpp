@@ -18,6 +18,7 @@
 #include "Tavrix.h"
 #include "TextUtil.h"
 #include "TiffData.h"
+#include "VectorState.h"
 
 Spectrum Body::xafsSpectrumAt(int x, int y, int dx, int dy) const
 {
@@ -63,6 +64,7 @@ void Body::spectraAt(int x, int y, int dx, int dy, Spectrum *xafs, Spectrum *raw
     }
     std::vector<double> sums(images.size());
     TiffData::boxSums(images.data(), images.size(), x, y, dx, dy, sums.data());
+    clearUpperVectorState(); // a log per point follows
     auto i0Sum = [&](int k) { return sums[size_t(i0At[size_t(k)])]; };
     for (int i = 0; i < n1; i++) {
         const TiffData *img = i1Images[i];
@@ -121,6 +123,7 @@ Spectrum Body::profileAt(bool alongRow, int line, int dx, int dy, bool i1) const
     }
     const double ea = a >= 0 && i0Images.at(a) ? i0Images.at(a)->energy : 0;
     const double eb = b >= 0 && i0Images.at(b) ? i0Images.at(b)->energy : 0;
+    clearUpperVectorState(); // a log per point follows
     s.fill(length, [&](int c) {
         const double v = s1[size_t(c)];
         double i0Sum = 1.0; // no I0 images

@@ -10,10 +10,17 @@
 // half widths 0 and 2, the scan over the whole image. Counters: blocks per
 // second of the scan and of the loop, their ratio, and the CPU time per block
 // spent in the GUI thread and in the worker thread during the scan.
+//
+// With paint 1, the GUI thread paints into an image before the loop and the
+// scan and every millisecond during the scan, as widgets do: Qt's AVX2 fills
+// leave the upper halves of the vector registers in use, which must not slow
+// the scan down.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPainter>
+#include <QTimer>
 #include <QThread>
 #include <QTemporaryDir>
 #include <memory>
@@ -133,6 +140,17 @@ void BM_LcfScanAgainstLoop(benchmark::State &state)
     Fixture &fx = fixture();
     Body &b = *fx.body;
     const int half = int(state.range(0));
+    const bool painting = state.range(1) != 0;
+    QImage canvas(64, 64, QImage::Format_ARGB32_Premultiplied);
+    int paints = 0;
+    auto paint = [&canvas, &paints] {
+        QPainter p(&canvas);
+        p.fillRect(canvas.rect(), QColor(10, 20, 30));
+        ++paints;
+    };
+    QTimer painter;
+    painter.setInterval(1);
+    QObject::connect(&painter, &QTimer::timeout, paint);
     b.ui.HWidth->setText(QString::number(half));
     b.ui.VWidth->setText(QString::number(half));
     AreaIterator area;
@@ -149,6 +167,8 @@ void BM_LcfScanAgainstLoop(benchmark::State &state)
         LcfRequest request = b.analyzer->lcfRequest(XafsSpectrum());
         BlockRowSpectra rows(b.i1Images, b.i0Images, false);
         Spectrum raw;
+        if (painting)
+            paint();
         QElapsedTimer t;
         t.start();
         AreaIterator it = area;
@@ -172,12 +192,17 @@ void BM_LcfScanAgainstLoop(benchmark::State &state)
         // The scan: from the start slot to its end.
         const double gui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const double worker0 = cpuSeconds(fx.workerClock);
+        if (painting) {
+            paint();
+            painter.start();
+        }
         t.restart();
         if (!b.startLCF2DAnalysis())
             qFatal("the scan did not start: %s", qPrintable(b.lastScanError));
         while (b.analysisRunning)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         scanSeconds += t.nsecsElapsed() * 1e-9;
+        painter.stop();
         guiCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0;
         workerCpu += cpuSeconds(fx.workerClock) - worker0;
         check += b.analyzer->refs.at(0)->maps.at(1)->valueAt(Size / 2, Size / 2);
@@ -193,8 +218,16 @@ void BM_LcfScanAgainstLoop(benchmark::State &state)
     state.counters["worker_cpu_us_per_block"] = 1e6 * workerCpu / (blocks * n);
     // The fraction at the centre of the image (about 0.5).
     state.counters["centre_fraction"] = check / n;
+    state.counters["paints"] = paints / n;
 }
-BENCHMARK(BM_LcfScanAgainstLoop)->Arg(0)->Arg(2)->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_LcfScanAgainstLoop)
+    ->ArgNames({"half", "paint"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(3);
 
 // The floor of the scan's price: one queued call to an object in another
 // thread and its queued answer, nothing else, waited for as the scan waits.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "VectorState.h"
+
 XafsSpectrum::XafsSpectrum(const Spectrum &raw, bool victoreenForm, double shift)
     : Spectrum(raw), victoreen(victoreenForm), energyShift(shift)
 {
@@ -31,6 +33,9 @@ void XafsSpectrum::fitAndNormalize(bool victoreenForm)
 
 void XafsSpectrum::fitAndNormalize(bool victoreenForm, double h)
 {
+    // The fits and the curves are SSE code: a paint just before (the cursor
+    // spectrum, a scan's blocks) may have left the upper vector halves in use.
+    clearUpperVectorState();
     preEdge.fit(*this, h + preStart, h + preEnd, victoreenForm);
     postEdge.fit(*this, h + postStart, h + postEnd, victoreenForm);
     normalize(h);

@@ -9,6 +9,7 @@
 #include "AnalyzeProc.h"
 #include "Analyzer.h"
 #include "BatchCtrl.h"
+#include "BlockRowSpectra.h"
 #include "CalibCtrl.h"
 #include "ElemCtrl.h"
 #include "ElementTables.h"
@@ -25,6 +26,9 @@
 #include "TiffData.h"
 #include "SelectDataFiles.h"
 #include "ui_SelectDataFiles.h"
+#include "VectorState.h"
+
+#include <QPainter>
 
 #include <cmath>
 #include <functional>
@@ -140,6 +144,8 @@ private slots:
     void scanWiderThanTheShownImage();
     void blockSpectraAreTheCursorSpectra_data();
     void blockSpectraAreTheCursorSpectra();
+    void spectraAfterWideRegisters_data();
+    void spectraAfterWideRegisters();
     void seriesChangedDuringScan_data();
     void seriesChangedDuringScan();
     void progressByRow();
@@ -597,6 +603,50 @@ void TstBodyScans::blockSpectraAreTheCursorSpectra()
     QVERIFY(runScan(b, a->ui.AskAnalyze));
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QCOMPARE(compared, b.lcfScan.blockCount());
+}
+
+void TstBodyScans::spectraAfterWideRegisters_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("a row of block spectra") << "row";
+    QTest::newRow("the cursor spectrum") << "cursor";
+    QTest::newRow("a normalisation") << "normalise";
+}
+
+void TstBodyScans::spectraAfterWideRegisters()
+{
+    // A widget paint may leave the upper halves of the vector registers in
+    // use (Qt's AVX2 fills do); the spectra built after it clear them, so
+    // that their logs and their SSE arithmetic pay no transition penalty.
+    if (!upperVectorStateKnown())
+        QSKIP("the processor does not report the state of the vector registers");
+    QFETCH(QString, path);
+    Body b;
+    prepare(b, 1, 1);
+    QImage canvas(256, 64, QImage::Format_ARGB32_Premultiplied);
+    auto paint = [&canvas] {
+        QPainter p(&canvas);
+        p.fillRect(canvas.rect(), QColor(10, 20, 30));
+    };
+    paint();
+    if (!upperVectorStateInUse())
+        QSKIP("a paint leaves the vector registers clean on this machine");
+    const Spectrum raw = b.xafsSpectrumAt(7, 4, 1, 1);
+    QVERIFY(raw.count() > 80);
+    BlockRowSpectra rows(b.i1Images, b.i0Images, false);
+    Spectrum built;
+    XafsSpectrum normalised;
+    paint();
+    if (path == "row") {
+        rows.setRow(4, 1, 1, W, 1, 3, 6);
+    } else if (path == "cursor") {
+        built = b.xafsSpectrumAt(7, 4, 1, 1);
+    } else {
+        normalised = XafsSpectrum(raw, false, 0);
+    }
+    const bool inUse = upperVectorStateInUse();
+    QVERIFY(!inUse);
+    QVERIFY(built.count() > 0 || normalised.edgeJump > 0 || path == "row");
 }
 
 void TstBodyScans::seriesChangedDuringScan_data()
