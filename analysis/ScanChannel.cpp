@@ -6,6 +6,9 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -24,18 +27,47 @@ qint64 nowNs()
         .count();
 }
 
+// The cores this thread may run on: its CPU affinity (taskset, a cpuset),
+// not the machine's count.
+int allowedCores()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return CPU_COUNT(&set);
+#endif
+    return int(std::thread::hardware_concurrency());
+}
+
+// Whether spinning may pay: the thread waited for can run on another core
+// meanwhile. The affinity is looked at again now and then, as it may be
+// changed while the program runs.
+bool spinningPays(qint64 now)
+{
+    thread_local bool checked = false;
+    thread_local bool pays = true;
+    thread_local qint64 checkedAt = 0;
+    if (!checked || now - checkedAt >= ScanChannel::AffinityCheckNs) {
+        pays = allowedCores() >= 2;
+        checked = true;
+        checkedAt = now;
+    }
+    return pays;
+}
+
 // Spins until ready() or spinNs have passed; the clock is read every few
 // rounds only. Now and then the core is offered to another thread, which
-// may be the very thread waited for when both share a core; with a single
-// core there is no spinning at all.
+// may be the very thread waited for when both share a core; on a single
+// allowed core there is no spinning at all.
 template <typename Ready> bool spinUntil(qint64 spinNs, Ready ready)
 {
     if (ready())
         return true;
-    static const bool oneCore = std::thread::hardware_concurrency() < 2;
-    if (oneCore)
+    const qint64 now = nowNs();
+    if (!spinningPays(now))
         return false;
-    const qint64 end = nowNs() + spinNs;
+    const qint64 end = now + spinNs;
     for (int round = 1;; ++round) {
         cpuRelax();
         if (ready())

@@ -59,6 +59,9 @@ public:
     // Longest wait for the answer to a block of a stopped scan before the
     // next scan starts.
     static const qint64 LastAnswerWaitNs = 5000000000LL;
+    // Neither side spins while its thread may run on a single core only (its
+    // CPU affinity); the affinity is read again after this long.
+    static const qint64 AffinityCheckNs = 50000000;
 
     explicit ScanChannel(std::function<void()> notify);
     ~ScanChannel();

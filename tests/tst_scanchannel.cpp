@@ -8,6 +8,10 @@
 
 #include <atomic>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "ScanChannel.h"
 
 namespace {
@@ -97,6 +101,7 @@ private slots:
     void abandonedAnswerIsNotTaken();
     void abandonedBeforeTakenIsNotAnswered();
     void shutDownReturnsAtOnce();
+    void noSpinningOnOneAllowedCore();
 };
 
 void TstScanChannel::answersBelongToTheirRequests()
@@ -284,6 +289,48 @@ void TstScanChannel::shutDownReturnsAtOnce()
     QVERIFY(!channel.inFlight());
     QVERIFY(!channel.open());
     QVERIFY(!channel.post(request(1, 1)));
+}
+
+void TstScanChannel::noSpinningOnOneAllowedCore()
+{
+    // A thread allowed on one core only (taskset) does not spin for an
+    // answer, however many cores the machine has: the thread it waits for
+    // could not run meanwhile. Allowed on more cores again, it spins.
+#if defined(__linux__)
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    QVERIFY(sched_getaffinity(0, sizeof all, &all) == 0);
+    if (CPU_COUNT(&all) < 2)
+        QSKIP("this thread runs on a single core already");
+    int first = 0;
+    while (!CPU_ISSET(first, &all))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    const unsigned settleMs = unsigned(2 * ScanChannel::AffinityCheckNs / 1000000);
+
+    ScanChannel channel([] {});
+    QVERIFY(channel.open());
+    // No worker serves the channel: the request is never answered.
+    QVERIFY(channel.post(request(1, 1)));
+    QVERIFY(sched_setaffinity(0, sizeof one, &one) == 0);
+    QThread::msleep(settleMs);
+    QElapsedTimer t;
+    t.start();
+    const bool answeredOnOne = channel.waitAnswer(2000000000LL);
+    const qint64 onOneMs = t.elapsed();
+    QVERIFY(sched_setaffinity(0, sizeof all, &all) == 0);
+    QVERIFY(!answeredOnOne);
+    QVERIFY2(onOneMs < 1000, qPrintable(QString("waited %1 ms on one core").arg(onOneMs)));
+
+    QThread::msleep(settleMs);
+    t.restart();
+    QVERIFY(!channel.waitAnswer(100000000LL));
+    QVERIFY(t.elapsed() >= 90);
+#else
+    QSKIP("the CPU affinity is read on Linux only");
+#endif
 }
 
 QTEST_MAIN(TstScanChannel)
