@@ -93,10 +93,20 @@ std::unique_ptr<QApplication> &application()
     return app;
 }
 
-std::unique_ptr<Body> makeBody(int size, bool withI0)
+// The main windows of the benchmarks, destroyed at the end of main():
+// destroyed by exit() instead, after Qt's own statics that their destructors
+// still use, they crashed the program once the results were printed.
+std::vector<std::unique_ptr<Body>> &mainWindows()
+{
+    static std::vector<std::unique_ptr<Body>> bodies;
+    return bodies;
+}
+
+Body &makeBody(int size, bool withI0)
 {
     application();
-    std::unique_ptr<Body> body(new Body);
+    mainWindows().emplace_back(new Body);
+    Body *body = mainWindows().back().get();
     body->ui.HWidth->setText("0");
     body->ui.VWidth->setText("0");
     for (int i = 0; i < Energies; i++) {
@@ -108,7 +118,7 @@ std::unique_ptr<Body> makeBody(int size, bool withI0)
     body->imageH = size;
     body->ui.dispA->setImage(body->i1Images.first());
     body->ui.dispA->resetImageViewWindow();
-    return body;
+    return *body;
 }
 
 double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
@@ -173,8 +183,7 @@ void raTightLoop(const QVector<TiffData *> &i1, const QVector<TiffData *> &i0, b
 
 void BM_ResidualAgainstTightLoop(benchmark::State &state)
 {
-    static std::unique_ptr<Body> body = makeBody(RaSize, true);
-    Body &b = *body;
+    static Body &b = makeBody(RaSize, true);
     // Straight or Victoreen background lines.
     (state.range(0) ? b.calibCtrl->TargetBGVictreen : b.calibCtrl->TargetBGSimple)->setChecked(true);
     RaLoopOut loop;
@@ -245,8 +254,7 @@ void faTightLoop(const QVector<TiffData *> &i1, FFTCalc &fft, std::vector<double
 
 void BM_FourierAgainstTightLoop(benchmark::State &state)
 {
-    static std::unique_ptr<Body> body = makeBody(FaSize, false);
-    Body &b = *body;
+    static Body &b = makeBody(FaSize, false);
     FFTCalc fft;
     std::vector<double> shh, sgh;
     double sgg = 0;
@@ -294,4 +302,15 @@ BENCHMARK(BM_FourierAgainstTightLoop)->Unit(benchmark::kMillisecond)->UseManualT
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The windows, then the application, while Qt is whole.
+    mainWindows().clear();
+    application().reset();
+    return 0;
+}
