@@ -63,6 +63,8 @@ public:
     int mapsPerRef = 2;
     // The element rows in display order.
     QVector<ElemCtrl *> elems;
+    // The element row of exactly that name, or none.
+    ElemCtrl *elemRowByName(const QString &name) const;
     QButtonGroup *dispGroup = nullptr;
     QButtonGroup *targetGroup = nullptr;
     QButtonGroup *showGroup = nullptr;

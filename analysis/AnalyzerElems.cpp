@@ -270,12 +270,19 @@ void Analyzer::setElemROI(const QString &name, double start, double end)
     }
 }
 
-ElemCtrl *Analyzer::elemRowNamed(const QString &name) const
+ElemCtrl *Analyzer::elemRowByName(const QString &name) const
 {
     for (ElemCtrl *row : elems) {
         if (row->Name->text() == name)
             return row;
     }
+    return nullptr;
+}
+
+ElemCtrl *Analyzer::elemRowNamed(const QString &name) const
+{
+    if (ElemCtrl *row = elemRowByName(name))
+        return row;
     // No row of that name: the name is a row number (0 when it is none).
     const int k = name.toInt();
     return k >= 0 && k < elems.size() ? elems.at(k) : nullptr;

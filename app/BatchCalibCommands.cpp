@@ -10,7 +10,7 @@ namespace {
 void reportMapFile(Body &b, const CmdLine &c, bool ok, const char *what)
 {
     if (!ok)
-        b.batchLog(QStringLiteral("Err: %1: the energy-shift map was not %2\n").arg(c.line, QLatin1String(what)));
+        b.batchError(c, QStringLiteral("the energy-shift map was not %1").arg(QLatin1String(what)));
 }
 
 } // namespace
@@ -18,10 +18,32 @@ void reportMapFile(Body &b, const CmdLine &c, bool ok, const char *what)
 void addCalibCommands(BatchCommands &t)
 {
     t.add(93, [](Body &b, const CmdLine &) { b.calibCtrl->show(); return true; });
-    t.add(94, [](Body &b, const CmdLine &c) { b.calibCtrl->loadStd(c.arg(0)); return true; });
-    t.add(95, [](Body &b, const CmdLine &c) { b.calibCtrl->setEdgeEV(c.arg(0)); return true; });
+    t.add(94, [](Body &b, const CmdLine &c) {
+        QString f;
+        if (BatchCommands::fileArg(b, c, f))
+            b.calibCtrl->loadStd(f);
+        return true;
+    });
+    // The edge energy is a number, set as it is written.
+    t.add(95, [](Body &b, const CmdLine &c) {
+        BatchArgs a(c);
+        a.real(0, "X");
+        if (a.ok(b))
+            b.calibCtrl->setEdgeEV(c.arg(0));
+        return true;
+    });
     t.add(96, [](Body &b, const CmdLine &) { b.execCalibration(); return true; });
-    t.add(97, [](Body &b, const CmdLine &c) { reportMapFile(b, c, b.loadEMap(c.arg(0)), "loaded"); return true; });
+    t.add(97, [](Body &b, const CmdLine &c) {
+        QString f;
+        if (BatchCommands::fileArg(b, c, f))
+            reportMapFile(b, c, b.loadEMap(f), "loaded");
+        return true;
+    });
     t.add(98, [](Body &b, const CmdLine &) { b.clearShiftMap(); return true; });
-    t.add(99, [](Body &b, const CmdLine &c) { reportMapFile(b, c, b.saveEMap(c.arg(0)), "saved"); return true; });
+    t.add(99, [](Body &b, const CmdLine &c) {
+        QString f;
+        if (BatchCommands::fileArg(b, c, f))
+            reportMapFile(b, c, b.saveEMap(f), "saved");
+        return true;
+    });
 }

@@ -41,16 +41,24 @@ bool loadFiles(Body &b, const CmdLine &c, bool i1, const QStringList &files)
     return false;
 }
 
+// A mode and at least one file; without them nothing is loaded.
 bool loadList(Body &b, const CmdLine &c, bool i1)
 {
-    if (c.args.size() < 2)
+    BatchArgs a(c);
+    a.text(0, "MODE");
+    a.text(1, "FILE");
+    if (!a.ok(b))
         return true;
     return loadFiles(b, c, i1, c.args.mid(1));
 }
 
 bool loadPattern(Body &b, const CmdLine &c, bool i1)
 {
-    const QString dir = c.arg(1);
+    BatchArgs a(c);
+    a.text(0, "MODE");
+    const QString dir = a.text(1, "DIR");
+    if (!a.ok(b))
+        return true;
     const QStringList filters = c.args.mid(2);
     // Plain files only, sorted by name without regard to case; each name is
     // glued to the directory exactly as written.
@@ -58,7 +66,7 @@ bool loadPattern(Body &b, const CmdLine &c, bool i1)
     for (QString &f : files)
         f.prepend(dir);
     if (files.isEmpty())
-        b.batchLog(QStringLiteral("Err: %1: no file matches in %2\n").arg(c.line, dir));
+        b.batchError(c, QStringLiteral("no file matches in %1").arg(dir));
     return loadFiles(b, c, i1, files);
 }
 
@@ -66,16 +74,33 @@ bool loadPattern(Body &b, const CmdLine &c, bool i1)
 void setRealThen(Body &b, const CmdLine &c, bool i1, QLineEdit *Ui::EngOfFilesSetup::*field,
                  void (EOFSetup::*then)())
 {
-    C::setReal(energyOf(b, i1)->*field, C::realArg(c, 0));
-    (selectorOf(b, i1)->eofSetup->*then)();
+    if (C::realFromArg(b, c, energyOf(b, i1)->*field))
+        (selectorOf(b, i1)->eofSetup->*then)();
+}
+
+// The number of points: not negative (with 0 the panel keeps Delta).
+void setNumOfPoints(Body &b, const CmdLine &c, bool i1)
+{
+    if (C::intFromArg(b, c, energyOf(b, i1)->NumOfPoints, 0))
+        selectorOf(b, i1)->eofSetup->newNumOfPoints();
 }
 
 void setDisplayUnit(Body &b, const CmdLine &c, bool i1)
 {
     QComboBox *box = energyOf(b, i1)->DisplayUnit;
-    const int idx = C::intArg(c, 0);
-    if (idx < box->count())
+    BatchArgs a(c);
+    const int idx = a.integer(0, "IDX", 0, box->count() - 1);
+    if (a.ok(b))
         box->setCurrentIndex(idx);
+}
+
+// An energy pattern: a regular expression that is not empty.
+void setPattern(Body &b, const CmdLine &c, bool i1)
+{
+    BatchArgs a(c);
+    const QString re = a.text(0, "RE");
+    if (a.ok(b))
+        energyOf(b, i1)->Pattern->setText(re);
 }
 
 void setRefFile(Body &b, const CmdLine &c, bool i1)
@@ -88,7 +113,7 @@ void setRefFile(Body &b, const CmdLine &c, bool i1)
         return;
     // The panel reports a file it cannot read only in the debug output.
     if (!QFile(file).open(QIODevice::ReadOnly))
-        b.batchLog(QStringLiteral("Err: %1: cannot read the reference scan file %2\n").arg(c.line, file));
+        b.batchError(c, QStringLiteral("cannot read the reference scan file %1").arg(file));
     selectorOf(b, i1)->eofSetup->refFileSelected(file);
 }
 
@@ -98,49 +123,41 @@ void addSeriesCommands(BatchCommands &t)
 {
     t.add(0, [](Body &b, const CmdLine &) { b.clearI1Files(); return true; });
     t.add(1, [](Body &b, const CmdLine &) { b.clearI0Files(); return true; });
-    t.add(2, [](Body &b, const CmdLine &c) { energyOf(b, true)->Pattern->setText(c.arg(0)); return true; });
-    t.add(3, [](Body &b, const CmdLine &c) { energyOf(b, false)->Pattern->setText(c.arg(0)); return true; });
+    t.add(2, [](Body &b, const CmdLine &c) { setPattern(b, c, true); return true; });
+    t.add(3, [](Body &b, const CmdLine &c) { setPattern(b, c, false); return true; });
     t.add(4, [](Body &b, const CmdLine &c) { return loadList(b, c, true); });
     t.add(5, [](Body &b, const CmdLine &c) { return loadList(b, c, false); });
     t.add(6, [](Body &b, const CmdLine &c) { return loadPattern(b, c, true); });
     t.add(7, [](Body &b, const CmdLine &c) { return loadPattern(b, c, false); });
     // Even codes drive the I0 selector, odd codes the I1 selector.
-    t.add(8, [](Body &b, const CmdLine &c) { C::setInt(selectorOf(b, false)->ui->CutFirst, C::intArg(c, 0)); return true; });
-    t.add(9, [](Body &b, const CmdLine &c) { C::setInt(selectorOf(b, true)->ui->CutFirst, C::intArg(c, 0)); return true; });
-    t.add(10, [](Body &b, const CmdLine &c) { C::setInt(selectorOf(b, false)->ui->CutLast, C::intArg(c, 0)); return true; });
-    t.add(11, [](Body &b, const CmdLine &c) { C::setInt(selectorOf(b, true)->ui->CutLast, C::intArg(c, 0)); return true; });
-    t.add(12, [](Body &b, const CmdLine &c) { C::setInt(selectorOf(b, false)->ui->Skip, C::intArg(c, 0)); return true; });
-    t.add(13, [](Body &b, const CmdLine &c) { C::setInt(selectorOf(b, true)->ui->Skip, C::intArg(c, 0)); return true; });
-    t.add(14, [](Body &b, const CmdLine &c) { selectorOf(b, false)->ui->ShowLatest->setChecked(C::flagArg(c, 0)); return true; });
-    t.add(15, [](Body &b, const CmdLine &c) { selectorOf(b, true)->ui->ShowLatest->setChecked(C::flagArg(c, 0)); return true; });
+    t.add(8, [](Body &b, const CmdLine &c) { C::intFromArg(b, c, selectorOf(b, false)->ui->CutFirst, 0); return true; });
+    t.add(9, [](Body &b, const CmdLine &c) { C::intFromArg(b, c, selectorOf(b, true)->ui->CutFirst, 0); return true; });
+    t.add(10, [](Body &b, const CmdLine &c) { C::intFromArg(b, c, selectorOf(b, false)->ui->CutLast, 0); return true; });
+    t.add(11, [](Body &b, const CmdLine &c) { C::intFromArg(b, c, selectorOf(b, true)->ui->CutLast, 0); return true; });
+    t.add(12, [](Body &b, const CmdLine &c) { C::intFromArg(b, c, selectorOf(b, false)->ui->Skip, 0); return true; });
+    t.add(13, [](Body &b, const CmdLine &c) { C::intFromArg(b, c, selectorOf(b, true)->ui->Skip, 0); return true; });
+    t.add(14, [](Body &b, const CmdLine &c) { C::boxFromArg(b, c, selectorOf(b, false)->ui->ShowLatest); return true; });
+    t.add(15, [](Body &b, const CmdLine &c) { C::boxFromArg(b, c, selectorOf(b, true)->ui->ShowLatest); return true; });
     t.add(16, [](Body &b, const CmdLine &) { energyOf(b, false)->FromFileName->setChecked(true); return true; });
     t.add(17, [](Body &b, const CmdLine &) { energyOf(b, true)->FromFileName->setChecked(true); return true; });
-    t.add(18, [](Body &b, const CmdLine &c) { energyOf(b, false)->Pattern->setText(c.arg(0)); return true; });
-    t.add(19, [](Body &b, const CmdLine &c) { energyOf(b, true)->Pattern->setText(c.arg(0)); return true; });
-    t.add(20, [](Body &b, const CmdLine &c) { C::setReal(energyOf(b, false)->Factor, C::realArg(c, 0)); return true; });
-    t.add(21, [](Body &b, const CmdLine &c) { C::setReal(energyOf(b, true)->Factor, C::realArg(c, 0)); return true; });
-    t.add(22, [](Body &b, const CmdLine &c) { energyOf(b, false)->FromFileNum->setChecked(C::flagArg(c, 0)); return true; });
-    t.add(23, [](Body &b, const CmdLine &c) { energyOf(b, true)->FromFileNum->setChecked(C::flagArg(c, 0)); return true; });
+    t.add(18, [](Body &b, const CmdLine &c) { setPattern(b, c, false); return true; });
+    t.add(19, [](Body &b, const CmdLine &c) { setPattern(b, c, true); return true; });
+    t.add(20, [](Body &b, const CmdLine &c) { C::realFromArg(b, c, energyOf(b, false)->Factor); return true; });
+    t.add(21, [](Body &b, const CmdLine &c) { C::realFromArg(b, c, energyOf(b, true)->Factor); return true; });
+    t.add(22, [](Body &b, const CmdLine &c) { C::boxFromArg(b, c, energyOf(b, false)->FromFileNum); return true; });
+    t.add(23, [](Body &b, const CmdLine &c) { C::boxFromArg(b, c, energyOf(b, true)->FromFileNum); return true; });
     t.add(24, [](Body &b, const CmdLine &c) { setRealThen(b, c, false, &Ui::EngOfFilesSetup::Start, &EOFSetup::newStart); return true; });
     t.add(25, [](Body &b, const CmdLine &c) { setRealThen(b, c, true, &Ui::EngOfFilesSetup::Start, &EOFSetup::newStart); return true; });
     t.add(26, [](Body &b, const CmdLine &c) { setRealThen(b, c, false, &Ui::EngOfFilesSetup::Delta, &EOFSetup::newDelta); return true; });
     t.add(27, [](Body &b, const CmdLine &c) { setRealThen(b, c, true, &Ui::EngOfFilesSetup::Delta, &EOFSetup::newDelta); return true; });
     t.add(28, [](Body &b, const CmdLine &c) { setRealThen(b, c, false, &Ui::EngOfFilesSetup::End, &EOFSetup::newEnd); return true; });
     t.add(29, [](Body &b, const CmdLine &c) { setRealThen(b, c, true, &Ui::EngOfFilesSetup::End, &EOFSetup::newEnd); return true; });
-    t.add(30, [](Body &b, const CmdLine &c) {
-        C::setInt(energyOf(b, false)->NumOfPoints, C::intArg(c, 0));
-        b.ui.SelectI0Files->eofSetup->newNumOfPoints();
-        return true;
-    });
-    t.add(31, [](Body &b, const CmdLine &c) {
-        C::setInt(energyOf(b, true)->NumOfPoints, C::intArg(c, 0));
-        b.ui.SelectI1Files->eofSetup->newNumOfPoints();
-        return true;
-    });
-    t.add(32, [](Body &b, const CmdLine &c) { energyOf(b, false)->EvenInEnergy->setChecked(C::flagArg(c, 0)); return true; });
-    t.add(33, [](Body &b, const CmdLine &c) { energyOf(b, true)->EvenInEnergy->setChecked(C::flagArg(c, 0)); return true; });
-    t.add(34, [](Body &b, const CmdLine &c) { energyOf(b, false)->EvenInAngle->setChecked(C::flagArg(c, 0)); return true; });
-    t.add(35, [](Body &b, const CmdLine &c) { energyOf(b, true)->EvenInAngle->setChecked(C::flagArg(c, 0)); return true; });
+    t.add(30, [](Body &b, const CmdLine &c) { setNumOfPoints(b, c, false); return true; });
+    t.add(31, [](Body &b, const CmdLine &c) { setNumOfPoints(b, c, true); return true; });
+    t.add(32, [](Body &b, const CmdLine &c) { C::boxFromArg(b, c, energyOf(b, false)->EvenInEnergy); return true; });
+    t.add(33, [](Body &b, const CmdLine &c) { C::boxFromArg(b, c, energyOf(b, true)->EvenInEnergy); return true; });
+    t.add(34, [](Body &b, const CmdLine &c) { C::boxFromArg(b, c, energyOf(b, false)->EvenInAngle); return true; });
+    t.add(35, [](Body &b, const CmdLine &c) { C::boxFromArg(b, c, energyOf(b, true)->EvenInAngle); return true; });
     t.add(36, [](Body &b, const CmdLine &c) { setDisplayUnit(b, c, false); return true; });
     t.add(37, [](Body &b, const CmdLine &c) { setDisplayUnit(b, c, true); return true; });
     t.add(38, [](Body &b, const CmdLine &c) { setRefFile(b, c, false); return true; });

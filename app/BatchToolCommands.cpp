@@ -10,13 +10,21 @@ namespace {
 
 using C = BatchCommands;
 
-// A save that did not happen is never reported as done: the reason goes
-// into the batch log.
+// A save that did not happen is never reported as done: one "Err:" line per
+// file that was not written, with the reason.
 void reportSave(Body &b, const CmdLine &c, bool ok)
 {
     if (!ok)
-        b.batchLog(QStringLiteral("Err: %1: %2\n")
-                       .arg(c.line, b.lastSaveError.isEmpty() ? QStringLiteral("nothing was saved") : b.lastSaveError));
+        b.batchError(c, b.lastSaveError.isEmpty() ? QStringLiteral("nothing was saved") : b.lastSaveError);
+}
+
+// A save of the file named by the first argument; without a name nothing is
+// written.
+void saveNamed(Body &b, const CmdLine &c, bool (*save)(Body &, const QString &))
+{
+    QString file;
+    if (C::fileArg(b, c, file))
+        reportSave(b, c, save(b, file));
 }
 
 // A scan that started finishes the statement when it ends; one that did not
@@ -24,7 +32,7 @@ void reportSave(Body &b, const CmdLine &c, bool ok)
 bool startScan(Body &b, const CmdLine &c, bool (Body::*start)())
 {
     if (!(b.*start)()) {
-        b.batchLog(QStringLiteral("Err: %1: %2\n").arg(c.line, b.lastScanError));
+        b.batchError(c, b.lastScanError);
         return true;
     }
     if (b.scanRunEnded == b.scanRun)
@@ -41,12 +49,28 @@ void addToolCommands(BatchCommands &t)
     t.add(60, [](Body &b, const CmdLine &c) { return startScan(b, c, &Body::startLCF2DAnalysis); });
     t.add(92, [](Body &b, const CmdLine &c) { return startScan(b, c, &Body::startElems2DAnalysis); });
 
-    t.add(45, [](Body &b, const CmdLine &c) { reportSave(b, c, b.saveImage(c.arg(0))); return true; });
-    t.add(46, [](Body &b, const CmdLine &c) { reportSave(b, c, b.saveImageWNum(c.arg(0), c.arg(1))); return true; });
-    t.add(47, [](Body &b, const CmdLine &c) { reportSave(b, c, b.saveAllImages(c.arg(0))); return true; });
-    t.add(48, [](Body &b, const CmdLine &c) { reportSave(b, c, b.saveData(c.arg(0))); return true; });
+    t.add(45, [](Body &b, const CmdLine &c) {
+        saveNamed(b, c, [](Body &b, const QString &f) { return b.saveImage(f); });
+        return true;
+    });
+    t.add(46, [](Body &b, const CmdLine &c) {
+        BatchArgs a(c);
+        const QString file = a.text(0, "F");
+        const QString tag = a.text(1, "TAG");
+        if (a.ok(b))
+            reportSave(b, c, b.saveImageWNum(file, tag));
+        return true;
+    });
+    t.add(47, [](Body &b, const CmdLine &c) {
+        saveNamed(b, c, [](Body &b, const QString &f) { return b.saveAllImages(f); });
+        return true;
+    });
+    t.add(48, [](Body &b, const CmdLine &c) {
+        saveNamed(b, c, [](Body &b, const QString &f) { return b.saveData(f); });
+        return true;
+    });
     t.add(49, [](Body &b, const CmdLine &c) {
-        reportSave(b, c, b.saveDataAsTiff(c.arg(0), b.firstShownReference()));
+        saveNamed(b, c, [](Body &b, const QString &f) { return b.saveDataAsTiff(f, b.firstShownReference()); });
         return true;
     });
 
@@ -61,10 +85,10 @@ void addToolCommands(BatchCommands &t)
         b.saveDataCfg->SaveAsTextData->setChecked(true);
         return true;
     });
-    t.add(103, [](Body &b, const CmdLine &c) { b.saveDataCfg->TiffFixedScale->setChecked(C::flagArg(c, 0)); return true; });
-    t.add(104, [](Body &b, const CmdLine &c) { C::setReal(b.saveDataCfg->TiffScaleMin, C::realArg(c, 0)); return true; });
-    t.add(105, [](Body &b, const CmdLine &c) { C::setReal(b.saveDataCfg->TiffScaleMax, C::realArg(c, 0)); return true; });
-    t.add(106, [](Body &b, const CmdLine &c) { b.saveDataCfg->TiffAsAnalyzed->setChecked(C::flagArg(c, 0)); return true; });
+    t.add(103, [](Body &b, const CmdLine &c) { C::boxFromArg(b, c, b.saveDataCfg->TiffFixedScale); return true; });
+    t.add(104, [](Body &b, const CmdLine &c) { C::realFromArg(b, c, b.saveDataCfg->TiffScaleMin); return true; });
+    t.add(105, [](Body &b, const CmdLine &c) { C::realFromArg(b, c, b.saveDataCfg->TiffScaleMax); return true; });
+    t.add(106, [](Body &b, const CmdLine &c) { C::boxFromArg(b, c, b.saveDataCfg->TiffAsAnalyzed); return true; });
     t.add(107, [](Body &b, const CmdLine &) { b.saveDataCfg->DataCommaSeparated->setChecked(true); return true; });
     t.add(108, [](Body &b, const CmdLine &) { b.saveDataCfg->DataSpaceSeparated->setChecked(true); return true; });
     t.add(109, [](Body &b, const CmdLine &) { b.saveDataCfg->DataXYVal->setChecked(true); return true; });

@@ -13,7 +13,10 @@ using C = BatchCommands;
 
 void selectRegion(Body &b, const CmdLine &c)
 {
-    int x0 = C::intArg(c, 0), y0 = C::intArg(c, 1), x1 = C::intArg(c, 2), y1 = C::intArg(c, 3);
+    BatchArgs a(c);
+    int x0 = a.integer(0, "X0"), y0 = a.integer(1, "Y0"), x1 = a.integer(2, "X1"), y1 = a.integer(3, "Y1");
+    if (!a.ok(b))
+        return;
     // A region past the image is clipped to it.
     if (b.imageW > 0 && b.imageH > 0) {
         x0 = qBound(0, x0, b.imageW);
@@ -26,35 +29,47 @@ void selectRegion(Body &b, const CmdLine &c)
 
 void saveSpectra(Body &b, const CmdLine &c)
 {
-    const QStringList failed = b.plotWindow->saveData(c.arg(0));
-    for (const QString &f : failed)
-        b.batchLog(QStringLiteral("Err: %1: cannot write the spectrum file %2\n").arg(c.line, f));
+    QString file;
+    if (!C::fileArg(b, c, file))
+        return;
+    const QStringList failed = b.plotWindow->saveData(file);
+    b.batchError(c, failed.join(QLatin1Char('\n')));
 }
 
 } // namespace
 
 void addViewCommands(BatchCommands &t)
 {
-    t.add(40, [](Body &b, const CmdLine &c) { b.ui.FluoType->setChecked(C::flagArg(c, 0)); return true; });
-    // Negative band widths are set as 0.
-    t.add(41, [](Body &b, const CmdLine &c) { C::setInt(b.ui.HWidth, std::max(0, C::intArg(c, 0))); return true; });
-    t.add(42, [](Body &b, const CmdLine &c) { C::setInt(b.ui.VWidth, std::max(0, C::intArg(c, 0))); return true; });
+    t.add(40, [](Body &b, const CmdLine &c) { C::boxFromArg(b, c, b.ui.FluoType); return true; });
+    t.add(41, [](Body &b, const CmdLine &c) { C::intFromArg(b, c, b.ui.HWidth, 0); return true; });
+    t.add(42, [](Body &b, const CmdLine &c) { C::intFromArg(b, c, b.ui.VWidth, 0); return true; });
     t.add(43, [](Body &b, const CmdLine &c) {
-        if (QAbstractButton *r = b.viewGroup.button(C::intArg(c, 0)))
-            r->setChecked(true);
+        BatchArgs a(c);
+        const int id = a.integer(0, "ID", 0, b.viewGroup.buttons().size() - 1);
+        if (a.ok(b))
+            b.viewGroup.button(id)->setChecked(true);
         return true;
     });
-    t.add(44, [](Body &b, const CmdLine &c) { b.seekImage(C::intArg(c, 0)); return true; });
+    t.add(44, [](Body &b, const CmdLine &c) {
+        BatchArgs a(c);
+        const int n = a.integer(0, "N");
+        if (a.ok(b))
+            b.seekImage(n);
+        return true;
+    });
     t.add(50, [](Body &b, const CmdLine &c) {
-        b.ui.dispA->setRealMousePos(double(C::intArg(c, 0)), double(C::intArg(c, 1)));
+        BatchArgs a(c);
+        const int x = a.integer(0, "X"), y = a.integer(1, "Y");
+        if (a.ok(b))
+            b.ui.dispA->setRealMousePos(double(x), double(y));
         return true;
     });
     t.add(51, [](Body &b, const CmdLine &c) { saveSpectra(b, c); return true; });
     t.add(52, [](Body &b, const CmdLine &c) { selectRegion(b, c); return true; });
     t.add(53, [](Body &b, const CmdLine &) { b.ui.dispA->resetImageViewWindow(); return true; });
     t.add(54, [](Body &b, const CmdLine &) { b.ui.dispA->setViewWAsSelectedArea(); return true; });
-    t.add(55, [](Body &b, const CmdLine &c) { b.plotWindow->Normalized->setChecked(C::flagArg(c, 0)); return true; });
-    t.add(56, [](Body &b, const CmdLine &c) { b.plotWindow->ECorrect->setChecked(C::flagArg(c, 0)); return true; });
+    t.add(55, [](Body &b, const CmdLine &c) { C::boxFromArg(b, c, b.plotWindow->Normalized); return true; });
+    t.add(56, [](Body &b, const CmdLine &c) { C::boxFromArg(b, c, b.plotWindow->ECorrect); return true; });
     // "quit" never finishes: the program ends.
     t.add(111, [](Body &b, const CmdLine &) { emit b.finishing(); return false; });
 }

@@ -12,7 +12,9 @@
 #include <QVector>
 
 #include <deque>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "Analyzed2DRes.h"
 #include "AreaIterator.h"
@@ -122,6 +124,9 @@ public:
     // Writes a text into the batch log (an "Err: ..." line for a failed
     // operation of a batch statement).
     void batchLog(const QString &text);
+    // "Err: <statement>: <reason>" in the batch log, one line for every
+    // line of reason.
+    void batchError(const CmdLine &cmd, const QString &reason);
     // Images a load of nFiles files brings when every file can be read
     // (the series selector's cut and skip fields applied).
     int imagesOfRun(bool i1, int nFiles) const;
@@ -294,9 +299,24 @@ private:
     // window when none is marked; half widths HWidth and VWidth; map size of
     // the first I1 image; default steps.
     void initAreaScan(AreaIterator &it);
-    // Writes picture in the format of the file's suffix; false (reported)
-    // when there is no picture or it could not be written whole.
-    bool savePicture(const QImage &picture, const QString &fileName);
+    // The files of one save, each made ready before any is written, so that
+    // a save that cannot be made whole writes nothing.
+    struct PendingFile
+    {
+        QString name;
+        std::function<bool(const QString &name, QString *reason)> write;
+    };
+    using PendingFiles = std::vector<PendingFile>;
+    // Encodes picture in the format of the file's suffix and adds it to
+    // files; false (reported) when there is no picture or no such format.
+    bool encodePicture(const QImage &picture, const QString &fileName, PendingFiles &files);
+    // Adds the selected result map's TIFF, dir/base-n.tif; false (reported)
+    // when no map is selected or it has no values.
+    bool mapTiffFile(const QString &name, int n, PendingFiles &files);
+    // Writes the files in order, each whole; the first that fails stops the
+    // save and the files it created before are removed again. False
+    // (reported) then.
+    bool writeFiles(const PendingFiles &files);
     bool saveBlockSpectra(const QString &name, bool xafs);
     // Reports a file that was not written in the debug output and in
     // lastSaveError; returns false.

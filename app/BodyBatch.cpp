@@ -3,8 +3,11 @@
 // of the operations that a statement waits for.
 #include "Body.h"
 
+#include <QAbstractButton>
 #include <QDebug>
 #include <QThread>
+
+#include <cmath>
 
 #include "BatchCommands.h"
 #include "BatchCtrl.h"
@@ -31,6 +34,15 @@ void Body::batchLog(const QString &text)
         batchCtrl->Log(text);
 }
 
+void Body::batchError(const CmdLine &cmd, const QString &reason)
+{
+    // One "Err:" line per reason: a statement with two failed files logs
+    // two lines, each with the prefix.
+    const QStringList reasons = reason.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &r : reasons)
+        batchLog(QStringLiteral("Err: %1: %2\n").arg(cmd.line, r));
+}
+
 void Body::execCmdSlot(CmdLine cmd, bool skip)
 {
     if (skip) {
@@ -47,13 +59,8 @@ void Body::execCmdSlot(CmdLine cmd, bool skip)
         emit finishBatchExec();
         return;
     }
-    const BatchHandler h = batchCommands().at(code);
-    if (!h) {
-        batchLog(QStringLiteral("Err: %1 (this command is not available in this build)\n").arg(cmd.line));
-        emit finishBatchExec();
-        return;
-    }
-    if (h(*this, cmd))
+    // Every command word has its handler.
+    if (batchCommands().at(code)(*this, cmd))
         emit finishBatchExec();
 }
 
@@ -107,4 +114,113 @@ const BatchCommands &batchCommands()
         return t;
     }();
     return table;
+}
+
+// ---------------------------------------------------------------------------
+// Arguments
+
+bool BatchCommands::boxFromArg(Body &b, const CmdLine &c, QAbstractButton *box, int n)
+{
+    BatchArgs a(c);
+    const bool on = a.flag(n, "FLAG");
+    if (!a.ok(b))
+        return false;
+    box->setChecked(on);
+    return true;
+}
+
+bool BatchCommands::realFromArg(Body &b, const CmdLine &c, QLineEdit *field, const char *name, int n)
+{
+    BatchArgs a(c);
+    const double x = a.real(n, name);
+    if (!a.ok(b))
+        return false;
+    setReal(field, x);
+    return true;
+}
+
+bool BatchCommands::intFromArg(Body &b, const CmdLine &c, QLineEdit *field, int lo)
+{
+    BatchArgs a(c);
+    const int v = a.integer(0, "N", lo);
+    if (!a.ok(b))
+        return false;
+    setInt(field, v);
+    return true;
+}
+
+bool BatchCommands::fileArg(Body &b, const CmdLine &c, QString &file)
+{
+    BatchArgs a(c);
+    file = a.text(0, "F");
+    return a.ok(b);
+}
+
+void BatchArgs::fail(int n, const char *name, const QString &why)
+{
+    if (problem.isEmpty())
+        problem = QStringLiteral("argument %1 (%2) %3").arg(n + 1).arg(QLatin1String(name), why);
+}
+
+int BatchArgs::integer(int n, const char *name, int lo, int hi)
+{
+    const QString a = cmd.arg(n);
+    if (a.isEmpty()) {
+        fail(n, name, QStringLiteral("is missing"));
+        return 0;
+    }
+    bool whole = false;
+    const int v = a.toInt(&whole, 10);
+    if (!whole) {
+        fail(n, name, QStringLiteral("is not a whole number: %1").arg(a));
+        return 0;
+    }
+    if (v < lo || v > hi) {
+        fail(n, name, hi == INT_MAX ? QStringLiteral("is %1, less than %2").arg(v).arg(lo)
+                                    : QStringLiteral("is %1, not within %2 to %3").arg(v).arg(lo).arg(hi));
+        return 0;
+    }
+    return v;
+}
+
+double BatchArgs::real(int n, const char *name)
+{
+    const QString a = cmd.arg(n);
+    if (a.isEmpty()) {
+        fail(n, name, QStringLiteral("is missing"));
+        return 0;
+    }
+    bool number = false;
+    const double v = a.toDouble(&number);
+    if (!number || !std::isfinite(v)) {
+        fail(n, name, QStringLiteral("is not a finite number: %1").arg(a));
+        return 0;
+    }
+    return v;
+}
+
+bool BatchArgs::flag(int n, const char *name)
+{
+    return integer(n, name) == 1;
+}
+
+QString BatchArgs::text(int n, const char *name)
+{
+    const QString a = cmd.arg(n);
+    if (a.isEmpty())
+        fail(n, name, QStringLiteral("is missing"));
+    return a;
+}
+
+void BatchArgs::refuse(int n, const char *name, const QString &why)
+{
+    fail(n, name, why);
+}
+
+bool BatchArgs::ok(Body &b) const
+{
+    if (problem.isEmpty())
+        return true;
+    b.batchError(cmd, problem);
+    return false;
 }

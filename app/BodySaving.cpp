@@ -5,7 +5,10 @@
 //
 // Every file is written to a temporary file beside its name and renamed into
 // place when it is complete, so a failed save never leaves a partial file
-// under the name (a previous file of that name stays). A failure is written
+// under the name (a previous file of that name stays). A save of several
+// files (a picture and its colour bar, a map and its colour bar) makes them
+// all ready first and writes none when one cannot be made; when one cannot
+// be written, those it created before are removed. A failure is written
 // to the debug output with the file name and kept in lastSaveError, and the
 // slot returns false.
 #include "Body.h"
@@ -91,7 +94,7 @@ int Body::firstShownReference() const
     return 0;
 }
 
-bool Body::savePicture(const QImage &picture, const QString &fileName)
+bool Body::encodePicture(const QImage &picture, const QString &fileName, PendingFiles &files)
 {
     if (picture.isNull())
         return saveFailed(fileName, QStringLiteral("there is no picture to save"));
@@ -105,20 +108,42 @@ bool Body::savePicture(const QImage &picture, const QString &fileName)
     QImageWriter writer(&buffer, format);
     if (!writer.write(picture))
         return saveFailed(fileName, writer.errorString());
-    QString reason;
-    if (!writeWholeFile(fileName, bytes, &reason))
-        return saveFailed(fileName, reason);
+    files.push_back({fileName, [bytes](const QString &name, QString *reason) {
+                         return writeWholeFile(name, bytes, reason);
+                     }});
+    return true;
+}
+
+bool Body::writeFiles(const PendingFiles &files)
+{
+    // The files this save creates, removed again when a later one fails: a
+    // failed save leaves none of its files behind. A file it replaced keeps
+    // its new, whole content.
+    QStringList created;
+    for (const PendingFile &f : files) {
+        const bool existed = QFileInfo::exists(f.name);
+        QString reason;
+        if (!f.write(f.name, &reason)) {
+            for (const QString &c : qAsConst(created))
+                QFile::remove(c);
+            return saveFailed(f.name, reason);
+        }
+        if (!existed)
+            created << f.name;
+    }
     return true;
 }
 
 bool Body::saveImage(QString name)
 {
     lastSaveError.clear();
-    // A name without suffix is saved in the dialog's format.
+    // A name without suffix is saved in the dialog's format. Both pictures
+    // are made before either is written: when one cannot be, neither is.
     const QString file = fileNameWithDefaultSuffix(name, QStringLiteral("png"));
-    bool ok = savePicture(ui.dispA->viewWindowImage(), file);
-    ok = savePicture(ui.CBar->pixmap.toImage(), fileNameWithTag(file, QStringLiteral("cBar"))) && ok;
-    return ok;
+    PendingFiles files;
+    bool ok = encodePicture(ui.dispA->viewWindowImage(), file, files);
+    ok = encodePicture(ui.CBar->pixmap.toImage(), fileNameWithTag(file, QStringLiteral("cBar")), files) && ok;
+    return ok && writeFiles(files);
 }
 
 bool Body::saveImageWNum(QString name, QString tag)
@@ -130,8 +155,8 @@ bool Body::saveAllImages(QString name)
 {
     lastSaveError.clear();
     const QString file = fileNameWithDefaultSuffix(name, QStringLiteral("png"));
+    PendingFiles files;
     bool ok = true;
-    int saved = 0;
     // Kind by kind, the used rows' maps that have an image: base-row-kind.
     for (int k = 0; analyzer && k < analyzer->mapsPerRef; k++) {
         for (int i = 0; i < analyzer->refs.size(); i++) {
@@ -141,14 +166,13 @@ bool Body::saveAllImages(QString name)
             Analyzed2DRes *map = k < row->maps.size() ? row->maps.at(k) : row->maps.first();
             if (!map->imgValid || !map->img())
                 continue;
-            saved++;
             const QString tag = QStringLiteral("%1-%2").arg(QString::number(i), QString::number(k));
-            ok = savePicture(*map->img(), fileNameWithTag(file, tag)) && ok;
+            ok = encodePicture(*map->img(), fileNameWithTag(file, tag), files) && ok;
         }
     }
-    if (saved == 0)
+    if (ok && files.empty())
         return saveFailed(file, QStringLiteral("no map of a used reference row has an image"));
-    return ok;
+    return ok && writeFiles(files);
 }
 
 void Body::showSaveDataDialog()
@@ -157,23 +181,6 @@ void Body::showSaveDataDialog()
                                                                 : QStringLiteral("Data File (*.dat)");
     dataSaveDialog->setNameFilters({filter, QStringLiteral("Any Files (* *.*)")});
     dataSaveDialog->show();
-}
-
-bool Body::saveData(QString name)
-{
-    const int n = firstShownReference();
-    if (!saveDataCfg->SaveAsTiff->isChecked()) {
-        qDebug() << "selected text";
-        return saveDataAsText(name, n);
-    }
-    qDebug() << "selected tiff";
-    bool ok = saveDataAsTiff(name, n);
-    // The colour bar beside the map: dir/base-n--cBar.suffix, a name without
-    // suffix taking the map's "tif".
-    const QString named = fileNameWithDefaultSuffix(name, QStringLiteral("tif"));
-    const QString bar = fileNameWithTag(fileNameWithTag(named, QString::number(n)), QStringLiteral("-cBar"));
-    ok = savePicture(ui.CBar->pixmap.toImage(), bar) && ok;
-    return ok;
 }
 
 namespace {
@@ -188,20 +195,50 @@ QString numberedFileName(const QString &name, int n, const QString &suffix)
 
 } // namespace
 
-bool Body::saveDataAsTiff(QString name, int n)
+bool Body::saveData(QString name)
 {
+    const int n = firstShownReference();
+    if (!saveDataCfg->SaveAsTiff->isChecked()) {
+        qDebug() << "selected text";
+        return saveDataAsText(name, n);
+    }
+    qDebug() << "selected tiff";
+    // The colour bar beside the map: dir/base-n--cBar.suffix, a name without
+    // suffix taking the map's "tif". Both are made ready before either is
+    // written: a map that cannot be saved leaves no colour bar either.
+    const QString named = fileNameWithDefaultSuffix(name, QStringLiteral("tif"));
+    const QString bar = fileNameWithTag(fileNameWithTag(named, QString::number(n)), QStringLiteral("-cBar"));
     lastSaveError.clear();
+    PendingFiles files;
+    return mapTiffFile(name, n, files) && encodePicture(ui.CBar->pixmap.toImage(), bar, files) && writeFiles(files);
+}
+
+bool Body::mapTiffFile(const QString &name, int n, PendingFiles &files)
+{
     const QString file = numberedFileName(name, n, QStringLiteral("tif"));
     qDebug() << "saveDataAsTiff";
     Analyzed2DRes *map = selectedResult();
     if (!map)
         return saveFailed(file, QStringLiteral("no result map is selected"));
+    // A map no scan has filled yet has nothing to write.
+    if (!(map->showProc ? map->procData : map->data))
+        return saveFailed(file, QStringLiteral("the map has no values"));
     const SaveDataCfg *cfg = saveDataCfg;
-    QString reason;
-    if (!map->saveAsTiff(file, cfg->TiffFixedScale->isChecked(), cfg->TiffScaleMin->text().toDouble(),
-                         cfg->TiffScaleMax->text().toDouble(), cfg->TiffAsAnalyzed->isChecked(), &reason))
-        return saveFailed(file, reason);
+    const bool fixed = cfg->TiffFixedScale->isChecked();
+    const double lo = cfg->TiffScaleMin->text().toDouble();
+    const double hi = cfg->TiffScaleMax->text().toDouble();
+    const bool asAnalyzed = cfg->TiffAsAnalyzed->isChecked();
+    files.push_back({file, [=](const QString &f, QString *reason) {
+                         return map->saveAsTiff(f, fixed, lo, hi, asAnalyzed, reason);
+                     }});
     return true;
+}
+
+bool Body::saveDataAsTiff(QString name, int n)
+{
+    lastSaveError.clear();
+    PendingFiles files;
+    return mapTiffFile(name, n, files) && writeFiles(files);
 }
 
 bool Body::saveDataAsText(QString name, int n)

@@ -96,6 +96,8 @@ private slots:
     void referenceRows();
     void unreadableReferenceIsLogged();
     void runawayBackgroundIsLogged();
+    void refusedArguments_data();
+    void refusedArguments();
     void elementRows_data();
     void elementRows();
     void elementSelectionShowsTheMap();
@@ -125,13 +127,10 @@ void TstBatchAnalyzer::widgetCommands_data()
                                                        << "7123.46";
     QTest::newRow("analyzer_set_ra_energy exponent") << "analyzer_set_ra_energy 1234567" << "RAAtEV"
                                                      << "1.23457e+06";
-    QTest::newRow("analyzer_set_ra_energy no number") << "analyzer_set_ra_energy 7.1keV" << "RAAtEV" << "0";
     QTest::newRow("analyzer_set_ra_factor") << "analyzer_set_ra_factor 0.5" << "RAFactor" << "0.5";
-    QTest::newRow("analyzer_set_ra_factor missing") << "analyzer_set_ra_factor" << "RAFactor" << "0";
     QTest::newRow("analyzer_set_fixed_scale 1") << "analyzer_set_fixed_scale 1" << "FixedScale" << "on";
     QTest::newRow("analyzer_set_fixed_scale 1 then 0") << "analyzer_set_fixed_scale 1\nanalyzer_set_fixed_scale 0"
                                                        << "FixedScale" << "off";
-    QTest::newRow("analyzer_set_fixed_scale true is off") << "analyzer_set_fixed_scale true" << "FixedScale" << "off";
     // Both windows take the value.
     QTest::newRow("analyzer_set_scale_max dmut") << "analyzer_set_scale_max 2.5" << "DMutScale" << "0.0 2.5";
     QTest::newRow("analyzer_set_scale_max ratio") << "analyzer_set_scale_max 2.5" << "RatioScale" << "0.0 2.5";
@@ -155,21 +154,12 @@ void TstBatchAnalyzer::widgetCommands_data()
     QTest::newRow("analyzer_select_analysis_mode 0") << "analyzer_select_analysis_mode 2\n"
                                                         "analyzer_select_analysis_mode 0"
                                                      << "mode" << "LCF";
-    QTest::newRow("analyzer_select_analysis_mode 3") << "analyzer_select_analysis_mode 1\n"
-                                                        "analyzer_select_analysis_mode 3"
-                                                     << "mode" << "RA";
-    QTest::newRow("analyzer_select_analysis_mode -1") << "analyzer_select_analysis_mode -1" << "mode" << "LCF";
     QTest::newRow("analyzer_select_image_type 1") << "analyzer_select_image_type 1" << "imageType" << "1";
-    QTest::newRow("analyzer_select_image_type 2") << "analyzer_select_image_type 1\nanalyzer_select_image_type 2"
-                                                  << "imageType" << "1";
     QTest::newRow("analyzer_select_image_type 0") << "analyzer_select_image_type 1\nanalyzer_select_image_type 0"
                                                   << "imageType" << "0";
     // Ids: the four rows 0..3, then dmut, rest and ratio 4, 5 and 6.
     QTest::newRow("analyzer_select_image row") << "analyzer_select_image 2" << "refSel" << "2";
     QTest::newRow("analyzer_select_image rest") << "analyzer_select_image 5" << "refSel" << "5";
-    QTest::newRow("analyzer_select_image 7 unchanged") << "analyzer_select_image 3\nanalyzer_select_image 7"
-                                                       << "refSel" << "3";
-    QTest::newRow("analyzer_select_image -1 unchanged") << "analyzer_select_image -1" << "refSel" << "0";
     QTest::newRow("analyzer_target_elements text") << "analyzer_target_elements \"Cu, Fe\"" << "AElemNames"
                                                    << "Cu, Fe";
     QTest::newRow("analyzer_elems_sort_by_an 0") << "analyzer_elems_sort_by_an 0" << "SortByANo" << "off";
@@ -178,12 +168,10 @@ void TstBatchAnalyzer::widgetCommands_data()
     QTest::newRow("analyzer_elems_set_corr_th") << "analyzer_elems_set_corr_th 0.95" << "CorTh" << "0.95 0.95";
     QTest::newRow("analyzer_elems_set_corr_th six digits") << "analyzer_elems_set_corr_th 0.99912345"
                                                            << "CorTh" << "0.999123 0.99912345";
-    QTest::newRow("analyzer_elems_set_corr_th junk") << "analyzer_elems_set_corr_th high" << "CorTh" << "0 0";
     // The value is the second argument; the first is not read.
     QTest::newRow("analyzer_elems_bg_dMut") << "analyzer_elems_bg_dMut Fe-K 0.25" << "BGVDMut" << "0.25";
     QTest::newRow("analyzer_elems_bg_dMutR") << "analyzer_elems_bg_dMutR 7 1.23456789" << "BGVDMutR" << "1.23457";
     QTest::newRow("analyzer_elems_bg_dE") << "analyzer_elems_bg_dE x -3.5" << "BGVDE" << "-3.5";
-    QTest::newRow("analyzer_elems_bg_dE one argument") << "analyzer_elems_bg_dE 5" << "BGVDE" << "0";
     QTest::newRow("analyzer_elems_bg_ROI") << "analyzer_elems_bg_ROI - 12345678" << "BGVROI" << "1.23457e+07";
     QTest::newRow("analyzer_elems_bg_NROI") << "analyzer_elems_bg_NROI - 0.5 9" << "BGVNROI" << "0.5";
 }
@@ -221,9 +209,6 @@ void TstBatchAnalyzer::referenceRows_data()
     QTest::newRow("use 0 switches it off") << "analyzer_set_LCF_std 1 0 1.23456789 %1" << 1 << true << false
                                            << "1.23457" << 1.23456789 << true;
     QTest::newRow("use 2 is off") << "analyzer_set_LCF_std 0 2 0 %1" << 0 << true << false << "0" << 0.0 << true;
-    // Rows that do not exist change nothing (row 0 stays as built).
-    QTest::newRow("row 4 of four") << "analyzer_set_LCF_std 4 0 3 %1 0" << 0 << false << true << "0" << 0.0 << true;
-    QTest::newRow("row -1") << "analyzer_set_LCF_std -1 0 3 %1 0" << 0 << false << true << "0" << 0.0 << true;
 }
 
 void TstBatchAnalyzer::referenceRows()
@@ -316,6 +301,133 @@ void TstBatchAnalyzer::runawayBackgroundIsLogged()
     QVERIFY(a.ui.MLCF->isChecked());
 }
 
+void TstBatchAnalyzer::refusedArguments_data()
+{
+    // The analysis window's commands: the last statement's argument is
+    // missing, not a number of the kind the command takes, or out of range
+    // (a row or a map that does not exist). It logs one "Err:" line naming
+    // the argument and changes nothing. "rows" is the element rows and
+    // "ref0" the first reference row.
+    QTest::addColumn<QString>("statements");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("err");
+
+    const QString list = "analyzer_target_elements \"Cu, Fe\"\n";
+    const QString sorted = "Fe-K 1111 20 7000-7005 0.1 | Cu-K 1001 20 7000-7005 0.1";
+    QTest::newRow("analyzer_set_LCF_std row 1.0")
+        << "analyzer_set_LCF_std 1.0 0 3 %1" << "ref0" << "unloaded on 0"
+        << "analyzer_set_LCF_std 1.0 0 3 %1: argument 1 (ROW) is not a whole number: 1.0";
+    QTest::newRow("analyzer_set_LCF_std row 99") << "analyzer_set_LCF_std 99 0 3 %1" << "ref0" << "unloaded on 0"
+                                                 << "analyzer_set_LCF_std 99 0 3 %1: argument 1 (ROW) is 99, not "
+                                                    "within 0 to 3";
+    QTest::newRow("analyzer_set_LCF_std row -1") << "analyzer_set_LCF_std -1 0 3 %1" << "ref0" << "unloaded on 0"
+                                                 << "analyzer_set_LCF_std -1 0 3 %1: argument 1 (ROW) is -1, not "
+                                                    "within 0 to 3";
+    QTest::newRow("analyzer_set_LCF_std offset junk") << "analyzer_set_LCF_std 0 1 x %1" << "ref0"
+                                                      << "unloaded on 0"
+                                                      << "analyzer_set_LCF_std 0 1 x %1: argument 3 (DE) is not a "
+                                                         "finite number: x";
+    QTest::newRow("analyzer_set_LCF_std without a file") << "analyzer_set_LCF_std 0 0 3" << "ref0"
+                                                         << "unloaded on 0"
+                                                         << "analyzer_set_LCF_std 0 0 3: argument 4 (FILE) is "
+                                                            "missing";
+    QTest::newRow("analyzer_set_ra_energy no number") << "analyzer_set_ra_energy 7100\nanalyzer_set_ra_energy 7.1keV"
+                                                      << "RAAtEV" << "7100"
+                                                      << "analyzer_set_ra_energy 7.1keV: argument 1 (X) is not a "
+                                                         "finite number: 7.1keV";
+    QTest::newRow("analyzer_set_ra_factor missing") << "analyzer_set_ra_factor 0.5\nanalyzer_set_ra_factor"
+                                                    << "RAFactor" << "0.5"
+                                                    << "analyzer_set_ra_factor: argument 1 (X) is missing";
+    QTest::newRow("analyzer_set_fixed_scale true") << "analyzer_set_fixed_scale 1\nanalyzer_set_fixed_scale true"
+                                                   << "FixedScale" << "on"
+                                                   << "analyzer_set_fixed_scale true: argument 1 (FLAG) is not a "
+                                                      "whole number: true";
+    QTest::newRow("analyzer_set_scale_max 1e999") << "analyzer_set_scale_max 1e999" << "DMutScale" << "0.0 1.0"
+                                                  << "analyzer_set_scale_max 1e999: argument 1 (X) is not a finite "
+                                                     "number: 1e999";
+    QTest::newRow("analyzer_select_analysis_mode 3") << "analyzer_select_analysis_mode 1\n"
+                                                        "analyzer_select_analysis_mode 3"
+                                                     << "mode" << "RA"
+                                                     << "analyzer_select_analysis_mode 3: argument 1 (N) is 3, not "
+                                                        "within 0 to 2";
+    QTest::newRow("analyzer_select_analysis_mode -1") << "analyzer_select_analysis_mode -1" << "mode" << "LCF"
+                                                      << "analyzer_select_analysis_mode -1: argument 1 (N) is -1, "
+                                                         "not within 0 to 2";
+    QTest::newRow("analyzer_select_image_type 2") << "analyzer_select_image_type 1\nanalyzer_select_image_type 2"
+                                                  << "imageType" << "1"
+                                                  << "analyzer_select_image_type 2: argument 1 (N) is 2, not within "
+                                                     "0 to 1";
+    QTest::newRow("analyzer_select_image 7") << "analyzer_select_image 3\nanalyzer_select_image 7" << "refSel"
+                                             << "3"
+                                             << "analyzer_select_image 7: argument 1 (ID) is 7, which selects no "
+                                                "map";
+    QTest::newRow("analyzer_select_image missing") << "analyzer_select_image" << "refSel" << "0"
+                                                   << "analyzer_select_image: argument 1 (ID) is missing";
+    QTest::newRow("analyzer_elems_set_corr_th junk") << "analyzer_elems_set_corr_th 0.5\nanalyzer_elems_set_corr_th high"
+                                                     << "CorTh" << "0.5 0.5"
+                                                     << "analyzer_elems_set_corr_th high: argument 1 (X) is not a "
+                                                        "finite number: high";
+    QTest::newRow("analyzer_elems_bg_dE one argument") << "analyzer_elems_bg_dE x 2\nanalyzer_elems_bg_dE 5"
+                                                       << "BGVDE" << "2"
+                                                       << "analyzer_elems_bg_dE 5: argument 2 (X) is missing";
+    QTest::newRow("analyzer_elems_select_disp_mode 9") << "analyzer_elems_select_disp_mode 9" << "rows" << ""
+                                                       << "analyzer_elems_select_disp_mode 9: argument 1 (N) is 9, "
+                                                          "not within 0 to 8";
+    QTest::newRow("element row before any") << "analyzer_elems_set_use 0 0" << "rows" << ""
+                                            << "analyzer_elems_set_use 0 0: argument 1 (NAME) names no element "
+                                               "row: 0";
+    QTest::newRow("element row unknown name") << list + "analyzer_elems_set_use Zz-K 0" << "rows" << sorted
+                                              << "analyzer_elems_set_use Zz-K 0: argument 1 (NAME) names no "
+                                                 "element row: Zz-K";
+    QTest::newRow("element row number out of range") << list + "analyzer_elems_set_use 2 0" << "rows" << sorted
+                                                     << "analyzer_elems_set_use 2 0: argument 1 (NAME) names no "
+                                                        "element row: 2";
+    QTest::newRow("element row flag missing") << list + "analyzer_elems_set_use Cu-K" << "rows" << sorted
+                                              << "analyzer_elems_set_use Cu-K: argument 2 (FLAG) is missing";
+    QTest::newRow("thdmut unknown name") << list + "analyzer_elems_thdmut Mn-K 0.5" << "rows" << sorted
+                                         << "analyzer_elems_thdmut Mn-K 0.5: argument 1 (NAME) names no element "
+                                            "row: Mn-K";
+    QTest::newRow("roi by number") << list + "analyzer_elems_roi 1 8950 9100" << "rows" << sorted
+                                   << "analyzer_elems_roi 1 8950 9100: argument 1 (NAME) names no element row: 1";
+    QTest::newRow("roi end junk") << list + "analyzer_elems_roi Cu-K 8950 end" << "rows" << sorted
+                                  << "analyzer_elems_roi Cu-K 8950 end: argument 3 (END) is not a finite number: "
+                                     "end";
+    QTest::newRow("select_show out of range") << list + "analyzer_elems_select_show 7" << "rows" << sorted
+                                              << "analyzer_elems_select_show 7: argument 1 (NAME) names no element "
+                                                 "row: 7";
+    QTest::newRow("select_target missing") << list + "analyzer_elems_select_target" << "rows" << sorted
+                                           << "analyzer_elems_select_target: argument 1 (NAME) is missing";
+}
+
+void TstBatchAnalyzer::refusedArguments()
+{
+    QFETCH(QString, statements);
+    QFETCH(QString, what);
+    QFETCH(QString, state);
+    QFETCH(QString, err);
+    Body b;
+    Analyzer &a = *b.analyzer;
+    QVERIFY(batchrun::run(b, statements.arg(kFe2O3)));
+    if (what == "rows") {
+        QCOMPARE(elemRows(a), state);
+    } else if (what == "ref0") {
+        LCFReference *r = a.refs.at(0);
+        QCOMPARE(QString("%1 %2 %3").arg(r->fileSelect()->loaded ? "loaded" : "unloaded", onOff(r->inUse),
+                                          rowWidget<QLineEdit>(a, 0, "DeltaE")->text()),
+                 state);
+        for (LCFReference *other : qAsConst(a.refs))
+            QVERIFY(!other->fileSelect()->loaded);
+    } else {
+        QCOMPARE(stateOf(a, what), state);
+    }
+    QStringList errs;
+    for (const QString &l : batchrun::log(b).split('\n'))
+        if (l.startsWith("Err:"))
+            errs << l;
+    QCOMPARE(errs, QStringList{"Err: " + err.arg(kFe2O3)});
+}
+
 void TstBatchAnalyzer::elementRows_data()
 {
     QTest::addColumn<QString>("statements");
@@ -331,7 +443,6 @@ void TstBatchAnalyzer::elementRows_data()
     QTest::newRow("list sorted by atomic number") << list << sorted;
     QTest::newRow("list as typed") << "analyzer_elems_sort_by_an 0\n" + list
                                    << "Cu-K 1111" + tail + " | Fe-K 1001" + tail;
-    QTest::newRow("no rows yet") << "analyzer_elems_set_deVs 5\nanalyzer_elems_set_use 0 0" << "";
     QTest::newRow("analyzer_elems_set_deVs every row")
         << list + "analyzer_elems_set_deVs 12.3456789"
         << "Fe-K 1111 12.3457 7000-7005 0.1 | Cu-K 1001 12.3457 7000-7005 0.1";
@@ -339,16 +450,12 @@ void TstBatchAnalyzer::elementRows_data()
                                                     << fe + " | Cu-K 0001" + tail;
     QTest::newRow("analyzer_elems_set_use by number") << list + "analyzer_elems_set_use 1 0"
                                                       << fe + " | Cu-K 0001" + tail;
-    QTest::newRow("analyzer_elems_set_use unknown name is row 0") << list + "analyzer_elems_set_use Zz-K 0"
-                                                                  << "Fe-K 0111" + tail + " | " + cu;
-    QTest::newRow("analyzer_elems_set_use row out of range") << list + "analyzer_elems_set_use 2 0" << sorted;
     QTest::newRow("analyzer_elems_set_use 2 is off") << list + "analyzer_elems_set_use Fe-K 2"
                                                      << "Fe-K 0111" + tail + " | " + cu;
     QTest::newRow("analyzer_elems_roi") << list + "analyzer_elems_roi Cu-K 8950.123456 9100"
                                         << fe + " | Cu-K 1001 20 8950.12-9100 0.1";
     QTest::newRow("analyzer_elems_thdmut") << list + "analyzer_elems_thdmut Fe-K 0.0123456789"
                                            << "Fe-K 1111 20 7000-7005 0.0123457 | " + cu;
-    QTest::newRow("analyzer_elems_thdmut unknown name") << list + "analyzer_elems_thdmut Mn-K 0.5" << sorted;
     QTest::newRow("analyzer_elems_no_neg off") << list + "analyzer_elems_no_neg Cu-K 0"
                                                << fe + " | Cu-K 1000" + tail;
     QTest::newRow("analyzer_elems_no_neg on again") << list + "analyzer_elems_no_neg Cu-K 0\nanalyzer_elems_no_neg Cu-K 1"
@@ -357,7 +464,6 @@ void TstBatchAnalyzer::elementRows_data()
                                                           << "Fe-K 1011" + tail + " | Cu-K 1101" + tail;
     QTest::newRow("analyzer_elems_select_show by number") << list + "analyzer_elems_select_show 1"
                                                           << "Fe-K 1101" + tail + " | Cu-K 1011" + tail;
-    QTest::newRow("analyzer_elems_select_show out of range") << list + "analyzer_elems_select_show 7" << sorted;
 }
 
 void TstBatchAnalyzer::elementRows()
@@ -426,8 +532,8 @@ void TstBatchAnalyzer::scaleCommandsApplyTheWindows()
 void TstBatchAnalyzer::selectionCommandsAnnounceTheChange()
 {
     // The main window shows what the analysis window selects: every command
-    // that may change the selection announces it once, also when its id
-    // selects nothing.
+    // that may change the selection announces it once; an id that selects
+    // nothing is refused and announces nothing.
     struct Case
     {
         const char *statement;
@@ -435,7 +541,7 @@ void TstBatchAnalyzer::selectionCommandsAnnounceTheChange()
     };
     const Case cases[] = {
         {"analyzer_select_image 1", 1},
-        {"analyzer_select_image 40", 1},
+        {"analyzer_select_image 40", 0}, // refused: no such map
         {"analyzer_select_image_type 1", 1},
         {"analyzer_select_image_type 0", 0}, // already type 0: no change
         {"analyzer_select_image_type 5", 0},

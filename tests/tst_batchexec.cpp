@@ -7,8 +7,11 @@
 
 #include "BatchCtrl.h"
 #include "BatchRun.h"
+#include "BatchCommands.h"
 #include "BatchDispatcher.h"
 #include "Body.h"
+#include "CalibCtrl.h"
+#include "CmdWordRec.h"
 #include "EOFSetup.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
@@ -32,6 +35,16 @@ bool runBatch(Body &b, const QString &text, int timeoutMs = 20000)
 QString logOf(Body &b)
 {
     return batchrun::log(b);
+}
+
+// The "Err:" lines of a log, in order.
+QStringList errLines(const QString &log)
+{
+    QStringList errs;
+    for (const QString &l : log.split('\n'))
+        if (l.startsWith("Err:"))
+            errs << l;
+    return errs;
 }
 
 // The state of one widget, named as in the table below.
@@ -76,6 +89,15 @@ QString stateOf(Body &b, const QString &what)
         if (n == "DataValValVal") return cfg->DataValValVal->isChecked() ? "on" : "off";
         if (n == "visible") return cfg->isVisible() ? "on" : "off";
     }
+    if (what == "I1.count") return QString::number(b.i1Images.size());
+    if (what == "I0.count") return QString::number(b.i0Images.size());
+    if (what == "selection") {
+        const QRectF r = b.ui.dispA->selection;
+        return QString("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    if (what == "seek") return QString::number(b.ui.SeekBar->value());
+    if (what == "cursor") return QString("%1 %2").arg(b.cursorX).arg(b.cursorY);
+    if (what == "EdgeEeV") return b.calibCtrl->EdgeEeV->text();
     if (what == "FluoType") return b.ui.FluoType->isChecked() ? "on" : "off";
     if (what == "HWidth") return b.ui.HWidth->text();
     if (what == "VWidth") return b.ui.VWidth->text();
@@ -94,6 +116,10 @@ private slots:
     void initTestCase();
     void widgetCommands_data();
     void widgetCommands();
+    void refusedArguments_data();
+    void refusedArguments();
+    void savesWithoutAName();
+    void everyCommandHasAHandler();
     void wordsThatAreNoCommands_data();
     void wordsThatAreNoCommands();
     void energyPanelSlots();
@@ -130,7 +156,6 @@ void TstBatchExec::widgetCommands_data()
     QTest::newRow("cut_f_i0") << "cut_f_i0 3" << "I0.CutFirst" << "3";
     QTest::newRow("cut_f_i1") << "cut_f_i1 4" << "I1.CutFirst" << "4";
     QTest::newRow("cut_l_i0") << "cut_l_i0 2" << "I0.CutLast" << "2";
-    QTest::newRow("cut_l_i1 junk") << "cut_l_i1 x7" << "I1.CutLast" << "0";
     QTest::newRow("skip_i0") << "skip_i0 5" << "I0.Skip" << "5";
     QTest::newRow("skip_i1") << "skip_i1 2" << "I1.Skip" << "2";
     QTest::newRow("show_latest_i0 on") << "show_latest_i0 1" << "I0.ShowLatest" << "on";
@@ -141,23 +166,19 @@ void TstBatchExec::widgetCommands_data()
     QTest::newRow("eng_by_name_reg_exp_i1") << "eng_by_name_reg_exp_i1 p1" << "I1.Pattern" << "p1";
     QTest::newRow("eng_by_name_factor six digits") << "eng_by_name_factor_i0 1.23456789" << "I0.Factor" << "1.23457";
     QTest::newRow("eng_by_name_factor exponent") << "eng_by_name_factor_i1 1234567" << "I1.Factor" << "1.23457e+06";
-    QTest::newRow("eng_by_name_factor no number") << "eng_by_name_factor_i1 abc" << "I1.Factor" << "0";
     QTest::newRow("eng_by_calc_i1 on") << "eng_by_calc_i1 1" << "I1.FromFileNum" << "on";
     QTest::newRow("eng_by_calc_i0 0 cannot switch off")
         << "eng_by_calc_i0 1\neng_by_calc_i0 0" << "I0.FromFileNum" << "on";
     QTest::newRow("eng_by_name_i1 after calc") << "eng_by_calc_i1 1\neng_by_name_i1" << "I1.FromFileName" << "on";
     QTest::newRow("eng_calc_base_i0") << "eng_calc_base_i0 7000.123456" << "I0.Start" << "7000.12";
     QTest::newRow("eng_calc_num_i1") << "eng_calc_num_i1 250" << "I1.NumOfPoints" << "250";
+    QTest::newRow("eng_calc_num_i0") << "eng_calc_num_i0 7" << "I0.NumOfPoints" << "7";
     QTest::newRow("eng_calc_even_in_deg_i1") << "eng_calc_even_in_deg_i1 1" << "I1.EvenInAngle" << "on";
     QTest::newRow("eng_calc_even_in_eng_i0") << "eng_calc_even_in_deg_i0 1\neng_calc_even_in_eng_i0 1"
                                              << "I0.EvenInEnergy" << "on";
     QTest::newRow("eng_calc_disp_unit_i0 2") << "eng_calc_disp_unit_i0 2" << "I0.DisplayUnit" << "2";
-    QTest::newRow("eng_calc_disp_unit_i0 3 unchanged")
-        << "eng_calc_disp_unit_i0 1\neng_calc_disp_unit_i0 3" << "I0.DisplayUnit" << "1";
-    QTest::newRow("eng_calc_disp_unit_i1 negative") << "eng_calc_disp_unit_i1 -1" << "I1.DisplayUnit" << "-1";
     QTest::newRow("eng_calc_delta_i0") << "eng_calc_delta_i0 0.1234567" << "I0.Delta" << "0.123457";
     QTest::newRow("eng_calc_end_i0") << "eng_calc_end_i0 7100.25" << "I0.End" << "7100.25";
-    QTest::newRow("eng_calc_num_i0") << "eng_calc_num_i0 7.9" << "I0.NumOfPoints" << "0";
     QTest::newRow("eng_calc_even_in_eng_i1") << "eng_calc_even_in_eng_i1 1" << "I1.EvenInEnergy" << "on";
     QTest::newRow("eng_calc_even_in_eng_i1 0 cannot switch off")
         << "eng_calc_even_in_eng_i1 1\neng_calc_even_in_eng_i1 0"
@@ -172,10 +193,8 @@ void TstBatchExec::widgetCommands_data()
                                               << "";
     QTest::newRow("set_fluo_type") << "set_fluo_type 1" << "FluoType" << "on";
     QTest::newRow("set_band_w") << "set_band_w 7" << "HWidth" << "7";
-    QTest::newRow("set_band_w negative") << "set_band_w -3" << "HWidth" << "0";
     QTest::newRow("set_band_h") << "set_band_h 5" << "VWidth" << "5";
     QTest::newRow("select_disp_image 1") << "select_disp_image 1" << "view" << "1";
-    QTest::newRow("select_disp_image 4") << "select_disp_image 1\nselect_disp_image 4" << "view" << "1";
     QTest::newRow("xafs_view_normalize") << "xafs_view_normalize 0" << "Normalized" << "off";
     QTest::newRow("xafs_view_enerugy_correction") << "xafs_view_enerugy_correction 1" << "ECorrect" << "on";
     QTest::newRow("command word in upper case") << "SET_BAND_H 9" << "VWidth" << "9";
@@ -206,6 +225,135 @@ void TstBatchExec::widgetCommands()
     Body b;
     QVERIFY(runBatch(b, statements));
     QCOMPARE(stateOf(b, widget), state);
+    if (!statements.startsWith("no_such_word"))
+        QVERIFY2(!logOf(b).contains("Err:"), qPrintable(logOf(b)));
+}
+
+void TstBatchExec::refusedArguments_data()
+{
+    // The series, main-form and save-configuration commands: the last
+    // statement's argument is missing, not a number of the kind the command
+    // takes, or out of range. It logs one "Err:" line naming the argument
+    // and the widget keeps what the statements before set.
+    QTest::addColumn<QString>("statements");
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("select_region with reals") << "select_region 1 1 5 5\nselect_region 0 0 3.2e1 24.0" << "selection"
+                                              << "1 1 4 4"
+                                              << "select_region 0 0 3.2e1 24.0: argument 3 (X1) is not a whole "
+                                                 "number: 3.2e1";
+    QTest::newRow("select_region short") << "select_region 1 1 5 5\nselect_region 0 0 3" << "selection" << "1 1 4 4"
+                                         << "select_region 0 0 3: argument 4 (Y1) is missing";
+    QTest::newRow("set_band_w 1e1") << "set_band_w 3\nset_band_w 1e1" << "HWidth" << "3"
+                                    << "set_band_w 1e1: argument 1 (N) is not a whole number: 1e1";
+    QTest::newRow("set_band_w missing") << "set_band_w 3\nset_band_w" << "HWidth" << "3"
+                                        << "set_band_w: argument 1 (N) is missing";
+    QTest::newRow("set_band_w negative") << "set_band_w 3\nset_band_w -3" << "HWidth" << "3"
+                                         << "set_band_w -3: argument 1 (N) is -3, less than 0";
+    QTest::newRow("set_band_h 2^31") << "set_band_h 2\nset_band_h 2147483648" << "VWidth" << "2"
+                                     << "set_band_h 2147483648: argument 1 (N) is not a whole number: 2147483648";
+    QTest::newRow("cut_l_i1 junk") << "cut_l_i1 2\ncut_l_i1 x7" << "I1.CutLast" << "2"
+                                   << "cut_l_i1 x7: argument 1 (N) is not a whole number: x7";
+    QTest::newRow("skip_i0 negative") << "skip_i0 -1" << "I0.Skip" << "1"
+                                      << "skip_i0 -1: argument 1 (N) is -1, less than 0";
+    QTest::newRow("eng_calc_num_i0 7.9") << "eng_calc_num_i0 4\neng_calc_num_i0 7.9" << "I0.NumOfPoints" << "4"
+                                         << "eng_calc_num_i0 7.9: argument 1 (N) is not a whole number: 7.9";
+    QTest::newRow("eng_by_name_factor no number") << "eng_by_name_factor_i1 2\neng_by_name_factor_i1 abc"
+                                                  << "I1.Factor" << "2"
+                                                  << "eng_by_name_factor_i1 abc: argument 1 (X) is not a finite "
+                                                     "number: abc";
+    QTest::newRow("eng_calc_base_i0 nan") << "eng_calc_base_i0 7000\neng_calc_base_i0 nan" << "I0.Start" << "7000"
+                                          << "eng_calc_base_i0 nan: argument 1 (X) is not a finite number: nan";
+    QTest::newRow("eng_calc_end_i1 inf") << "eng_calc_end_i1 7100\neng_calc_end_i1 -inf" << "I1.End" << "7100"
+                                         << "eng_calc_end_i1 -inf: argument 1 (X) is not a finite number: -inf";
+    QTest::newRow("eng_calc_disp_unit_i0 3") << "eng_calc_disp_unit_i0 1\neng_calc_disp_unit_i0 3"
+                                             << "I0.DisplayUnit" << "1"
+                                             << "eng_calc_disp_unit_i0 3: argument 1 (IDX) is 3, not within 0 to 2";
+    QTest::newRow("eng_calc_disp_unit_i1 -1") << "eng_calc_disp_unit_i1 2\neng_calc_disp_unit_i1 -1"
+                                              << "I1.DisplayUnit" << "2"
+                                              << "eng_calc_disp_unit_i1 -1: argument 1 (IDX) is -1, not within 0 "
+                                                 "to 2";
+    QTest::newRow("show_latest_i0 yes") << "show_latest_i0 1\nshow_latest_i0 yes" << "I0.ShowLatest" << "on"
+                                        << "show_latest_i0 yes: argument 1 (FLAG) is not a whole number: yes";
+    QTest::newRow("eng_by_calc_i1 missing") << "eng_by_calc_i1" << "I1.FromFileNum" << "off"
+                                            << "eng_by_calc_i1: argument 1 (FLAG) is missing";
+    QTest::newRow("set_i1_energy_pattern missing") << "set_i1_energy_pattern abc\nset_i1_energy_pattern"
+                                                   << "I1.Pattern" << "abc"
+                                                   << "set_i1_energy_pattern: argument 1 (RE) is missing";
+    QTest::newRow("load_I1_files without a file") << "load_I1_files new" << "I1.count" << "0"
+                                                  << "load_I1_files new: argument 2 (FILE) is missing";
+    QTest::newRow("load_I0_files_of_pattern without a folder") << "load_I0_files_of_pattern new" << "I0.count" << "0"
+                                                               << "load_I0_files_of_pattern new: argument 2 (DIR) "
+                                                                  "is missing";
+    QTest::newRow("select_disp_image 4") << "select_disp_image 1\nselect_disp_image 4" << "view" << "1"
+                                         << "select_disp_image 4: argument 1 (ID) is 4, not within 0 to 3";
+    QTest::newRow("seek_image junk") << "seek_image 1.5" << "seek" << "0"
+                                     << "seek_image 1.5: argument 1 (N) is not a whole number: 1.5";
+    QTest::newRow("move_position with a real") << "move_position 4 2.5" << "cursor" << "0 0"
+                                               << "move_position 4 2.5: argument 2 (Y) is not a whole number: 2.5";
+    QTest::newRow("xafs_view_normalize missing") << "xafs_view_normalize" << "Normalized" << "on"
+                                                 << "xafs_view_normalize: argument 1 (FLAG) is missing";
+    QTest::newRow("saveDataCfg_tiff_scale_max 1,5") << "saveDataCfg_tiff_scale_max 2\nsaveDataCfg_tiff_scale_max 1,5"
+                                                    << "Cfg.TiffScaleMax" << "2"
+                                                    << "saveDataCfg_tiff_scale_max 1,5: argument 1 (X) is not a "
+                                                       "finite number: 1,5";
+    QTest::newRow("saveDataCfg_tiff_fix_scale missing") << "saveDataCfg_tiff_fix_scale" << "Cfg.TiffFixedScale"
+                                                        << "on"
+                                                        << "saveDataCfg_tiff_fix_scale: argument 1 (FLAG) is "
+                                                           "missing";
+    QTest::newRow("calib_set_edge_eV junk") << "calib_set_edge_eV 7112\ncalib_set_edge_eV 7.1keV" << "EdgeEeV"
+                                            << "7112"
+                                            << "calib_set_edge_eV 7.1keV: argument 1 (X) is not a finite number: "
+                                               "7.1keV";
+}
+
+void TstBatchExec::refusedArguments()
+{
+    QFETCH(QString, statements);
+    QFETCH(QString, widget);
+    QFETCH(QString, state);
+    QFETCH(QString, err);
+    Body b;
+    QVERIFY(runBatch(b, statements));
+    QCOMPARE(stateOf(b, widget), state);
+    QCOMPARE(errLines(logOf(b)), QStringList{"Err: " + err});
+}
+
+void TstBatchExec::savesWithoutAName()
+{
+    // Every command that writes files, without its file name: nothing is
+    // written (not even into the working directory) and each logs its
+    // "Err:" line.
+    QTemporaryDir cwd;
+    QVERIFY(cwd.isValid());
+    const QString old = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(cwd.path()));
+    Body b;
+    QVERIFY(runBatch(b, QString("load_I1_files_of_pattern new %1/ I1_*.tif\n"
+                                "load_I0_files_of_pattern new %1/ I0_*.tif\n"
+                                "move_position 4 4")
+                            .arg(dir.path())));
+    const QStringList words{"save_data", "save_image", "save_spectra", "save_all_images", "save_data_as_tiff",
+                            "calib_save_map"};
+    QVERIFY(runBatch(b, words.join('\n') + "\nsave_image_w_num\nsave_image_w_num pic"));
+    QStringList expected;
+    for (const QString &w : words)
+        expected << "Err: " + w + ": argument 1 (F) is missing";
+    expected << "Err: save_image_w_num: argument 1 (F) is missing"
+             << "Err: save_image_w_num pic: argument 2 (TAG) is missing";
+    QCOMPARE(errLines(logOf(b)), expected);
+    const QStringList written = QDir(cwd.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY(QDir::setCurrent(old));
+    QCOMPARE(written, QStringList());
+}
+
+void TstBatchExec::everyCommandHasAHandler()
+{
+    // No command word falls through to a missing handler.
+    for (int code = 0; code < CMD_NONE; code++)
+        QVERIFY2(batchCommands().at(code) != nullptr, qPrintable(QString::number(code)));
 }
 
 void TstBatchExec::wordsThatAreNoCommands_data()
@@ -377,6 +525,14 @@ void TstBatchExec::regionAndView()
     QVERIFY(runBatch(b, QString("save_image %1/no/such/dir/view.png").arg(dir.path())));
     QVERIFY2(logOf(b).contains(QString("Err: save_image %1/no/such/dir/view.png: ").arg(dir.path())),
              qPrintable(logOf(b)));
+    // Every failure is a line of its own with the prefix: no line of the
+    // log begins with a file's name.
+    QVERIFY(runBatch(b, QString("save_spectra %1/no/such/dir/spec").arg(dir.path())));
+    QCOMPARE(errLines(logOf(b)).size(), 2); // the sample and the reference
+    QVERIFY(runBatch(b, QString("save_image %1/no/such/dir/view.png\nsave_data %1/no/such/dir/map.tif")
+                            .arg(dir.path())));
+    for (const QString &l : logOf(b).split('\n'))
+        QVERIFY2(!l.startsWith(dir.path()), qPrintable(logOf(b)));
 }
 
 void TstBatchExec::quitEndsTheRun()

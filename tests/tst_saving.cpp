@@ -476,40 +476,50 @@ void TstSaving::pictures()
     QCOMPARE(b.lastSaveError.count('\n'), 1);
     QCOMPARE(listing(dir.path()), before);
 
-    // Nothing shown: the view picture is reported, the colour bar saved.
+    // Nothing shown: the view picture is reported and neither is written.
     Body empty;
     QVERIFY(!empty.saveImage(dir.filePath("none.png")));
-    QVERIFY(empty.lastSaveError.contains("none.png"));
-    QVERIFY(!QFile::exists(dir.filePath("none.png")));
-    QVERIFY(QFile::exists(dir.filePath("none-cBar.png")));
+    QCOMPARE(empty.lastSaveError, dir.filePath("none.png") + ": there is no picture to save");
+    QCOMPARE(listing(dir.path()), before);
+
+    // The colour bar cannot be written (a folder in its place): the view
+    // written a moment before is removed again; one that was there before
+    // keeps its new content.
+    QVERIFY(QDir(dir.path()).mkdir("late-cBar.png"));
+    QVERIFY(!b.saveImage(dir.filePath("late.png")));
+    QVERIFY(b.lastSaveError.startsWith(dir.filePath("late-cBar.png") + ": "));
+    QVERIFY(!QFile::exists(dir.filePath("late.png")));
+    writeText(dir.filePath("late.png"), "old");
+    QVERIFY(!b.saveImage(dir.filePath("late.png")));
+    QVERIFY(!QImage(dir.filePath("late.png")).isNull());
 }
 
 void TstSaving::saveDataWithoutMap()
 {
     // Before any scan the map shown (the first row's, numbered 0) has no
-    // values: TIFF saves only the colour bar beside it, text nothing, and
-    // both say so.
+    // values: neither the map nor the colour bar beside it is written, as
+    // text nothing, and both say so.
     QTemporaryDir dir;
     Body b;
     MessageCapture capture;
     QVERIFY(!b.saveData(dir.filePath("base.tif")));
     QVERIFY(capture.has("selected tiff"));
     QVERIFY(capture.has("saveDataAsTiff"));
-    QVERIFY(b.lastSaveError.contains("base-0.tif"));
-    QCOMPARE(listing(dir.path()), QStringList{"base-0--cBar.tif"});
-    QCOMPARE(QImage(dir.filePath("base-0--cBar.tif")).height(), ColorBar::pixmapHeight);
+    QCOMPARE(b.lastSaveError, dir.filePath("base-0.tif") + ": the map has no values");
+    QCOMPARE(listing(dir.path()), QStringList());
 
     b.saveDataCfg->setSaveAsText();
     QVERIFY(!b.saveData(dir.filePath("base.tif")));
     QVERIFY(capture.has("selected text"));
     QVERIFY(b.lastSaveError.contains("base-0.dat"));
-    QCOMPARE(listing(dir.path()), QStringList{"base-0--cBar.tif"});
+    QCOMPARE(listing(dir.path()), QStringList());
 
     // No map selected at all (element mode before any element list).
     b.analyzer->selectAnalysisMode(2);
+    b.saveDataCfg->setSaveAsTiff();
     QVERIFY(!b.saveData(dir.filePath("base.tif")));
     QVERIFY(b.lastSaveError.contains("no result map is selected"));
-    QCOMPARE(listing(dir.path()), QStringList{"base-0--cBar.tif"});
+    QCOMPARE(listing(dir.path()), QStringList());
 }
 
 void TstSaving::flatDark()

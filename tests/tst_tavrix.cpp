@@ -198,6 +198,7 @@ private slots:
     void saveWritesEveryCurve();
     void saveReportsAFileThatCannotBeWritten();
     void saveButtonAndDialog();
+    void saveWithoutASpectrumWritesNothing();
     void lookAtAMeasuredSpectrum();
 };
 
@@ -873,22 +874,34 @@ void TstTavrix::saveReportsAFileThatCannotBeWritten()
 }
 
 // The Save button opens the file dialog; the name chosen there saves the
-// curves. An empty sample writes the two header lines only.
+// curves.
 void TstTavrix::saveButtonAndDialog()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     Tavrix t;
+    t.setXafsSpectrum(makeSpectrum({7000, 7001}, constant(1), constant(0.5)));
     t.show();
     QVERIFY(!t.saveDialog->isVisible());
     QTest::mouseClick(t.Save, Qt::LeftButton);
     QVERIFY(t.saveDialog->isVisible());
     emit t.saveDialog->fileSelected(dir.filePath("picked.dat"));
     t.saveDialog->hide();
-    QFile f(dir.filePath("picked-T.dat"));
-    QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
-    QCOMPARE(f.readAll(), QByteArray("###Korvelin::XafsSpectrum\n# x  double-normalized-pre-base y pre post\n"));
+    QVERIFY(QFileInfo(dir.filePath("picked-T.dat")).isFile());
     QVERIFY(QFileInfo(dir.filePath("picked-std.dat")).isFile());
+}
+
+// Nothing under the cursor yet: no file of only a header is written, and
+// the caller is told why.
+void TstTavrix::saveWithoutASpectrumWritesNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Tavrix t;
+    t.reference = makeSpectrum({7000, 7001}, constant(1), constant(0.5));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("No spectrum to save"));
+    QCOMPARE(t.saveData(dir.filePath("spec.dat")), QStringList{"there is no spectrum to save"});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 // A measured Fe foil spectrum against Fe2O3 as the reference, with the

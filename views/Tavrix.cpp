@@ -263,11 +263,17 @@ void Tavrix::onMouseMoved()
 QStringList Tavrix::saveData(QString fileName)
 {
     QStringList failed;
+    // Without a spectrum under the cursor there is nothing to save: no file
+    // of only a header is written.
+    if (sample.count() == 0) {
+        qDebug().noquote() << "No spectrum to save in" << fileName;
+        return {QStringLiteral("there is no spectrum to save")};
+    }
     auto write = [&](const XafsSpectrum &s, const QString &tag, bool subtractShift) {
         const QString file = fileNameWithDefaultSuffix(fileNameWithTag(fileName, tag), "dat");
         if (!s.save(file, subtractShift)) {
             qDebug().noquote() << "Cannot write the spectrum file" << file;
-            failed << file;
+            failed << QStringLiteral("cannot write the spectrum file %1").arg(file);
         }
     };
     write(sample, "T", true);

@@ -69,7 +69,9 @@ private slots:
 
 public slots:
     void update();
-    // Writes every curve to its own file; returns the files not written.
+    // Writes every curve to its own file; returns why files were not
+    // written, one reason per file (or one when there is no spectrum to
+    // save, and then nothing is written).
     QStringList saveData(QString fileName);
     void setNormalize(bool on);
     void setEnergyCorrection(bool on);
