@@ -6,6 +6,7 @@
 #include "AreaIterator.h"
 #include "Spectrum.h"
 #include "TextUtil.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ bool BlockSpectraFile::open()
     used = 0;
     // Unbuffered: the 1 MB chunks go straight to the file, and a failed write
     // is seen at once (never only when commit() closes the file).
-    failed = !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    failed = !openForSaving(file, QIODevice::WriteOnly | QIODevice::Unbuffered);
     if (failed)
         error = file.errorString();
     return !failed;
@@ -171,9 +172,7 @@ bool BlockSpectraFile::commit()
         file.commit();
         return false;
     }
-    if (!file.commit()) {
+    if (!finishSaving(file, &error))
         failed = true;
-        error = file.errorString();
-    }
     return !failed;
 }

@@ -26,6 +26,7 @@
 #include "TextUtil.h"
 #include "TiffData.h"
 #include "XafsFileSelect.h"
+#include "WholeFile.h"
 #include "ui_XafsFileSelect.h"
 
 namespace {
@@ -209,7 +210,7 @@ bool Body::saveEMap(QString fileName)
         return false;
     }
     QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!openForSaving(file, QIODevice::WriteOnly)) {
         qDebug().noquote() << "Can not open" << name;
         return false;
     }
@@ -250,8 +251,9 @@ bool Body::saveEMap(QString fileName)
             break;
     }
     out.flush();
-    if (out.status() != QTextStream::Ok || !file.commit()) {
-        qDebug().noquote() << "Can not write" << name << ":" << file.errorString();
+    QString reason;
+    if (out.status() != QTextStream::Ok || !finishSaving(file, &reason)) {
+        qDebug().noquote() << "Can not write" << name << ":" << (reason.isEmpty() ? file.errorString() : reason);
         return false;
     }
     logWithTime("EMap Write End   : ");

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "Globals.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ bool BatchCtrl::save(QString path)
     // Written whole or not at all: an old batch file under the name is kept
     // when the new text cannot be written.
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    if (!openForSaving(f, QIODevice::WriteOnly | QIODevice::Text)) {
         Log(tr("Err: cannot write the batch file %1: %2\n").arg(path, f.errorString()));
         return false;
     }
@@ -126,8 +127,9 @@ bool BatchCtrl::save(QString path)
         out << BatchCmds->document()->toPlainText();
         out.flush();
     }
-    if (!f.commit()) {
-        Log(tr("Err: cannot write the batch file %1: %2\n").arg(path, f.errorString()));
+    QString reason;
+    if (!finishSaving(f, &reason)) {
+        Log(tr("Err: cannot write the batch file %1: %2\n").arg(path, reason));
         return false;
     }
     return true;

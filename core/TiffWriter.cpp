@@ -8,8 +8,11 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "WholeFile.h"
 
 namespace {
 
@@ -25,6 +28,65 @@ QString systemReason(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
+// The file libtiff writes through: a descriptor of its own, and the
+// system's reason of the first write that failed (libtiff's messages, and
+// what it does after a failed write, leave errno to chance).
+struct TiffSink
+{
+    int fd = -1;
+    int failure = 0;
+};
+
+tmsize_t sinkRead(thandle_t h, void *buf, tmsize_t size)
+{
+    return ::read(static_cast<TiffSink *>(h)->fd, buf, size_t(size));
+}
+
+tmsize_t sinkWrite(thandle_t h, void *buf, tmsize_t size)
+{
+    TiffSink *sink = static_cast<TiffSink *>(h);
+    const char *p = static_cast<const char *>(buf);
+    tmsize_t done = 0;
+    // A short write is followed by another, which gives the reason.
+    while (done < size) {
+        const ssize_t n = ::write(sink->fd, p + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (!sink->failure)
+                sink->failure = n < 0 ? errno : EIO;
+            break;
+        }
+        done += n;
+    }
+    return done;
+}
+
+toff_t sinkSeek(thandle_t h, toff_t off, int whence)
+{
+    return toff_t(::lseek(static_cast<TiffSink *>(h)->fd, off_t(off), whence));
+}
+
+int sinkClose(thandle_t h)
+{
+    return ::close(static_cast<TiffSink *>(h)->fd);
+}
+
+toff_t sinkSize(thandle_t h)
+{
+    struct stat st;
+    return ::fstat(static_cast<TiffSink *>(h)->fd, &st) == 0 ? toff_t(st.st_size) : 0;
+}
+
+int sinkMap(thandle_t, void **, toff_t *)
+{
+    return 0;
+}
+
+void sinkUnmap(thandle_t, void *, toff_t)
+{
+}
+
 } // namespace
 
 bool TiffWriter::write(QString fileName, unsigned width, int height, const quint16 *data, QString *error)
@@ -37,25 +99,34 @@ bool TiffWriter::write(QString fileName, unsigned width, int height, const quint
     // descriptor of its own; the file takes the target's name only when
     // commit() renames it, after libtiff has written and flushed everything.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!openForSaving(file, QIODevice::WriteOnly))
         return failWith(error, file.errorString());
-    const int fd = ::dup(file.handle());
-    if (fd < 0) {
+    TiffSink sink;
+    sink.fd = ::dup(file.handle());
+    if (sink.fd < 0) {
         const int code = errno;
         file.cancelWriting();
         return failWith(error, systemReason(code));
     }
     const QByteArray name = QFile::encodeName(fileName);
-    TIFF *tif = TIFFFdOpen(fd, name.constData(), "w");
+    // Opening writes the file's header: a full disk or a size limit fails
+    // here already.
+    TIFF *tif = TIFFClientOpen(name.constData(), "w", &sink, sinkRead, sinkWrite, sinkSeek, sinkClose, sinkSize,
+                               sinkMap, sinkUnmap);
     if (!tif) {
-        ::close(fd);
+        if (sink.fd >= 0)
+            ::close(sink.fd);
         file.cancelWriting();
-        return failWith(error, QStringLiteral("libtiff could not start the file"));
+        return failWith(error, sink.failure ? systemReason(sink.failure)
+                                            : QStringLiteral("libtiff could not start the file"));
     }
-    auto fail = [&](const QString &reason) {
+    auto reason = [&](const char *otherwise) {
+        return sink.failure ? systemReason(sink.failure) : QString::fromLatin1(otherwise);
+    };
+    auto fail = [&](const QString &why) {
         TIFFClose(tif);
         file.cancelWriting();
-        return failWith(error, reason);
+        return failWith(error, why);
     };
 
     // RowsPerStrip is the image width: readers of these files expect it.
@@ -82,19 +153,15 @@ bool TiffWriter::write(QString fileName, unsigned width, int height, const quint
         const tmsize_t size = TIFFVStripSize(tif, rows);
         // The file is written in the machine's byte order, so libtiff does
         // not touch the buffer it is given.
-        errno = 0;
         if (size <= 0 || TIFFWriteEncodedStrip(tif, strip, const_cast<char *>(source), size) < 0)
-            return fail(errno ? systemReason(errno) : QStringLiteral("image data not written"));
+            return fail(reason("image data not written"));
         source += size;
     }
     // The directory is written here; TIFFClose could not report a failure.
-    errno = 0;
     if (!TIFFFlush(tif))
-        return fail(errno ? systemReason(errno) : QStringLiteral("image directory not written"));
+        return fail(reason("image directory not written"));
     TIFFClose(tif);
-    if (!file.commit())
-        return failWith(error, file.errorString());
-    return true;
+    return finishSaving(file, error);
 }
 
 bool TiffWriter::writeConstant(QString fileName, int width, int height, quint16 value, QString *error)

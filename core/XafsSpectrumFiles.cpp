@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include "WholeFile.h"
+
 bool XafsSpectrum::load(const QString &fileName)
 {
     plainText = isPlainText(fileName) ? 1 : 0;
@@ -32,7 +34,7 @@ bool XafsSpectrum::save(const QString &fileName, bool subtractShift) const
     // Written to a temporary file and renamed at the end, so that a failed
     // write never leaves a partial file under the final name.
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+    if (!openForSaving(f, QIODevice::WriteOnly | QIODevice::Text))
         return false;
     QTextStream out(&f);
     out << "###Korvelin::XafsSpectrum\n";
@@ -47,5 +49,5 @@ bool XafsSpectrum::save(const QString &fileName, bool subtractShift) const
     out.flush();
     if (out.status() != QTextStream::Ok)
         return false;
-    return f.commit();
+    return finishSaving(f);
 }

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <unistd.h>
 
@@ -15,6 +17,8 @@
 #include "Analyzer.h"
 #include "Body.h"
 #include "ColorBar.h"
+#include "BatchCtrl.h"
+#include "FilePermissions.h"
 #include "FileSizeLimit.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
@@ -25,7 +29,9 @@
 #include "SaveDataCfg.h"
 #include "SyntheticSeries.h"
 #include "TextUtil.h"
+#include "Tavrix.h"
 #include "TiffReadBack.h"
+#include "TiffWriter.h"
 #include "XafsSpectrum.h"
 
 namespace {
@@ -119,6 +125,10 @@ private slots:
     void japaneseFolder();
     void failures_data();
     void failures();
+    void tiffReasonOfAFullDisk_data();
+    void tiffReasonOfAFullDisk();
+    void overAFileInAClosedFolder_data();
+    void overAFileInAClosedFolder();
 
 private:
     QTemporaryDir seriesDir;
@@ -834,6 +844,136 @@ void TstSaving::failures()
         QVERIFY(!QFileInfo::exists(file));
     if (folder != "/proc")
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TstSaving::tiffReasonOfAFullDisk_data()
+{
+    // The header is written when the file is started, the pixels after it.
+    QTest::addColumn<int>("limit");
+    QTest::newRow("no room for the header") << 0;
+    QTest::newRow("room for the header only") << 8;
+}
+
+void TstSaving::tiffReasonOfAFullDisk()
+{
+    // A disk that takes no more bytes: the system's reason, as every other
+    // writer gives it, and no file.
+    QFETCH(int, limit);
+    QTemporaryDir dir;
+    const quint16 pixels[4] = {1, 2, 3, 4};
+    QString reason;
+    bool ok;
+    {
+        FileSizeLimit full{rlim_t(limit)};
+        QVERIFY(full.active);
+        ok = TiffWriter().write(dir.filePath("full.tif"), 2, 2, pixels, &reason);
+    }
+    QVERIFY(!ok);
+    QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(listing(dir.path()), QStringList());
+}
+
+namespace {
+
+// A save into a folder, given the file name to pass on; the files it writes
+// there are listed in the table.
+using FolderSave = std::function<bool(Body &, const QString &)>;
+
+} // namespace
+Q_DECLARE_METATYPE(FolderSave)
+
+void TstSaving::overAFileInAClosedFolder_data()
+{
+    QTest::addColumn<FolderSave>("save");
+    QTest::addColumn<QStringList>("files"); // the first is the name passed
+    QTest::addColumn<bool>("full");
+
+    const QList<std::tuple<QString, QStringList, FolderSave>> kinds{
+        {"TIFF map", {"map.tif"}, [](Body &, const QString &f) {
+             Analyzed2DRes m("map");
+             fillMap(m, 4, 4, 0, QRectF(0, 0, 4, 4), QVector<double>(16, 5));
+             return m.saveAsTiff(f, true, 0, 10, true);
+         }},
+        {"text map", {"map.dat"}, [](Body &, const QString &f) {
+             Analyzed2DRes m("map");
+             fillMap(m, 4, 4, 0, QRectF(0, 0, 4, 4), QVector<double>(16, 5));
+             return m.saveAsText(f, true, true);
+         }},
+        {"picture and colour bar", {"view.png", "view-cBar.png"},
+         [](Body &b, const QString &f) { return b.saveImage(f); }},
+        {"XAFS spectra", {"xafs.dat"}, [](Body &b, const QString &f) { return b.saveEachXafsSpectrum(f); }},
+        {"flat and dark", {"flat.dat", "dark.dat"}, [](Body &b, const QString &f) {
+             const QString old = QDir::currentPath();
+             QDir::setCurrent(QFileInfo(f).absolutePath());
+             const bool ok = b.saveFlatDark();
+             QDir::setCurrent(old);
+             return ok;
+         }},
+        {"plotted curves", {"spec-T.dat", "spec-std.dat"}, [](Body &b, const QString &f) {
+             b.showXafsSpectrum(4, 4);
+             return b.plotWindow->saveData(QString(f).replace("-T.dat", ".dat")).isEmpty();
+         }},
+        {"batch file", {"run.bat"}, [](Body &b, const QString &f) {
+             b.batchCtrl->BatchCmds->setPlainText("set_band_w 2\n");
+             // The Save dialog's slot.
+             bool ok = false;
+             QMetaObject::invokeMethod(b.batchCtrl, "save", Q_RETURN_ARG(bool, ok), Q_ARG(QString, f));
+             return ok;
+         }},
+    };
+    for (const auto &k : kinds) {
+        QTest::newRow(qPrintable(std::get<0>(k))) << std::get<2>(k) << std::get<1>(k) << false;
+        QTest::newRow(qPrintable(std::get<0>(k) + ", full")) << std::get<2>(k) << std::get<1>(k) << true;
+    }
+}
+
+void TstSaving::overAFileInAClosedFolder()
+{
+    // The folder takes no new file, so there is no temporary file to write
+    // and rename; the files already there may be written, and are, directly.
+    // A failure on the way is still reported.
+    QFETCH(FolderSave, save);
+    QFETCH(QStringList, files);
+    QFETCH(bool, full);
+
+    QTemporaryDir dir;
+    Body b;
+    QVERIFY(loadSeries(b, series.i1Files, true));
+    const QString folder = dir.filePath("closed");
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString &f : files)
+        writeText(QDir(folder).filePath(f), "previous");
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    bool ok;
+    {
+        FilePermissions permissions;
+        QVERIFY(permissions.active);
+        QFile probe(QDir(folder).filePath("probe"));
+        const bool closed = !probe.open(QIODevice::WriteOnly);
+        if (!closed) {
+            QFile::setPermissions(folder, open);
+            QSKIP("this file system lets the test create files in a folder without write permission");
+        }
+        if (full) {
+            FileSizeLimit limit(8);
+            QVERIFY(limit.active);
+            ok = save(b, QDir(folder).filePath(files.first()));
+        } else {
+            ok = save(b, QDir(folder).filePath(files.first()));
+        }
+    }
+    QVERIFY(QFile::setPermissions(folder, open));
+    QCOMPARE(ok, !full);
+    QStringList expected = files;
+    expected.sort();
+    QCOMPARE(listing(folder), expected);
+    if (!full) {
+        for (const QString &f : files) {
+            const QString text = readText(QDir(folder).filePath(f));
+            QVERIFY2(text != "previous" && !text.isEmpty(), qPrintable(f));
+        }
+    }
 }
 
 QTEST_MAIN(TstSaving)
