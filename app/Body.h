@@ -369,8 +369,9 @@ private:
     void setupScans();
     // Forgets the maps of the scans before the rows that own them go.
     void dropScanMaps();
-    // Checks what a start needs (no scan running, I1 images, the analysis
-    // mode, an area inside the image); false with lastScanError set.
+    // Checks what a start needs (I1 images, the analysis mode, for the LCF
+    // scan a reference row in use and two I1 images at least, an area inside
+    // the image); false with lastScanError set.
     bool scanCanStart(ScanKind kind, AreaIterator &it);
     void beginScan(ScanKind kind);
     // Builds the spectrum of the iterator's current block and hands it to
@@ -386,7 +387,7 @@ private:
     void endScan();
     void stopScan(bool lcfDebugLine);
     void setScanProgress(double p);
-    // Zeros into the maps the current block would have filled.
+    // Zeros into the LCF maps the current block would have filled.
     void recordZeros();
     ScanKind runningScan = ScanKind::None;
     // Identifier of the request of the block in flight.
@@ -432,8 +433,8 @@ private:
     // An image of a series was added or the series cleared.
     void seriesChanged();
     QPoint stagedAt{-1, -1};
-    // A block is sent when its spectrum has points and, for the LCF scan,
-    // a reference row is in use.
+    // Every block of an element scan is sent; a block of the LCF scan when
+    // its spectrum has two points or more and a reference row is in use.
     bool blockAnalysable(const XafsSpectrum &s) const;
     void dropBlocksAhead();
     // Also the row spectra: at the start and the end of a scan.

@@ -65,6 +65,13 @@ bool Body::scanCanStart(ScanKind kind, AreaIterator &it)
         return refuse(QStringLiteral("the analysis window is not in LCF/MLCF mode"));
     if (kind == ScanKind::Elems && !analyzer->ui.DoElemA->isChecked())
         return refuse(QStringLiteral("the analysis window is not in element mode"));
+    // A fit needs a reference and at least two points: without them no block
+    // could be fitted, and the scan would only record zeros.
+    if (kind == ScanKind::Lcf && !std::any_of(analyzer->refs.cbegin(), analyzer->refs.cend(),
+                                              [](const LCFReference *r) { return r->isUsed(); }))
+        return refuse(QStringLiteral("no reference row is in use"));
+    if (kind == ScanKind::Lcf && i1Images.size() < 2)
+        return refuse(QStringLiteral("a fit needs at least two I1 images (one point per image)"));
     // A negative half width typed into the form spans the blocks of its
     // absolute value, as in every other area operation and the cursor's box.
     if (!initClippedAreaScan(it))
@@ -296,10 +303,12 @@ void Body::analyzePoint(AreaIterator &it)
 
 bool Body::blockAnalysable(const XafsSpectrum &s) const
 {
-    if (s.count() < 2)
-        return false;
+    // The element worker answers every spectrum (with its background values
+    // where there is no edge step to measure).
     if (runningScan != ScanKind::Lcf)
         return true;
+    if (s.count() < 2)
+        return false;
     return std::any_of(analyzer->refs.cbegin(), analyzer->refs.cend(),
                        [](const LCFReference *r) { return r->isUsed(); });
 }
@@ -382,18 +391,14 @@ void Body::setScanProgress(double p)
 
 void Body::recordZeros()
 {
-    const AreaIterator &it = runningScan == ScanKind::Lcf ? lcfScan : elemsScan;
-    if (runningScan == ScanKind::Lcf) {
-        const int n = lcfRowCount;
-        for (int j = 0; j < n; ++j) {
-            if (!analyzer->refs.value(j) || !analyzer->refs.at(j)->isUsed())
-                continue;
-            for (int k = j; k < lcfMaps.size(); k += n)
-                lcfMaps.at(k)->setData(it.curX, it.curY, it.halfW, it.halfH, 0);
-        }
-    } else {
-        for (Analyzed2DRes *map : qAsConst(elemsMaps))
-            map->setData(it.curX, it.curY, it.halfW, it.halfH, 0);
+    // Only LCF blocks go unsent (every element block has its answer).
+    const AreaIterator &it = lcfScan;
+    const int n = lcfRowCount;
+    for (int j = 0; j < n; ++j) {
+        if (!analyzer->refs.value(j) || !analyzer->refs.at(j)->isUsed())
+            continue;
+        for (int k = j; k < lcfMaps.size(); k += n)
+            lcfMaps.at(k)->setData(it.curX, it.curY, it.halfW, it.halfH, 0);
     }
 }
 

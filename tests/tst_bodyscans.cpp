@@ -159,7 +159,9 @@ private slots:
     void modeChangedDuringScan();
     void energyOffsetEditedDuringScan();
     void elementMapsReleased();
-    void blocksWithoutAnalysisStillAdvance();
+    void lcfScanThatCannotFit_data();
+    void lcfScanThatCannotFit();
+    void elementBlocksOfOnePoint();
     void selectionDraggedPastTheEdge();
     void zoomedOutView();
     void closeDuringScan();
@@ -960,46 +962,89 @@ void TstBodyScans::elementMapsReleased()
     QCOMPARE(a->ui.ElemsProgress->text(), QString(" 0.00"));
 }
 
-void TstBodyScans::blocksWithoutAnalysisStillAdvance()
+void TstBodyScans::lcfScanThatCannotFit_data()
 {
-    // No reference row in use: no block can be fitted; the scan records
-    // zeros and ends without sending a request.
-    {
-        Body b;
-        prepare(b, 2, 2);
-        Analyzer *a = b.analyzer;
+    QTest::addColumn<bool>("oneImage");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no reference row in use") << false << "no reference row is in use";
+    QTest::newRow("one I1 image") << true << "at least two I1 images";
+}
+
+void TstBodyScans::lcfScanThatCannotFit()
+{
+    // An LCF scan that could fit no block does not start: the reason goes
+    // to the debug output, nothing is sent, and the maps of the last scan
+    // keep their values and their picture.
+    QFETCH(bool, oneImage);
+    QFETCH(QString, why);
+    Body b;
+    prepare(b, 2, 2);
+    Analyzer *a = b.analyzer;
+    QVERIFY(runScan(b, a->ui.AskAnalyze));
+    Analyzed2DRes *fraction = a->refs.at(0)->maps.at(1);
+    const double before = fraction->valueAt(W - 1, H - 1);
+    QVERIFY(std::fabs(before - fractionAt(W - 1)) < 1e-3);
+    QVERIFY(fraction->img());
+    a->setProgress(42);
+    if (oneImage) {
+        QVERIFY(loadSeries(b, single.i1Files, true));
+    } else {
         a->setLCFStd(0, false, 0, refs.fileA, "0");
         a->setLCFStd(1, false, 0, refs.fileB, "0");
-        QSignalSpy sent(a, &Analyzer::analyzeSpectrum0);
-        QVERIFY(b.startLCF2DAnalysis());
-        QVERIFY(!b.analysisRunning);
-        QCOMPARE(sent.count(), 0);
-        QCOMPARE(a->ui.Progress->text(), QString("100.00"));
-        QCOMPARE(b.scanRunEnded, b.scanRun);
     }
-    // One energy: every block spectrum has a single point, for both scans.
-    for (bool lcf : {true, false}) {
-        Body b;
-        b.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&b));
-        QVERIFY(loadSeries(b, single.i1Files, true));
-        b.ui.HWidth->setText("0");
-        b.ui.VWidth->setText("0");
-        b.ui.dispA->resetImageViewWindow();
-        Analyzer *a = b.analyzer;
-        a->setLCFStd(0, true, 0, refs.fileA, "0");
-        a->setLCFStd(1, true, 0, refs.fileB, "0");
-        a->selectAnalysisMode(lcf ? 0 : 2);
-        QSignalSpy lcfSent(a, &Analyzer::analyzeSpectrum0);
-        QSignalSpy elemsSent(a, &Analyzer::analyzeSpectrumElems0);
-        QVERIFY(lcf ? b.startLCF2DAnalysis() : b.startElems2DAnalysis());
-        QVERIFY(!b.analysisRunning);
-        QCOMPARE(lcfSent.count() + elemsSent.count(), 0);
-        QCOMPARE((lcf ? a->ui.Progress : a->ui.ElemsProgress)->text(), QString("100.00"));
-        const Analyzed2DRes *m = lcf ? a->refs.at(0)->maps.at(1) : &a->elemsCorMap;
-        QCOMPARE(m->minValue, 0.0);
-        QCOMPARE(m->maxValue, 0.0);
-    }
+    QSignalSpy sent(a, &Analyzer::analyzeSpectrum0);
+    MessageCapture log;
+    QVERIFY(!b.startLCF2DAnalysis());
+    QVERIFY(!b.analysisRunning);
+    QVERIFY2(b.lastScanError.contains(why), qPrintable(b.lastScanError));
+    QVERIFY(log.has(why));
+    QTest::qWait(20);
+    QCOMPARE(sent.count(), 0);
+    QCOMPARE(a->ui.Progress->text(), QString("42.00"));
+    QCOMPARE(fraction->valueAt(W - 1, H - 1), before);
+    QVERIFY(fraction->img());
+    QVERIFY(fraction->imgValid);
+}
+
+void TstBodyScans::elementBlocksOfOnePoint()
+{
+    // One energy: every block spectrum has a single point, whose edge step
+    // the element worker cannot measure; it answers with the background
+    // values, and the scan records those answers.
+    Body b;
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(loadSeries(b, single.i1Files, true));
+    b.ui.HWidth->setText("0");
+    b.ui.VWidth->setText("0");
+    b.ui.dispA->resetImageViewWindow();
+    Analyzer *a = b.analyzer;
+    a->selectAnalysisMode(2);
+    a->setTargetElements("Mn,Fe");
+    QCOMPARE(a->elems.size(), 2);
+    a->ui.AElemsCds->BGVDMut->setText("0.25");
+    a->ui.AElemsCds->BGVDE->setText("3");
+    QSignalSpy sent(a, &Analyzer::analyzeSpectrumElems0);
+    QVERIFY(runScan(b, a->ui.AskAnalyzeElems));
+    QCOMPARE(sent.count(), b.elemsScan.blockCount());
+    QCOMPARE(a->ui.ElemsProgress->text(), QString("100.00"));
+
+    AnalyzeProc proc;
+    ElemsAnswer answer;
+    connect(&proc, &AnalyzeProc::finishedAElems, this, [&answer](const ElemsAnswer &r) { answer = r; });
+    proc.analyzeSpectrumElems0(a->elemsRequest(b.shiftedSpectrumAt(3, 4, 0, 0)));
+    QCOMPARE(answer.dmut.size(), 2);
+    QCOMPARE(answer.dmut.at(0), 0.25);
+    QCOMPARE(answer.de.at(0), 3.0);
+    QCOMPARE(answer.roi.at(1), -1.0);
+    const int n = 2;
+    const QVector<double> *lists[7] = {&answer.dmut, &answer.ratio, &answer.muPlus, &answer.muMinus,
+                                       &answer.de,   &answer.roi,   &answer.nroi};
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            for (int j = 0; j < n; ++j)
+                for (int k = 0; k < 7; ++k)
+                    QCOMPARE(b.elemsMaps.at(j + k * n)->valueAt(x, y), lists[k]->at(j));
 }
 
 void TstBodyScans::selectionDraggedPastTheEdge()
@@ -1153,6 +1198,17 @@ void TstBodyScans::batchScanThatCannotStart()
     b.ui.dispA->resetImageViewWindow();
     QVERIFY(runBatch(b, "analyzer_exec_elems"));
     QVERIFY(b.batchCtrl->BatchLogs->toPlainText().contains("Err: analyzer_exec_elems: the analysis window is not in element mode"));
+
+    // No reference row in use: the LCF scan does not start, and the next
+    // statement runs at once.
+    QVERIFY(loadSeries(b, series.i0Files, false));
+    b.analyzer->setLCFStd(0, false, 0, refs.fileA, "0");
+    b.analyzer->setLCFStd(1, false, 0, refs.fileB, "0");
+    QVERIFY(runBatch(b, "analyzer_exec_LCF\nset_band_w 3"));
+    const QString noRefs = b.batchCtrl->BatchLogs->toPlainText();
+    QVERIFY2(noRefs.contains("Err: analyzer_exec_LCF: no reference row is in use"), qPrintable(noRefs));
+    QCOMPARE(b.ui.HWidth->text(), QString("3"));
+    QVERIFY(!b.analysisRunning);
 }
 
 QTEST_MAIN(TstBodyScans)
