@@ -98,11 +98,12 @@ LcfReferenceInput LCFReference::requestInput() const
 
 void LCFReference::newFile(const QString &fileName)
 {
-    if (!load(fileName)) {
+    if (!load(fileName, &loadRefusal)) {
         // Not a loaded reference: nothing of an earlier file stays for the
         // fits or the plot, the picker shows no file, and the row does not
         // count as used until a file loads.
         qDebug().noquote() << "Cannot read the reference spectrum file" << fileName;
+        qDebug().noquote() << "Reference spectrum refused:" << loadRefusal;
         forgetSpectrum();
         XFS->clear();
         DMut->clear();
@@ -112,6 +113,7 @@ void LCFReference::newFile(const QString &fileName)
         emit referenceDropped();
         return;
     }
+    loadRefusal.clear();
     refit(IsVictreen->isChecked());
     DMut->setText(QString::number(edgeJump, 'g', 6));
     MidE->setText(QString::number(e0, 'g', 6));

@@ -53,6 +53,8 @@ public:
     QRadioButton *showButton() const { return Show; }
 
     double weight = 0;
+    // Why the last file picked was not loaded; empty after a load.
+    QString loadRefusal;
     // [0] the amount map "LCF Ref 1", [1] the fraction map "LCF Ref 2".
     QVector<Analyzed2DRes *> maps;
 

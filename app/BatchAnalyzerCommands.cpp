@@ -37,7 +37,7 @@ void setReference(Body &b, const CmdLine &c)
     an.setLCFStd(row, use, dE, file, a.optional(4));
     const LCFReference *r = an.refs.at(row);
     if (!r->fileSelect()->loaded)
-        b.batchError(c, QStringLiteral("cannot read the reference spectrum file %1").arg(file));
+        b.batchError(c, QStringLiteral("cannot read the reference spectrum file %1: %2").arg(file, r->loadRefusal));
     else if (!r->backgroundWarning().isEmpty())
         b.batchLog(QStringLiteral("Warn: %1: %2: %3\n").arg(c.line, file, r->backgroundWarning()));
 }

@@ -20,8 +20,11 @@ void addCalibCommands(BatchCommands &t)
     t.add(93, [](Body &b, const CmdLine &) { b.calibCtrl->show(); return true; });
     t.add(94, [](Body &b, const CmdLine &c) {
         QString f;
-        if (BatchCommands::fileArg(b, c, f))
-            b.calibCtrl->loadStd(f);
+        if (!BatchCommands::fileArg(b, c, f))
+            return true;
+        b.calibCtrl->loadStd(f);
+        if (!b.calibCtrl->stdRefusal.isEmpty())
+            b.batchError(c, QStringLiteral("cannot read the standard spectrum file %1: %2").arg(f, b.calibCtrl->stdRefusal));
         return true;
     });
     // The edge energy is a number, set as it is written.
@@ -32,11 +35,15 @@ void addCalibCommands(BatchCommands &t)
             b.calibCtrl->setEdgeEV(c.arg(0));
         return true;
     });
-    t.add(96, [](Body &b, const CmdLine &) { b.execCalibration(); return true; });
+    t.add(96, [](Body &b, const CmdLine &c) {
+        if (!b.execCalibration())
+            b.batchError(c, b.calibrationObstacle());
+        return true;
+    });
     t.add(97, [](Body &b, const CmdLine &c) {
         QString f;
-        if (BatchCommands::fileArg(b, c, f))
-            reportMapFile(b, c, b.loadEMap(f), "loaded");
+        if (BatchCommands::fileArg(b, c, f) && !b.loadEMap(f))
+            b.batchError(c, QStringLiteral("the energy-shift map was not loaded: %1").arg(b.eMapFileError));
         return true;
     });
     t.add(98, [](Body &b, const CmdLine &) { b.clearShiftMap(); return true; });

@@ -111,10 +111,10 @@ void setRefFile(Body &b, const CmdLine &c, bool i1)
     e->RefFilePath->setText(file);
     if (file.isEmpty())
         return;
-    // The panel reports a file it cannot read only in the debug output.
-    if (!QFile(file).open(QIODevice::ReadOnly))
-        b.batchError(c, QStringLiteral("cannot read the reference scan file %1").arg(file));
-    selectorOf(b, i1)->eofSetup->refFileSelected(file);
+    EOFSetup *setup = selectorOf(b, i1)->eofSetup;
+    setup->refFileSelected(file);
+    if (!setup->refFileRefusal.isEmpty())
+        b.batchError(c, QStringLiteral("cannot read the reference scan file %1: %2").arg(file, setup->refFileRefusal));
 }
 
 } // namespace

@@ -35,10 +35,13 @@ bool startScan(Body &b, const CmdLine &c, bool (Body::*start)())
         b.batchError(c, b.lastScanError);
         return true;
     }
-    if (b.scanRunEnded == b.scanRun)
+    if (b.scanRunEnded == b.scanRun) {
+        b.reportNonFiniteScan(c.line);
         return true;
+    }
     b.batchAwait = Body::BatchAwait::Scan;
     b.batchAwaitRun = b.scanRun;
+    b.batchAwaitLine = c.line;
     return false;
 }
 

@@ -160,6 +160,9 @@ public:
     // outside the image. The second form takes the half sizes given.
     bool initClippedAreaScan(AreaIterator &it) const;
     bool initClippedAreaScan(AreaIterator &it, int halfW, int halfH) const;
+    // Why a calibration cannot run now (no I1 images, no standard, no block
+    // of the area inside the image); empty when it can.
+    QString calibrationObstacle() const;
 
     CalibCtrl *calibCtrl = nullptr;
     AreaIterator calibScan;
@@ -167,6 +170,8 @@ public:
     // 0 while it has none: the ".emp" writer uses it when no standard is
     // loaded.
     double shiftMapEdgeEnergy = 0;
+    // Why the last ".emp" file was not loaded; empty after a load.
+    QString eMapFileError;
 
 signals:
     void loadI1Files(QStringList files, int skip, int cutFirst, int cutLast);
@@ -206,7 +211,9 @@ public slots:
     void showAnalyzedVals();
     // Energy calibration and the energy-shift map.
     void newStdFile();
-    void execCalibration();
+    // Measures the energy-shift map over the area; false, changing nothing,
+    // when calibrationObstacle() names a reason.
+    bool execCalibration();
     void clearShiftMap();
     void normalizeEShift();
     // The ".emp" file; false when nothing was written or loaded (the debug
@@ -346,6 +353,13 @@ public:
     void releaseElemsMaps();
     // Why the last start slot started no scan; empty after a start.
     QString lastScanError;
+    // Blocks of the last scan whose answer held a value that is no finite
+    // number (a reference that cannot be normalised, a fit without a
+    // solution); the maps keep those values.
+    int scanNonFiniteBlocks = 0;
+    // Writes the "Err:" line of a batch statement whose scan gave values that
+    // are no finite number.
+    void reportNonFiniteScan(const QString &line);
     // Number of the last scan started and of the last scan that ran to its
     // end: a batch statement is released only by the end of its own scan.
     int scanRun = 0;

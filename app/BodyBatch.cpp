@@ -79,8 +79,18 @@ void Body::batchOperationEnded(BatchAwait what)
                      .arg(batchAwaitLine)
                      .arg(batchAwaitExpected - batchAwaitArrived)
                      .arg(batchAwaitExpected));
+    if (what == BatchAwait::Scan)
+        reportNonFiniteScan(batchAwaitLine);
     batchAwait = BatchAwait::Nothing;
     emit finishBatchExec();
+}
+
+void Body::reportNonFiniteScan(const QString &line)
+{
+    if (scanNonFiniteBlocks > 0)
+        batchLog(QStringLiteral("Err: %1: %2 blocks gave values that are no finite number\n")
+                     .arg(line)
+                     .arg(scanNonFiniteBlocks));
 }
 
 // ---------------------------------------------------------------------------

@@ -75,15 +75,30 @@ void Body::newStdFile()
     calibStd = *calibCtrl->stdSpectrum;
 }
 
-void Body::execCalibration()
+QString Body::calibrationObstacle() const
+{
+    AreaIterator scan;
+    if (i1Images.isEmpty())
+        return QStringLiteral("no I1 images are loaded");
+    // Without one the map would hold the blocks' own edge energies.
+    if (calibStd.isEmpty())
+        return QStringLiteral("no standard spectrum is loaded");
+    if (!initClippedAreaScan(scan))
+        return QStringLiteral("no block of the area lies inside the image");
+    return QString();
+}
+
+bool Body::execCalibration()
 {
     if (i1Images.isEmpty())
-        return;
-    AreaIterator scan;
-    if (!initClippedAreaScan(scan)) {
-        qDebug() << "Calibration: no block of the area lies inside the image";
-        return;
+        return false;
+    const QString obstacle = calibrationObstacle();
+    if (!obstacle.isEmpty()) {
+        qDebug().noquote() << "Calibration:" << obstacle;
+        return false;
     }
+    AreaIterator scan;
+    initClippedAreaScan(scan);
     logWithTime("Start Calibration");
     calibScan = scan;
     shiftMap.resetToArea(calibScan);
@@ -134,6 +149,7 @@ void Body::execCalibration()
     shiftMap.genImg();
     ui.dispA->update();
     qDebug() << "End Calibration   ";
+    return true;
 }
 
 void Body::clearShiftMap()

@@ -23,6 +23,7 @@
 #include "BraggConstants.h"
 #include "CalibCtrl.h"
 #include "ImgDispA.h"
+#include "TextLines.h"
 #include "TextUtil.h"
 #include "TiffData.h"
 #include "XafsFileSelect.h"
@@ -70,17 +71,15 @@ QString wordAfter(const QString &line, const QString &k)
     return argsAfterKey(line, k).value(0);
 }
 
-// Reads the header from the start of the stream; lines counts the lines
-// read (the stream is left after the separator when there is one).
-EMPHeader readHeader(QTextStream &in, int *lines)
+// Reads the header from the start of the text; the reader is left after the
+// separator when there is one.
+EMPHeader readHeader(TextLines &in)
 {
     EMPHeader h;
-    int n = 0;
-    const QString first = in.readLine();
-    ++n;
+    QString first;
+    in.readLine(first);
     if (!first.startsWith(QLatin1String(oldMagic)) && !first.startsWith(QLatin1String(magic))) {
         qDebug() << "Not a emp file.";
-        *lines = n;
         return h;
     }
     int *const intFields[] = {&h.width, &h.height, &h.binHalfWidth, &h.binHalfHeight,
@@ -92,11 +91,9 @@ EMPHeader readHeader(QTextStream &in, int *lines)
     const QString spacingKey = key("Spacing [nm]");
     bool seenW = false, seenH = false, seenE = false, seenD = false;
     QString line;
-    while (in.readLineInto(&line)) {
-        ++n;
+    while (in.readLine(line)) {
         if (line.startsWith(QLatin1String(separator))) {
             h.valid = seenW && seenH && seenE && seenD;
-            *lines = n;
             return h;
         }
         bool matched = false;
@@ -118,50 +115,40 @@ EMPHeader readHeader(QTextStream &in, int *lines)
             seenD = true;
         }
     }
-    *lines = n;
+    if (in.failed())
+        qDebug().noquote() << "Energy Map header: " + in.error();
     return h;
 }
 
-// Reads count numbers of the body into out. White space and line ends
-// separate them; numbers beyond count are not read. When the stream ends
-// early each missing number writes "run out!" and reads 0. A token that is no
-// finite number stops the reading: false, with its line (counted from
-// firstLine) and column in why.
-bool readBody(QTextStream &in, long long count, int firstLine, std::vector<double> &out, QString *why)
+// Reads count angle offsets of the body into out. White space and line ends
+// separate them; numbers beyond count are not read. False, with the reason in
+// why, when a word is no finite number, when an offset added to theta0 is no
+// angle the crystal reflects at (0 to 90 degrees; it would give no energy),
+// or when the body ends early ("run out!" is written once).
+bool readBody(TextLines &in, long long count, double theta0, std::vector<double> &out, QString *why)
 {
     out.clear();
     out.reserve(size_t(count));
-    QString line;
-    int lineNo = firstLine - 1;
-    while (qint64(out.size()) < count && in.readLineInto(&line)) {
-        ++lineNo;
-        const int n = line.size();
-        const QChar *c = line.constData();
-        int i = 0;
-        while (i < n && qint64(out.size()) < count) {
-            while (i < n && c[i].isSpace())
-                ++i;
-            if (i >= n)
-                break;
-            const int start = i;
-            while (i < n && !c[i].isSpace())
-                ++i;
-            const QStringRef token = line.midRef(start, i - start);
-            bool ok = false;
-            const double v = token.toDouble(&ok);
-            if (!ok || !std::isfinite(v)) {
-                *why = QStringLiteral("line %1 column %2: \"%3\" is not a number")
-                           .arg(lineNo)
-                           .arg(start + 1)
-                           .arg(token.left(40).toString());
-                return false;
-            }
-            out.push_back(v);
+    QString word;
+    while (qint64(out.size()) < count && in.readWord(word)) {
+        bool ok = false;
+        const double v = word.toDouble(&ok);
+        const QString at = QStringLiteral("value at line %1 column %2: ").arg(in.lineNumber()).arg(in.column());
+        if (!ok || !std::isfinite(v)) {
+            *why = at + QStringLiteral("\"%1\" is not a number").arg(word.left(40));
+            return false;
         }
+        const double angle = v + theta0;
+        if (!(angle > 0 && angle <= 90)) {
+            *why = at + QStringLiteral("the angle offset %1 gives no energy").arg(word.left(40));
+            return false;
+        }
+        out.push_back(v);
     }
-    while (qint64(out.size()) < count) {
+    if (qint64(out.size()) < count) {
         qDebug() << "run out!";
-        out.push_back(0.0);
+        *why = QStringLiteral("body ends after %1 of %2 values").arg(out.size()).arg(count);
+        return false;
     }
     return true;
 }
@@ -188,8 +175,8 @@ void trimToMap(int &a, int &b, int half, int size)
 
 EMPHeader Body::loadEMapHeader(QTextStream &in)
 {
-    int lines = 0;
-    return readHeader(in, &lines);
+    TextLines lines(in);
+    return readHeader(lines);
 }
 
 bool Body::saveEMap(QString fileName)
@@ -209,6 +196,14 @@ bool Body::saveEMap(QString fileName)
                            << name;
         return false;
     }
+    // The header and the body both give the map's own size, so that the
+    // file always reads back as written.
+    const int mapW = shiftMap.width();
+    const int mapH = shiftMap.height();
+    if (mapW <= 0 || mapH <= 0) {
+        qDebug().noquote() << "Energy map not saved: the map is empty :" << name;
+        return false;
+    }
     QSaveFile file(name);
     if (!openForSaving(file, QIODevice::WriteOnly)) {
         qDebug().noquote() << "Can not open" << name;
@@ -221,8 +216,8 @@ bool Body::saveEMap(QString fileName)
     out << key("Record Date") << QDateTime::currentDateTime().toString("yy/MM/dd hh:mm:ss.zzz") << '\n';
     out << key("Std Edge Energy [eV]") << e0 << '\n';
     out << key("Spacing [nm]") << d << '\n';
-    out << key("Width [pix]") << a.mapWidth << '\n';
-    out << key("Height [pix]") << a.mapHeight << '\n';
+    out << key("Width [pix]") << mapW << '\n';
+    out << key("Height [pix]") << mapH << '\n';
     out << key("Bin Half Width [pix]") << a.halfW << '\n';
     out << key("Bin Half Height [pix]") << a.halfH << '\n';
     out << key("Area X0") << a.x0 << '\n';
@@ -230,17 +225,17 @@ bool Body::saveEMap(QString fileName)
     out << key("Area Y0") << a.y0 << '\n';
     out << key("Area Y1") << a.y1 << '\n';
     out << key("Std File Name") << calibCtrl->SelectStd->ui->Selected->text() << '\n';
-    out << key("Shift Map Height") << shiftMap.height() << '\n';
-    for (int i = 0; i < shiftMap.height(); ++i)
-        out << key("Shift Map Width") << i << ' ' << shiftMap.width() << '\n';
+    out << key("Shift Map Height") << mapH << '\n';
+    for (int i = 0; i < mapH; ++i)
+        out << key("Shift Map Width") << i << ' ' << mapW << '\n';
     out << separator << '\n';
 
     logWithTime("EMap Write Start : ");
     const double theta0 = braggAngle(e0, d);
     QString row;
-    for (int y = 0; y < imageH; ++y) {
+    for (int y = 0; y < mapH; ++y) {
         row.clear();
-        for (int x = 0; x < imageW; ++x) {
+        for (int x = 0; x < mapW; ++x) {
             const double v = braggAngle(e0 - shiftAt(x, y), d) - theta0;
             row += QString::number(v, 'g', 6);
             row += QLatin1Char(' ');
@@ -262,55 +257,62 @@ bool Body::saveEMap(QString fileName)
 
 bool Body::loadEMap(QString fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug().noquote() << "Can not open" << fileName;
+    auto refuse = [&](const QString &why) {
+        qDebug().noquote() << why;
+        eMapFileError = why;
         return false;
+    };
+    eMapFileError.clear();
+    QFile file(fileName);
+    QString why;
+    if (!TextLines::openRegular(file, &why)) {
+        if (file.error() != QFileDevice::NoError)
+            return refuse("Can not open " + fileName);
+        return refuse(QStringLiteral("Energy Map file refused, %1 : ").arg(why) + fileName);
     }
     QTextStream in(&file);
     in.setCodec("UTF-8");
-    int headerLines = 0;
-    const EMPHeader h = readHeader(in, &headerLines);
-    if (!h.valid) {
-        qDebug().noquote() << "Invalid Energy Map Data File : " + fileName;
-        return false;
-    }
+    TextLines lines(in);
+    const EMPHeader h = readHeader(lines);
+    if (!h.valid)
+        return refuse("Invalid Energy Map Data File : " + fileName);
     const long long pixels = static_cast<long long>(h.width) * h.height;
-    if (h.width <= 0 || h.height <= 0 || quint64(pixels) > TiffData::MaxPixels) {
-        qDebug().noquote() << QStringLiteral("Energy Map size %1 x %2 is not a usable image size : ")
-                                      .arg(h.width)
-                                      .arg(h.height)
-                                  + fileName;
-        return false;
-    }
+    if (h.width <= 0 || h.height <= 0 || quint64(pixels) > TiffData::MaxPixels)
+        return refuse(QStringLiteral("Energy Map size %1 x %2 is not a usable image size : ").arg(h.width).arg(h.height)
+                      + fileName);
     const bool sizeKnown = imageW >= 0 && imageH >= 0;
-    if (sizeKnown && (h.width != imageW || h.height != imageH)) {
-        qDebug().noquote() << QStringLiteral("Loading Energy Map size : %1 x %2 : is not matched to the current "
-                                             "image size : %3 x %4")
-                                  .arg(h.width)
-                                  .arg(h.height)
-                                  .arg(imageW)
-                                  .arg(imageH);
-        return false;
-    }
+    if (sizeKnown && (h.width != imageW || h.height != imageH))
+        return refuse(QStringLiteral("Loading Energy Map size : %1 x %2 : is not matched to the current "
+                                     "image size : %3 x %4")
+                          .arg(h.width)
+                          .arg(h.height)
+                          .arg(imageW)
+                          .arg(imageH));
+    // Every value takes a character and a separator: a header that declares
+    // more values than the file can hold is refused before any memory is
+    // reserved for them.
+    const qint64 fileBytes = file.size();
+    if (pixels > (fileBytes + 1) / 2)
+        return refuse(QStringLiteral("Energy Map size %1 x %2 needs %3 values; the file of %4 bytes holds at most %5 : ")
+                          .arg(h.width)
+                          .arg(h.height)
+                          .arg(pixels)
+                          .arg(fileBytes)
+                          .arg((fileBytes + 1) / 2)
+                      + fileName);
     const double e0 = calibCtrl->edgeEnergy() > 0 ? calibCtrl->edgeEnergy() : h.stdEdgeEnergy;
     const double d = h.spacing;
-    if (!hasBraggAngle(e0, d)) {
-        qDebug().noquote() << QStringLiteral("Energy Map edge energy %1 eV and spacing %2 A give no Bragg angle : ")
-                                      .arg(e0, 0, 'g', 8)
-                                      .arg(d, 0, 'g', 8)
-                                  + fileName;
-        return false;
-    }
+    if (!hasBraggAngle(e0, d))
+        return refuse(QStringLiteral("Energy Map edge energy %1 eV and spacing %2 A give no Bragg angle : ")
+                          .arg(e0, 0, 'g', 8)
+                          .arg(d, 0, 'g', 8)
+                      + fileName);
     const double theta0 = braggAngle(e0, d);
 
     logWithTime("Start Reading EMP file ");
     std::vector<double> offsets;
-    QString why;
-    if (!readBody(in, pixels, headerLines + 1, offsets, &why)) {
-        qDebug().noquote() << "Energy Map value at " + why + " : " + fileName;
-        return false;
-    }
+    if (!readBody(lines, pixels, theta0, offsets, &why))
+        return refuse("Energy Map " + why + " : " + fileName);
 
     // The blocks of the calibration, held to the part of the walk that
     // touches the map so that a damaged header cannot ask for endless walks.

@@ -8,6 +8,8 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include "AnalyzeProc.h"
 #include "Analyzer.h"
@@ -24,6 +26,11 @@ const int ElemMapKinds = 7;
 
 // Most block spectra built ahead of the one in flight.
 const int MostBlocksAhead = 64;
+
+bool allFinite(const QVector<double> &values)
+{
+    return std::all_of(values.cbegin(), values.cend(), [](double v) { return std::isfinite(v); });
+}
 
 } // namespace
 
@@ -82,6 +89,7 @@ bool Body::scanCanStart(ScanKind kind, AreaIterator &it)
 void Body::beginScan(ScanKind kind)
 {
     lastScanError.clear();
+    scanNonFiniteBlocks = 0;
     analysisRunning = true;
     runningScan = kind;
     dropScanRows();
@@ -433,6 +441,9 @@ void Body::endScan()
     } else {
         analyzer->setElemsProgress(100);
     }
+    if (scanNonFiniteBlocks > 0)
+        qDebug().noquote() << QStringLiteral("2D analysis: %1 blocks gave values that are no finite number")
+                                  .arg(scanNonFiniteBlocks);
     scanRunEnded = scanRun;
     batchOperationEnded(BatchAwait::Scan);
 }
@@ -462,6 +473,8 @@ void Body::recordResForAPoint()
     const AreaIterator &it = lcfScan;
     const int n = lcfRowCount;
     const int count = std::min({a.usedRows.size(), a.amounts.size(), a.weights.size()});
+    if (!allFinite(a.amounts) || !allFinite(a.weights))
+        ++scanNonFiniteBlocks;
     for (int d = 0; d < count; ++d) {
         // A row added after the scan started has no map in the list.
         const int j = a.usedRows.at(d);
@@ -482,6 +495,8 @@ void Body::recordElemsResForAPoint()
     if (elemsMaps.size() != ElemMapKinds * n + 2)
         return;
     const QVector<double> *lists[ElemMapKinds] = {&a.dmut, &a.ratio, &a.muPlus, &a.muMinus, &a.de, &a.roi, &a.nroi};
+    if (std::any_of(std::begin(lists), std::end(lists), [](const QVector<double> *l) { return !allFinite(*l); }))
+        ++scanNonFiniteBlocks;
     for (int j = 0; j < n; ++j) {
         for (int k = 0; k < ElemMapKinds; ++k) {
             // An answer for fewer rows is recorded as far as it reaches.

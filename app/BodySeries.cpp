@@ -144,6 +144,19 @@ void Body::takeImageSize()
 {
     imageW = int(i1Images.first()->width);
     imageH = int(i1Images.first()->height);
+    // A shift map of another size belongs to other images: kept, it would
+    // shift the wrong pixels and be saved with a size the body does not have.
+    const int mapW = shiftMap.width();
+    const int mapH = shiftMap.height();
+    if ((mapW > 0 || mapH > 0) && (mapW != imageW || mapH != imageH)) {
+        qDebug().noquote() << QStringLiteral("The energy-shift map of %1 x %2 does not fit the images of %3 x %4: "
+                                             "the map is cleared")
+                                  .arg(mapW)
+                                  .arg(mapH)
+                                  .arg(imageW)
+                                  .arg(imageH);
+        clearShiftMap();
+    }
     ui.SeekBar->setMaximum(i1Images.size() - 1);
 }
 

@@ -1,5 +1,6 @@
 #include "CalibCtrl.h"
 
+#include <QDebug>
 #include <QFileDialog>
 
 #include "Globals.h"
@@ -79,6 +80,7 @@ QString CalibCtrl::crystalName() const
 
 void CalibCtrl::loadStd(QString fileName)
 {
+    stdRefusal.clear();
     SelectStd->fileSelected(fileName);
 }
 
@@ -96,11 +98,13 @@ void CalibCtrl::newFile(QString fileName)
 {
     delete stdSpectrum;
     stdSpectrum = new XafsSpectrum;
-    if (!stdSpectrum->load(fileName)) {
+    if (!stdSpectrum->load(fileName, &stdRefusal)) {
         // The panel forgets the name; the main window keeps its earlier copy.
+        qDebug().noquote() << "Cannot read the standard spectrum file" << fileName + ":" << stdRefusal;
         SelectStd->clear();
         return;
     }
+    stdRefusal.clear();
     const bool victoreen = StdBGVictreen->isChecked();
     stdSpectrum->victoreen = victoreen;
     stdSpectrum->refit(victoreen);

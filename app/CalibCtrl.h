@@ -31,6 +31,8 @@ public:
     // The standard last loaded (an empty spectrum after a failed load); null
     // until a file has been picked. Owned.
     XafsSpectrum *stdSpectrum = nullptr;
+    // Why the last standard file picked was not loaded; empty after a load.
+    QString stdRefusal;
     QFileDialog *saveMapDialog = nullptr;
     QFileDialog *loadMapDialog = nullptr;
 

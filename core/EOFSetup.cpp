@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Globals.h"
+#include "TextLines.h"
 #include "ui_EngOfFilesSetup.h"
 
 const QStringList EOFSetup::builtInPatterns = {
@@ -190,41 +191,54 @@ double EOFSetup::energyByRefFile(int index) const
 void EOFSetup::refFileSelected(const QString &fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug() << "Can't open ref file" << fileName;
+    QString why;
+    if (!TextLines::openRegular(file, &why)) {
+        qDebug() << "Can't open ref file" << fileName << ":" << why;
+        refFileRefusal = why;
         return;
     }
-    ui->RefFilePath->setText(fileName);
-
     QTextStream in(&file);
-    const QString first = in.readLine().simplified();
+    TextLines lines(in);
+    QString first;
+    lines.readLine(first);
+    first = first.simplified();
+    // Read aside: a file refused part-way leaves the table it had.
+    const QVector<double> before = refEnergies;
     if (first.section(QLatin1Char(' '), 0, 0) == QLatin1String("9809"))
-        readRef9809(in);
+        readRef9809(lines);
     else
-        readRefEnergies(in, QString(), 0);
+        readRefEnergies(lines, QString(), 0);
     file.close();
+    if (lines.failed()) {
+        refEnergies = before;
+        refFileRefusal = lines.error();
+        qDebug() << "Ref file" << fileName << "refused:" << refFileRefusal;
+        return;
+    }
+    refFileRefusal.clear();
+    ui->RefFilePath->setText(fileName);
 }
 
-void EOFSetup::readRef9809(QTextStream &in)
+void EOFSetup::readRef9809(TextLines &in)
 {
     readRefEnergies(in, QStringLiteral("Offset"), 1);
 }
 
-void EOFSetup::readRefEnergies(QTextStream &in, const QString &startKey, int column)
+void EOFSetup::readRefEnergies(TextLines &in, const QString &startKey, int column)
 {
     qDebug() << "reading simple";
     refEnergies.clear();
 
+    QString line;
     if (!startKey.isEmpty()) {
-        while (!in.atEnd()) {
-            if (in.readLine().simplified().startsWith(startKey))
+        while (in.readLine(line)) {
+            if (line.simplified().startsWith(startKey))
                 break;
         }
     }
 
     int lineNo = 0;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
+    while (in.readLine(line)) {
         ++lineNo;
         if (line.startsWith(QLatin1Char('#')))
             continue;

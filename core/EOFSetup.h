@@ -12,6 +12,8 @@
 
 #include "Units.h"
 
+class TextLines;
+
 class QButtonGroup;
 class QTextStream;
 
@@ -46,6 +48,10 @@ public:
     Units units;
     // Energies read from the last reference file, one per file index.
     QVector<double> refEnergies;
+    // Why the last reference file was refused (it is no regular file, cannot
+    // be opened or has a line longer than the readers take); empty when it
+    // was read.
+    QString refFileRefusal;
     QFileDialog refFileDialog;
 
     // The eight built-in file-name patterns, in list order.
@@ -66,8 +72,8 @@ private:
     double energyByName(const QString &fileName, int index) const;
     double energyByNumber(int index) const;
     double energyByRefFile(int index) const;
-    void readRefEnergies(QTextStream &in, const QString &startKey, int column);
-    void readRef9809(QTextStream &in);
+    void readRefEnergies(TextLines &in, const QString &startKey, int column);
+    void readRef9809(TextLines &in);
     void endFromDelta();
     void deltaFromEnd();
 

@@ -12,6 +12,14 @@
 
 #include "DataPoint.h"
 
+// What a spectrum reader tells besides the points.
+struct SpectrumFileNotes
+{
+    QString refusal;        // why the file gave no spectrum; empty when it did
+    int nonFinite = 0;      // data lines left out for a value that is no finite number
+    int firstNonFinite = 0; // the line of the first of them
+};
+
 class Spectrum
 {
 public:
@@ -72,11 +80,14 @@ public:
     int crossIndex(double fraction, int direction) const;
 
     // Spectrum files (SpectrumFiles.cpp). Both clear the series first and
-    // return false when the file cannot be opened or yields no point.
+    // return false, with the reason in notes, when the file is no regular
+    // file, cannot be opened, has a line longer than the readers take or
+    // yields no point. Data lines with a value that is no finite number are
+    // left out and counted in notes.
     // A "9809" scan file: Bragg angle and two intensities per data line.
-    bool read9809(const QString &fileName);
+    bool read9809(const QString &fileName, SpectrumFileNotes *notes = nullptr);
     // Two-column text: x and y per line; "#" lines and headings are skipped.
-    bool readText(const QString &fileName);
+    bool readText(const QString &fileName, SpectrumFileNotes *notes = nullptr);
 
     // The same state as o: the very points (shared, not equal copies) and
     // equal values of every other member. Compares every member: a member

@@ -2,6 +2,7 @@
 // text.
 #include "BraggConstants.h"
 #include "Spectrum.h"
+#include "TextLines.h"
 
 #include <QDebug>
 #include <QFile>
@@ -23,46 +24,56 @@ double numberOf(const QString &item)
     return item.toDouble(); // junk reads 0
 }
 
-// The lines of a text file, whatever its line ends: LF, CRLF and a CR alone
-// (old Mac files) each end a line. False when the file cannot be opened.
-bool readLines(const QString &fileName, QStringList &lines)
+// Opens the file for a spectrum reader; false, with the refusal in notes,
+// when it is no regular file or cannot be opened.
+bool openSpectrumFile(QFile &f, SpectrumFileNotes &notes)
 {
-    lines.clear();
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    QString why;
+    if (TextLines::openRegular(f, &why, QIODevice::NotOpen))
+        return true;
+    notes.refusal = QStringLiteral("cannot read it: ") + why;
+    return false;
+}
+
+// The reader's answer once the lines are read: a line too long refuses the
+// file, and so does a file without a point.
+bool finish(const TextLines &lines, const Spectrum &s, SpectrumFileNotes &notes)
+{
+    if (lines.failed()) {
+        notes.refusal = lines.error();
         return false;
-    QTextStream in(&f);
-    const QString text = in.readAll();
-    const int n = text.size();
-    int begin = 0;
-    for (int i = 0; i < n; i++) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-            continue;
-        lines << text.mid(begin, i - begin);
-        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-            i++;
-        begin = i + 1;
     }
-    if (begin < n)
-        lines << text.mid(begin);
+    if (s.isEmpty()) {
+        notes.refusal = QStringLiteral("it holds no data points");
+        return false;
+    }
     return true;
+}
+
+void countNonFinite(SpectrumFileNotes &notes, int lineNumber)
+{
+    if (notes.nonFinite++ == 0)
+        notes.firstNonFinite = lineNumber;
 }
 
 } // namespace
 
-bool Spectrum::read9809(const QString &fileName)
+bool Spectrum::read9809(const QString &fileName, SpectrumFileNotes *notesOut)
 {
     clear();
-    QStringList lines;
-    if (!readLines(fileName, lines))
+    SpectrumFileNotes ownNotes;
+    SpectrumFileNotes &notes = notesOut ? *notesOut : ownNotes;
+    notes = SpectrumFileNotes();
+    QFile f(fileName);
+    if (!openSpectrumFile(f, notes))
         return false;
+    QTextStream in(&f);
+    TextLines lines(in, true);
     double d = defaultLatticeSpacing;
     bool inHeader = true;
-    int skipped = 0;
-    int firstSkipped = 0;
-    for (int lineNumber = 1; lineNumber <= lines.size(); lineNumber++) {
-        const QStringList items = itemsOf(lines.at(lineNumber - 1));
+    QString line;
+    while (lines.readLine(line)) {
+        const QStringList items = itemsOf(line);
         if (inHeader) {
             for (int i = 0; i + 1 < items.size(); i++) {
                 if (items.at(i) != QLatin1String("D="))
@@ -89,25 +100,31 @@ bool Spectrum::read9809(const QString &fileName)
         // that over- or underflows) no finite absorbance: such a point would
         // wreck the extrema, E0 and every fit, so it is left out.
         if (!std::isfinite(e) || !std::isfinite(a) || !std::isfinite(b) || !std::isfinite(y)) {
-            if (skipped++ == 0)
-                firstSkipped = lineNumber;
+            countNonFinite(notes, lines.lineNumber());
             continue;
         }
         addPoint(e, y);
     }
-    if (skipped > 0)
-        qDebug() << "Scan file" << fileName << ":" << skipped
-                 << "data lines without a finite energy or absorbance skipped, the first at line" << firstSkipped;
-    return !points.isEmpty();
+    if (notes.nonFinite > 0)
+        qDebug() << "Scan file" << fileName << ":" << notes.nonFinite
+                 << "data lines without a finite energy or absorbance skipped, the first at line"
+                 << notes.firstNonFinite;
+    return finish(lines, *this, notes);
 }
 
-bool Spectrum::readText(const QString &fileName)
+bool Spectrum::readText(const QString &fileName, SpectrumFileNotes *notesOut)
 {
     clear();
-    QStringList lines;
-    if (!readLines(fileName, lines))
+    SpectrumFileNotes ownNotes;
+    SpectrumFileNotes &notes = notesOut ? *notesOut : ownNotes;
+    notes = SpectrumFileNotes();
+    QFile f(fileName);
+    if (!openSpectrumFile(f, notes))
         return false;
-    for (const QString &line : qAsConst(lines)) {
+    QTextStream in(&f);
+    TextLines lines(in, true);
+    QString line;
+    while (lines.readLine(line)) {
         const QStringList items = itemsOf(line);
         if (items.size() < 2 || items.first().startsWith(QLatin1Char('#')))
             continue;
@@ -117,9 +134,14 @@ bool Spectrum::readText(const QString &fileName)
         bool okY = false;
         const double x = items.at(0).toDouble(&okX);
         const double y = items.at(1).toDouble(&okY);
-        if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y))
+        if (!okX || !okY)
             continue;
+        // "nan", "inf": a number, but none a spectrum can hold.
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            countNonFinite(notes, lines.lineNumber());
+            continue;
+        }
         addPoint(x, y);
     }
-    return !points.isEmpty();
+    return finish(lines, *this, notes);
 }

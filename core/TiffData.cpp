@@ -3,6 +3,7 @@
 #include "ColorScale.h"
 #include "ColorTables.h"
 #include "PixelBlock.h"
+#include "TextLines.h"
 #include "TextUtil.h"
 
 #include <QDebug>
@@ -734,13 +735,15 @@ int TiffData::readDatHeader(QString fileName)
     bool outOfRange = false;
     {
         QFile f(fileName);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            qDebug() << "Can not open" << fileName << "[" << f.error() << "]";
+        QString why;
+        if (!TextLines::openRegular(f, &why)) {
+            qDebug() << "Can not open" << fileName << "[" << f.error() << "]" << why;
             return -1;
         }
         QTextStream in(&f);
-        while (!in.atEnd()) {
-            const QString line = in.readLine();
+        TextLines lines(in);
+        QString line;
+        while (lines.readLine(line)) {
             QString t1, t2, t3, t4;
             takeToken(takeToken(takeToken(takeToken(line, t1), t2), t3), t4);
             if (!t1.startsWith(QLatin1Char('#')))
@@ -764,6 +767,10 @@ int TiffData::readDatHeader(QString fileName)
             }
             count++;
         }
+        if (lines.failed()) {
+            qDebug() << "Text image refused" << fileName << ":" << lines.error();
+            return -1;
+        }
     }
     qDebug() << "rrr" << x0 << x1 << y0 << y1 << x1 - x0 << y1 - y0;
     if (!outOfRange && (x1 - x0 < 1 || y1 - y0 < 1))
@@ -785,13 +792,15 @@ bool TiffData::readDat(QString fileName)
     this->fileName = fileName;
     resetExtrema();
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!TextLines::openRegular(f, nullptr)) {
         qDebug() << "Can not open (2)" << fileName;
         return false;
     }
     QTextStream in(&f);
-    for (int i = 0; i < headerLines && !in.atEnd(); i++)
-        in.readLine();
+    TextLines lines(in);
+    QString line;
+    for (int i = 0; i < headerLines && lines.readLine(line); i++) {
+    }
 
     pixelType = Float32;
     // A zeroed block: the pixels of lines missing at the end of the file stay
@@ -802,14 +811,18 @@ bool TiffData::readDat(QString fileName)
         return false;
     }
     quint64 pixelsRead = 0;
+    bool atEnd = false;
     for (quint32 r = 0; r < height; r++) {
         float *row = static_cast<float *>(rows[r]);
-        if (in.atEnd()) {
+        if (atEnd) {
             widenExtrema(0); // the missing pixels
             break;
         }
-        for (quint32 c = 0; c < width && !in.atEnd(); c++) {
-            const QString line = in.readLine();
+        for (quint32 c = 0; c < width; c++) {
+            if (!lines.readLine(line)) {
+                atEnd = true;
+                break;
+            }
             pixelsRead++;
             QString t1, t2, t3;
             takeToken(takeToken(takeToken(line, t1), t2), t3);
@@ -825,6 +838,13 @@ bool TiffData::readDat(QString fileName)
         }
         for (quint32 c = 0; c < width; c++)
             widenExtrema(row[c]);
+    }
+    if (lines.failed()) {
+        qDebug() << "Text image refused" << fileName << ":" << lines.error();
+        freeRows();
+        pixelType = NoData;
+        resetExtrema();
+        return false;
     }
     const quint64 pixels = quint64(width) * height;
     if (pixelsRead < pixels)

@@ -64,10 +64,18 @@ public:
     };
     BackgroundGap narrowestBackgroundGap() const;
 
+    // Fewest points a loaded spectrum must have: the Victoreen background
+    // lines need more than three.
+    static constexpr int MinPointsToNormalise = 4;
+
     // Spectrum files (XafsSpectrumFiles.cpp). load reads a "9809" scan file
     // or two-column text, as the first line tells, and sets plainText; it
-    // does not fit (call refit next).
-    bool load(const QString &fileName);
+    // does not fit (call refit next). A reference or standard spectrum must
+    // be one that can be normalised: a file with a value that is no finite
+    // number, with fewer than MinPointsToNormalise points or whose energies
+    // do not ascend is refused. False, the series empty and the reason in
+    // why, when the file is refused.
+    bool load(const QString &fileName, QString *why = nullptr);
     // False when the file opens and its first line marks a "9809" file.
     static bool isPlainText(const QString &fileName);
     // True when the stream's first line, simplified, begins with "9809";

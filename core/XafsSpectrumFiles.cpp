@@ -2,22 +2,52 @@
 // file "###Korvelin::XafsSpectrum".
 #include "XafsSpectrum.h"
 
+#include "TextLines.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
 
 #include "WholeFile.h"
 
-bool XafsSpectrum::load(const QString &fileName)
+bool XafsSpectrum::load(const QString &fileName, QString *why)
 {
     plainText = isPlainText(fileName) ? 1 : 0;
-    return plainText ? readText(fileName) : read9809(fileName);
+    SpectrumFileNotes notes;
+    bool ok = plainText ? readText(fileName, &notes) : read9809(fileName, &notes);
+    if (ok && notes.nonFinite > 0) {
+        notes.refusal = QStringLiteral("%1 data lines hold a value that is no finite number, the first at line %2")
+                            .arg(notes.nonFinite)
+                            .arg(notes.firstNonFinite);
+        ok = false;
+    }
+    if (ok && count() < MinPointsToNormalise) {
+        notes.refusal = QStringLiteral("it holds %1 data points; at least %2 are needed to normalise it")
+                            .arg(count())
+                            .arg(MinPointsToNormalise);
+        ok = false;
+    }
+    for (int i = 1; ok && i < count(); i++) {
+        if (points.at(i).x > points.at(i - 1).x)
+            continue;
+        notes.refusal = QStringLiteral("the energies do not ascend: point %1 at %2 eV follows %3 eV")
+                            .arg(i + 1)
+                            .arg(points.at(i).x, 0, 'g', 8)
+                            .arg(points.at(i - 1).x, 0, 'g', 8);
+        ok = false;
+    }
+    if (!ok) {
+        clear();
+        if (why)
+            *why = notes.refusal;
+    }
+    return ok;
 }
 
 bool XafsSpectrum::isPlainText(const QString &fileName)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!TextLines::openRegular(f, nullptr))
         return true;
     QTextStream in(&f);
     return !is9809(in);
@@ -26,7 +56,9 @@ bool XafsSpectrum::isPlainText(const QString &fileName)
 bool XafsSpectrum::is9809(QTextStream &in)
 {
     in.seek(0);
-    return in.readLine().simplified().left(4) == QLatin1String("9809");
+    QString first;
+    TextLines lines(in);
+    return lines.readLine(first) && first.simplified().left(4) == QLatin1String("9809");
 }
 
 bool XafsSpectrum::save(const QString &fileName, bool subtractShift) const

@@ -83,6 +83,17 @@ QString elemRows(Analyzer &a)
     return rows.join(" | ");
 }
 
+// An 8 x 6 series of 60 energies across the Fe K edge, written to dir as
+// I0_*.tif and I1_*.tif.
+SyntheticSeries::Series smallSeries(const QString &dir)
+{
+    SyntheticSeries::Options o;
+    o.width = 8;
+    o.height = 6;
+    o.energies = SyntheticSeries::evenEnergies(7020, 7300, 60);
+    return SyntheticSeries::write(dir, o);
+}
+
 } // namespace
 
 class TstBatchAnalyzer : public QObject
@@ -105,6 +116,7 @@ private slots:
     void selectionCommandsAnnounceTheChange();
     void correlationThresholdRecomputesTheMaps();
     void mapsSavedAfterAScan();
+    void nonFiniteFitsAreReported();
 };
 
 void TstBatchAnalyzer::initTestCase()
@@ -269,10 +281,12 @@ void TstBatchAnalyzer::unreadableReferenceIsLogged()
     QVERIFY(!a.refs.at(1)->isUsed());
     QCOMPARE(a.refs.at(1)->count(), 0);
     const QString log = batchrun::log(b);
-    QVERIFY2(log.contains(QString("Err: analyzer_set_LCF_std 1 1 0 %1: cannot read the reference spectrum file %1")
+    QVERIFY2(log.contains(QString("Err: analyzer_set_LCF_std 1 1 0 %1: cannot read the reference spectrum file %1: "
+                                  "it holds no data points\n")
                               .arg(junk)),
              qPrintable(log));
-    QVERIFY2(log.contains(QString("Err: analyzer_set_LCF_std 0 1 0 %1: cannot read the reference spectrum file %1")
+    QVERIFY2(log.contains(QString("Err: analyzer_set_LCF_std 0 1 0 %1: cannot read the reference spectrum file %1: "
+                                  "cannot read it: No such file or directory\n")
                               .arg(missing)),
              qPrintable(log));
     QCOMPARE(log.count("Err:"), 2);
@@ -579,11 +593,7 @@ void TstBatchAnalyzer::mapsSavedAfterAScan()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    SyntheticSeries::Options o;
-    o.width = 8;
-    o.height = 6;
-    o.energies = SyntheticSeries::evenEnergies(7020, 7300, 60);
-    const SyntheticSeries::Series series = SyntheticSeries::write(dir.filePath("s"), o);
+    const SyntheticSeries::Series series = smallSeries(dir.filePath("s"));
     QVERIFY2(series.ok, qPrintable(series.error));
     Body b;
     const QString d = dir.path();
@@ -612,6 +622,41 @@ void TstBatchAnalyzer::mapsSavedAfterAScan()
     QVERIFY(batchrun::run(b, QString("analyzer_select_image 4\nsave_data_as_tiff %1/none").arg(d)));
     QVERIFY(!QFile::exists(dir.filePath("none-0.tif")));
     QVERIFY2(batchrun::log(b).contains(QString("Err: save_data_as_tiff %1/none: ").arg(d)), qPrintable(batchrun::log(b)));
+}
+
+void TstBatchAnalyzer::nonFiniteFitsAreReported()
+{
+    // A reference that loads but cannot be normalised (a constant mu has no
+    // edge jump) made NaN maps without a word. The maps keep what the fits
+    // give; the scan says in how many blocks.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const SyntheticSeries::Series series = smallSeries(dir.filePath("s"));
+    QVERIFY2(series.ok, qPrintable(series.error));
+    const QString flat = dir.filePath("flat.dat");
+    QFile f(flat);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    for (int e = 6900; e <= 7400; e += 10)
+        f.write(QByteArray::number(e) + " 0.5\n");
+    f.close();
+    Body b;
+    const QString d = dir.path();
+    QVERIFY(batchrun::run(b, QString("set_band_w 1\nset_band_h 1\n"
+                                     "load_I0_files_of_pattern new %1/s/ I0_*.tif\n"
+                                     "load_I1_files_of_pattern new %1/s/ I1_*.tif\n"
+                                     "analyzer_set_LCF_std 0 1 0 %2\n"
+                                     "analyzer_exec_LCF")
+                                 .arg(d, flat)));
+    const QString log = batchrun::log(b);
+    QVERIFY2(log.contains("Err: analyzer_exec_LCF: 6 blocks gave values that are no finite number\n"), qPrintable(log));
+    QCOMPARE(log.count("Err:"), 1);
+    QCOMPARE(b.scanNonFiniteBlocks, 6);
+    QVERIFY(std::isnan(b.analyzer->refs.at(0)->maps.at(0)->valueAt(1, 1)));
+
+    // A good reference: no such line.
+    QVERIFY(batchrun::run(b, QString("analyzer_set_LCF_std 0 1 0 %1\nanalyzer_exec_LCF").arg(kFe)));
+    QVERIFY2(!batchrun::log(b).contains("Err:"), qPrintable(batchrun::log(b)));
+    QCOMPARE(b.scanNonFiniteBlocks, 0);
 }
 
 QTEST_MAIN(TstBatchAnalyzer)

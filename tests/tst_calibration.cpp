@@ -17,6 +17,7 @@
 #include "Globals.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
+#include "EndlessInput.h"
 #include "FileSizeLimit.h"
 #include "LoadSeries.h"
 #include "MessageCapture.h"
@@ -183,11 +184,18 @@ private slots:
     void empReadsOldMagicAndAnyLayout();
     void empMalformed_data();
     void empMalformed();
+    void empSizeBoundByFile_data();
+    void empSizeBoundByFile();
+    void empEndlessInput_data();
+    void empEndlessInput();
+    void mapAndSeriesOfOtherSizes();
     void empSaveRefused();
     void empFailedWriteLeavesNoFile();
     void panelScreenshots_data();
     void panelScreenshots();
     void batchCommands();
+    void batchFailures_data();
+    void batchFailures();
     void cleanupTestCase();
 
 private:
@@ -322,6 +330,90 @@ void TstCalibration::batchCommands()
     QVERIFY2(log.contains("Err: calib_load_map " + missing + ": the energy-shift map was not loaded"), qPrintable(log));
     QVERIFY2(log.contains("Err: calib_save_map " + nowhere + ": the energy-shift map was not saved"), qPrintable(log));
     b.calibCtrl->hide();
+}
+
+void TstCalibration::batchFailures_data()
+{
+    // Each failure writes its "Err:" line and changes nothing: not the
+    // standard, not the edge energy, not the map.
+    QTest::addColumn<QString>("window"); // "loaded", "no standard" or "empty"
+    QTest::addColumn<bool>("outside");   // the selected area lies outside the image
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("err"); // after "Err: " and the statement
+
+    const QString missing = dir.filePath("no-such-standard.dat");
+    const QString empty = dir.filePath("empty-standard.dat");
+    const QString binary = dir.filePath("binary-standard.dat");
+    const QString descending = dir.filePath("descending-standard.dat");
+    writeFile(empty, QByteArray());
+    writeFile(binary, QByteArray("\x00\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 17));
+    QByteArray lines = readFile(standard);
+    QList<QByteArray> rows = lines.trimmed().split('\n');
+    std::reverse(rows.begin(), rows.end());
+    writeFile(descending, rows.join('\n') + '\n');
+    const QString cannot = ": cannot read the standard spectrum file %1: ";
+
+    QTest::newRow("calib_load_std missing") << "loaded" << false << "calib_load_std " + missing
+                                            << QString(cannot).arg(missing) + "cannot read it: No such file or directory";
+    QTest::newRow("calib_load_std empty") << "loaded" << false << "calib_load_std " + empty
+                                          << QString(cannot).arg(empty) + "it holds no data points";
+    QTest::newRow("calib_load_std binary") << "loaded" << false << "calib_load_std " + binary
+                                           << QString(cannot).arg(binary) + "it holds no data points";
+    QTest::newRow("calib_load_std /dev/zero")
+        << "loaded" << false << "calib_load_std /dev/zero"
+        << QString(cannot).arg("/dev/zero") + "cannot read it: " + EndlessInput::notRegular();
+    // Its edge came out at 7969 eV instead of about 7120, and a map was
+    // measured and saved against it.
+    QTest::newRow("calib_load_std descending energies")
+        << "loaded" << false << "calib_load_std " + descending
+        << QString(cannot).arg(descending) + "the energies do not ascend: point 2 at 7179.5 eV follows 7180 eV";
+    QTest::newRow("calib_exec without I1 images") << "empty" << false << "calib_exec"
+                                                  << ": no I1 images are loaded";
+    QTest::newRow("calib_exec without a standard") << "no standard" << false << "calib_exec"
+                                                   << ": no standard spectrum is loaded";
+    QTest::newRow("calib_exec with no block inside the image") << "loaded" << true << "calib_exec"
+                                                               << ": no block of the area lies inside the image";
+    QTest::newRow("calib_load_map /dev/zero")
+        << "loaded" << false << "calib_load_map /dev/zero"
+        << ": the energy-shift map was not loaded: Energy Map file refused, " + EndlessInput::notRegular()
+               + " : /dev/zero";
+}
+
+void TstCalibration::batchFailures()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, outside);
+    QFETCH(QString, statement);
+    QFETCH(QString, err);
+
+    std::unique_ptr<Body> own;
+    Body *b = nullptr;
+    if (window == "loaded") {
+        b = &loadedBody(1, 1);
+        QVERIFY(b->execCalibration());
+    } else if (window == "empty") {
+        b = &emptyBody();
+    } else {
+        own.reset(new Body);
+        b = own.get();
+        QVERIFY(loadBoth(*b, shifted));
+    }
+    b->ui.dispA->selected = outside;
+    b->ui.dispA->selection = outside ? QRectF(100, 100, 8, 8) : QRectF();
+    const QVector<double> map = mapValues(b->shiftMap);
+    const int standardPoints = b->calibStd.count();
+    const double standardEdge = b->calibStd.crossX(0.5, Spectrum::Rising);
+    const QString edgeField = b->calibCtrl->EdgeEeV->text();
+
+    QVERIFY(runBatch(*b, statement));
+    const QString log = b->batchCtrl->BatchLogs->toPlainText();
+    QVERIFY2(log.contains("Err: " + statement + err + "\n"), qPrintable(log));
+    QCOMPARE(log.count("Err:"), 1);
+    QCOMPARE(mapValues(b->shiftMap), map);
+    QCOMPARE(b->calibStd.count(), standardPoints);
+    QCOMPARE(b->calibStd.crossX(0.5, Spectrum::Rising), standardEdge);
+    QCOMPARE(b->calibCtrl->EdgeEeV->text(), edgeField);
+    b->ui.dispA->selected = false;
 }
 
 void TstCalibration::cleanupTestCase()
@@ -1027,7 +1119,148 @@ void TstCalibration::empMalformed_data()
         << with("-0.00582654 \n0.0288357", "-0.00582654 \n  nan") << false
         << QStringList{"Energy Map value at line 23 column 3: \"nan\" is not a number : %1"} << false;
     QTest::newRow("two numbers short") << with("0 0 0 -2.33147e-06 \n", "0 0 \n") << false
-                                       << QStringList{"run out!", "run out!"} << true;
+                                       << QStringList{"run out!", "Energy Map body ends after 18 of 20 values : %1"}
+                                       << false;
+    QTest::newRow("cut in its body") << golden.left(golden.size() - 115) << false
+                                     << QStringList{"run out!", "Energy Map body ends after 8 of 20 values : %1"}
+                                     << false;
+    // Offsets whose angle lies outside what the crystal reflects at: 1e300
+    // turned 7000 eV into 1.9e10 eV.
+    QTest::newRow("angle offset 1e300")
+        << with("0.0288357 0 0 ", "0.0288357 1e300 0 ") << false
+        << QStringList{"Energy Map value at line 23 column 11: the angle offset 1e300 gives no energy : %1"} << false;
+    QTest::newRow("angle below 0") << with("0.0288357 0 0 ", "0.0288357 -17 0 ") << false
+                                   << QStringList{"Energy Map value at line 23 column 11: the angle offset -17 gives "
+                                                  "no energy : %1"}
+                                   << false;
+    QTest::newRow("angle beyond 90") << with("0.0288357 0 0 ", "0.0288357 74 0 ") << false
+                                     << QStringList{"Energy Map value at line 23 column 11: the angle offset 74 gives "
+                                                    "no energy : %1"}
+                                     << false;
+    QTest::newRow("more numbers than pixels") << golden + "1 2 3\n" << false << QStringList{} << true;
+}
+
+void TstCalibration::empSizeBoundByFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("debug"); // "%1" stands for the file name
+
+    const QByteArray golden = readFile(goldenFile);
+    const QByteArray header = golden.left(golden.indexOf("##-----------------\n") + 20);
+    auto sized = [&](const char *w, const char *h) {
+        return QByteArray(header)
+            .replace("Width [pix]             : 5", QByteArray("Width [pix]             : ") + w)
+            .replace("Height [pix]            : 4", QByteArray("Height [pix]            : ") + h);
+    };
+    QTest::newRow("268435456 x 1 without values")
+        << sized("268435456", "1")
+        << "Energy Map size 268435456 x 1 needs 268435456 values; the file of 558 bytes holds at most 279 : %1";
+    QTest::newRow("1000000 x 24 over a short body")
+        << sized("1000000", "24") + golden.mid(header.size())
+        << "Energy Map size 1000000 x 24 needs 24000000 values; the file of 761 bytes holds at most 381 : %1";
+    QTest::newRow("16384 x 16384 over a short body")
+        << sized("16384", "16384") + golden.mid(header.size())
+        << "Energy Map size 16384 x 16384 needs 268435456 values; the file of 762 bytes holds at most 381 : %1";
+}
+
+void TstCalibration::empSizeBoundByFile()
+{
+    // Loaded before any series, so that the header's size is not checked
+    // against images: a header that declares more values than the file can
+    // hold is refused before anything is reserved (268435456 x 1 reserved 2
+    // GB and wrote "run out!" per value; 16384 x 16384 ended in bad_alloc
+    // after minutes).
+    QFETCH(QByteArray, content);
+    QFETCH(QString, debug);
+    Body &b = emptyBody();
+    const QString path = dir.filePath(QString("sized-%1.emp").arg(QTest::currentDataTag()).replace(' ', '-'));
+    writeFile(path, content);
+    MessageCapture log;
+    QVERIFY(!b.loadEMap(path));
+    QCOMPARE(log.lines(), QStringList{QString(debug).arg(path)});
+    QCOMPARE(b.eMapFileError, QString(debug).arg(path));
+    QCOMPARE(b.imageW, -1);
+    QCOMPARE(b.imageH, -1);
+    QCOMPARE(b.shiftMap.width(), 0);
+}
+
+void TstCalibration::empEndlessInput_data()
+{
+    EndlessInput::addRows();
+}
+
+void TstCalibration::empEndlessInput()
+{
+    // Read as one endless line, /dev/zero as a ".emp" file took several GB
+    // and ended in an abort; a pipe waited for ever. The map stays.
+    QFETCH(QString, source);
+    const QString file = EndlessInput::make(source, dir.path(), "###Korvelin::KRVL\n");
+    QVERIFY(!file.isEmpty());
+    Body &b = emptyBody();
+    QVERIFY(b.loadEMap(goldenFile));
+    const QVector<double> before = mapValues(b.shiftMap);
+    MessageCapture log;
+    QVERIFY(!b.loadEMap(file));
+    const QStringList expected =
+        source == "long"
+            ? QStringList{"Energy Map header: " + EndlessInput::tooLong(2), "Invalid Energy Map Data File : " + file}
+            : QStringList{"Energy Map file refused, " + EndlessInput::notRegular() + " : " + file};
+    QCOMPARE(log.lines(), expected);
+    QCOMPARE(b.eMapFileError, expected.last());
+    QCOMPARE(mapValues(b.shiftMap), before);
+}
+
+void TstCalibration::mapAndSeriesOfOtherSizes()
+{
+    // A 5 x 4 map loaded before a 41 x 6 series was kept: it shifted the
+    // wrong pixels, and "calib_save_map" wrote a 5 x 4 header over a 41 x 6
+    // body, which loading refuses.
+    Body b;
+    QVERIFY(b.loadEMap(goldenFile));
+    MessageCapture log;
+    QVERIFY(loadSeries(b, shifted.i1Files, true));
+    QVERIFY2(log.lines().count("The energy-shift map of 5 x 4 does not fit the images of 41 x 6: the map is cleared")
+                 == 1,
+             qPrintable(log.lines().join('\n')));
+    QCOMPARE(b.shiftMap.width(), 0);
+    QCOMPARE(b.shiftMap.height(), 0);
+    QCOMPARE(b.shiftAt(1, 1), 0.0);
+
+    // A map of the series' size stays when the series is loaded again.
+    QVERIFY(loadSeries(b, shifted.i0Files, false));
+    b.calibCtrl->loadStd(standard);
+    b.ui.HWidth->setText("1");
+    b.ui.VWidth->setText("1");
+    b.ui.dispA->resetImageViewWindow();
+    b.execCalibration();
+    const QVector<double> calibrated = mapValues(b.shiftMap);
+    QCOMPARE(b.shiftMap.width(), 41);
+    log.lines().clear();
+    QVERIFY(loadSeries(b, shifted.i1Files, true));
+    QVERIFY(!log.has("does not fit"));
+    QCOMPARE(mapValues(b.shiftMap), calibrated);
+
+    // The header gives the map's own size, whatever the walk kept with it.
+    b.calibScan.init(7, 3, 1, 1, QRectF(0, 0, 7, 3), -1, -1);
+    const QString path = dir.filePath("own-size.emp");
+    QVERIFY(b.saveEMap(path));
+    const QByteArray written = readFile(path);
+    QVERIFY(written.contains("Width [pix]             : 41\n"));
+    QVERIFY(written.contains("Height [pix]            : 6\n"));
+    Body c;
+    QVERIFY(c.loadEMap(path));
+    QCOMPARE(c.shiftMap.width(), 41);
+    QCOMPARE(c.shiftMap.height(), 6);
+    const QVector<double> back = mapValues(c.shiftMap);
+    for (int i = 0; i < back.size(); i++)
+        QVERIFY2(std::fabs(back[i] - calibrated[i]) < 1e-3, qPrintable(QString("%1: %2 %3").arg(i).arg(back[i]).arg(calibrated[i])));
+
+    // An empty map is no file.
+    b.clearShiftMap();
+    log.lines().clear();
+    QVERIFY(!b.saveEMap(dir.filePath("empty.emp")));
+    QCOMPARE(log.lines(), QStringList{"Energy map not saved: the map is empty : " + dir.filePath("empty.emp")});
+    QVERIFY(!QFile::exists(dir.filePath("empty.emp")));
 }
 
 void TstCalibration::empMalformed()
@@ -1064,11 +1297,10 @@ void TstCalibration::empMalformed()
     QCOMPARE(b.imageW, w);
     QCOMPARE(b.imageH, h);
     if (loads) {
-        // The missing numbers read 0: no shift.
-        QVERIFY(std::fabs(b.shiftMap.valueAt(3, 3)) < 1e-9);
-        QVERIFY(std::fabs(b.shiftMap.valueAt(4, 3)) < 1e-9);
-        QVERIFY(std::fabs(b.shiftMap.valueAt(2, 3)) < 1e-9);
-        QVERIFY(std::fabs(b.shiftMap.valueAt(0, 3) - 12.3456789) < 1e-4);
+        // The numbers beyond the map are not read.
+        Body g;
+        QVERIFY(g.loadEMap(goldenFile));
+        QCOMPARE(mapValues(b.shiftMap), mapValues(g.shiftMap));
     } else if (!withImage) {
         QCOMPARE(mapValues(b.shiftMap), before);
     } else {

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "EOFSetup.h"
+#include "EndlessInput.h"
 #include "PanelCheck.h"
 #include "ui_EngOfFilesSetup.h"
 
@@ -23,6 +24,8 @@ private slots:
     void zeroPointsKeepDelta();
     void patternList();
     void refFileReplacedAndUnreadable();
+    void refFileEndlessInput_data();
+    void refFileEndlessInput();
     void look();
 
 private:
@@ -317,6 +320,34 @@ void TestEOFSetup::refFileReplacedAndUnreadable()
     w.refFileSelected(f.fileName());
     QVERIFY(w.refEnergies.isEmpty());
     QCOMPARE(w.energyOfFile("f.tif", 4), 8004.0);
+}
+
+void TestEOFSetup::refFileEndlessInput_data()
+{
+    EndlessInput::addRows();
+}
+
+void TestEOFSetup::refFileEndlessInput()
+{
+    // Read as one endless first line, /dev/zero as a reference scan file
+    // took several GB and ended in an abort; a pipe waited for ever. The
+    // file is refused with its reason and the table read before stays.
+    QFETCH(QString, source);
+    QTemporaryDir dir;
+    const QString file = EndlessInput::make(source, dir.path(), "9809 scan\nOffset\n  1  14.0  14.0\n");
+    QVERIFY(!file.isEmpty());
+    EOFSetup w;
+    w.ui->FromRefFile->setChecked(true);
+    w.refFileSelected(fixture("ref9809.dat"));
+    const QVector<double> before = w.refEnergies;
+    QCOMPARE(before.size(), 3);
+    QVERIFY(w.refFileRefusal.isEmpty());
+
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("(Can't open ref file|Ref file) .*endless|zero"));
+    w.refFileSelected(file);
+    QCOMPARE(w.refFileRefusal, source == "long" ? EndlessInput::tooLong(4) : EndlessInput::notRegular());
+    QCOMPARE(w.refEnergies, before);
+    QCOMPARE(w.ui->RefFilePath->text(), fixture("ref9809.dat"));
 }
 
 void TestEOFSetup::look()

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include "BatchDispatcher.h"
+#include "EndlessInput.h"
+#include "MessageCapture.h"
 #include "CmdLine.h"
 #include "CmdWordRec.h"
 #include "ConfigOptions.h"
@@ -80,6 +82,10 @@ private slots:
     void scanFileNonFiniteIntensities();
     void twoColumnLineEnds_data();
     void twoColumnLineEnds();
+    void spectrumEndlessInput_data();
+    void spectrumEndlessInput();
+    void textImageEndlessInput_data();
+    void textImageEndlessInput();
 
     void batchSubstitutionBounded();
     void batchSubstitutionWithinBound();
@@ -194,14 +200,22 @@ void TstHostileInput::scanFileNonFiniteIntensities()
 {
     // Intensities of 1e400 and inf, and a ratio 1e-300 / 1e300 whose
     // logarithm is -inf, used to be taken and made E0 and the edge jump NaN.
+    // The reader leaves those lines out; as a reference or standard the
+    // file is refused, with the reason.
     const QString file = hostile("nonfinite.9809");
-    QTest::ignoreMessage(QtDebugMsg,
-                         qPrintable(QString("Scan file \"%1\" : 4 data lines without a finite energy or absorbance "
-                                            "skipped, the first at line 5")
-                                        .arg(file)));
+    const QString skipped = QString("Scan file \"%1\" : 4 data lines without a finite energy or absorbance "
+                                    "skipped, the first at line 5")
+                                .arg(file);
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(skipped));
+    XafsSpectrum reference;
+    QString why;
+    QVERIFY(!reference.load(file, &why));
+    QCOMPARE(why, QString("4 data lines hold a value that is no finite number, the first at line 5"));
+    QVERIFY(reference.isEmpty());
+
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(skipped));
     XafsSpectrum s;
-    QVERIFY(s.load(file));
-    QCOMPARE(s.plainText, 0);
+    QVERIFY(s.read9809(file));
     QCOMPARE(s.count(), 3);
     const double y[3] = {std::log(2.0), std::log(3.0), std::log(4.0)};
     for (int i = 0; i < 3; i++) {
@@ -211,6 +225,56 @@ void TstHostileInput::scanFileNonFiniteIntensities()
     s.refit(false);
     QVERIFY(std::isfinite(s.e0));
     QVERIFY(std::isfinite(s.edgeJump));
+}
+
+void TstHostileInput::spectrumEndlessInput_data()
+{
+    EndlessInput::addRows();
+}
+
+void TstHostileInput::spectrumEndlessInput()
+{
+    // Read as one endless first line, /dev/zero as a reference spectrum took
+    // several GB and ended in an abort; a pipe waited for ever.
+    QFETCH(QString, source);
+    struct Kind {
+        QByteArray head;
+        int longLine;
+    };
+    const Kind kinds[] = {{QByteArray(), 1}, {QByteArray("9809 scan\nOffset\n"), 3}};
+    for (const Kind &k : kinds) {
+        const QString file = EndlessInput::make(source, m_dir.path(), k.head);
+        QVERIFY(!file.isEmpty());
+        XafsSpectrum s;
+        s.addPoint(1, 2);
+        QString why;
+        QVERIFY(!s.load(file, &why));
+        QCOMPARE(why, source == "long" ? EndlessInput::tooLong(k.longLine)
+                                       : "cannot read it: " + EndlessInput::notRegular());
+        QVERIFY(s.isEmpty());
+    }
+}
+
+void TstHostileInput::textImageEndlessInput_data()
+{
+    EndlessInput::addRows();
+}
+
+void TstHostileInput::textImageEndlessInput()
+{
+    QFETCH(QString, source);
+    const QString file =
+        EndlessInput::make(source, m_dir.path(), "#PLMX-CTImg\n# RANGE_X1 = 2\n# RANGE_Y1 = 2\n0 0 1\n");
+    QVERIFY(!file.isEmpty());
+    MessageCapture log;
+    TiffData t;
+    QVERIFY(!t.readDat(file));
+    QVERIFY(t.rows.empty());
+    QCOMPARE(t.pixelType, int(TiffData::NoData));
+    if (source == "long")
+        QVERIFY2(log.has({"Text image refused", file, EndlessInput::tooLong(5)}), qPrintable(log.lines().join('\n')));
+    else
+        QVERIFY2(log.has({"Can not open", file, EndlessInput::notRegular()}), qPrintable(log.lines().join('\n')));
 }
 
 void TstHostileInput::twoColumnLineEnds_data()

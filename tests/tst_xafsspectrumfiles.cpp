@@ -30,6 +30,12 @@ static QStringList readLines(const QString &path)
     return lines;
 }
 
+static bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
 static bool near6(double written, double value)
 {
     // Six significant digits, as "%g" writes them.
@@ -47,6 +53,8 @@ private slots:
     void kindOfFile_data();
     void kindOfFile();
     void loadDoesNotFit();
+    void referenceRefused_data();
+    void referenceRefused();
 };
 
 void TstXafsSpectrumFiles::writtenThenReadBackByColumn_data()
@@ -169,17 +177,17 @@ void TstXafsSpectrumFiles::kindOfFile()
     QFETCH(int, points);
     QTemporaryDir dir;
     const QString path = dir.filePath("f.dat");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-    f.close();
+    QVERIFY(writeFile(path, content));
     QCOMPARE(XafsSpectrum::isPlainText(path), plain);
+    // Too few points for a reference, but the kind is told all the same.
     XafsSpectrum xs;
-    QCOMPARE(xs.load(path), points > 0);
+    QVERIFY(!xs.load(path));
     QCOMPARE(xs.plainText, plain ? 1 : 0);
+    QCOMPARE(plain ? xs.readText(path) : xs.read9809(path), points > 0);
     QCOMPARE(xs.count(), points);
 
     // is9809 reads from the start whatever the stream's position.
+    QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
     QTextStream in(&f);
     in.readAll();
@@ -204,6 +212,58 @@ void TstXafsSpectrumFiles::loadDoesNotFit()
     QVERIFY(!missing.load(dir.filePath("missing")));
     QCOMPARE(missing.plainText, 1);
     QCOMPARE(missing.count(), 0);
+}
+
+void TstXafsSpectrumFiles::referenceRefused_data()
+{
+    // Spectra that gave NaN maps, or wrong ones, without a word when used as
+    // a reference or standard.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("why"); // empty: loads
+    const QByteArray edge = "7000 0.1\n7050 0.12\n7100 0.5\n7150 1.0\n7200 1.02\n";
+    QTest::newRow("ascending: loads") << edge << QString();
+    QTest::newRow("four points: loads") << QByteArray("7000 0.1\n7100 0.2\n7200 0.9\n7300 1\n") << QString();
+    QTest::newRow("reversed") << QByteArray("7200 1.02\n7150 1.0\n7100 0.5\n7050 0.12\n7000 0.1\n")
+                              << "the energies do not ascend: point 2 at 7150 eV follows 7200 eV";
+    QTest::newRow("unsorted") << QByteArray("7000 0.1\n7100 0.5\n7050 0.12\n7150 1.0\n7200 1.02\n")
+                              << "the energies do not ascend: point 3 at 7050 eV follows 7100 eV";
+    QTest::newRow("all energies equal") << QByteArray("7000 0.1\n7000 0.2\n7000 0.3\n7000 0.4\n")
+                                        << "the energies do not ascend: point 2 at 7000 eV follows 7000 eV";
+    QTest::newRow("one point") << QByteArray("7000 0.1\n")
+                               << "it holds 1 data points; at least 4 are needed to normalise it";
+    QTest::newRow("three points") << QByteArray("7000 0.1\n7100 0.5\n7200 1\n")
+                                  << "it holds 3 data points; at least 4 are needed to normalise it";
+    QTest::newRow("a file on one line") << QByteArray("7000 0.1 7050 0.12 7100 0.5 7150 1.0 7200 1.02")
+                                        << "it holds 1 data points; at least 4 are needed to normalise it";
+    QTest::newRow("a NaN mu") << QByteArray(edge).replace("7100 0.5", "7100 nan")
+                              << "1 data lines hold a value that is no finite number, the first at line 3";
+    QTest::newRow("infinite energies") << QByteArray(edge).replace("7150", "inf").replace("7200", "-inf")
+                                       << "2 data lines hold a value that is no finite number, the first at line 4";
+    QTest::newRow("empty") << QByteArray() << "it holds no data points";
+    QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe\n\x7f\x80 \x00", 11) << "it holds no data points";
+    QTest::newRow("9809 with ascending angles")
+        << QByteArray("9809 scan\nOffset\n1 16.0 0 2 1\n2 16.1 0 3 1\n3 16.2 0 4 1\n4 16.3 0 5 1\n")
+        << "the energies do not ascend: point 2 at 7129.3957 eV follows 7172.7793 eV";
+}
+
+void TstXafsSpectrumFiles::referenceRefused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ref.dat");
+    QVERIFY(writeFile(path, content));
+    XafsSpectrum s;
+    s.addPoint(1, 1);
+    QString reason = "not set";
+    QCOMPARE(s.load(path, &reason), why.isEmpty());
+    if (why.isEmpty()) {
+        QCOMPARE(reason, QString("not set"));
+        QCOMPARE(s.count(), content.count('\n'));
+        return;
+    }
+    QCOMPARE(reason, why);
+    QVERIFY(s.isEmpty());
 }
 
 QTEST_APPLESS_MAIN(TstXafsSpectrumFiles)
