@@ -255,7 +255,9 @@ private:
     int halfHeight() const;
     void readFiles(SelectDataFiles *selector, const QStringList &files, bool clearFirst, bool i1);
     void loadedImage(TiffData *image, int index, int run, bool i1);
-    void clearSeries(bool i1);
+    // Deletes the images of a series; a running area scan is cut short with
+    // the reason why.
+    void clearSeries(bool i1, const QString &why);
     // The image size and the slider range follow the first I1 image.
     void takeImageSize();
     // --- Result-map selection (BodyResultMaps.cpp) ---
@@ -344,9 +346,14 @@ public:
     // and the thresholded correlation map.
     QVector<Analyzed2DRes *> elemsMaps;
     // Stops whichever area scan runs, as its own stop slot does: the maps
-    // keep what was recorded, nothing is rendered, no batch statement is
+    // keep what was recorded and are rendered, no batch statement is
     // released.
     void stopAreaScan();
+    // Ends a running area scan that cannot go on (a series it reads was
+    // cleared or replaced): stopped as above, the reason in the debug output
+    // and, when a batch statement waits for this scan, an "Err:" line in the
+    // batch log, and the statement is released.
+    void cutScanShort(const QString &reason);
     // For the element side, before it replaces its rows: a running element
     // scan stops and the element scan's map list is emptied, so that nothing
     // here points at the old rows' maps. An LCF/MLCF scan goes on.

@@ -174,12 +174,34 @@ bool Body::startElems2DAnalysis()
 
 void Body::stopScan(bool lcfDebugLine)
 {
+    const ScanKind kind = runningScan;
     analysisRunning = false;
     runningScan = ScanKind::None;
     dropScanRows();
     analyzer->setContAccess(false);
     if (lcfDebugLine)
         qDebug() << "2da 4:";
+    // The maps keep what was recorded, and the result view shows it.
+    if (kind == ScanKind::Lcf)
+        generateResImages();
+    else if (kind == ScanKind::Elems)
+        generateElemsResImages();
+    ui.dispA->update();
+}
+
+void Body::cutScanShort(const QString &reason)
+{
+    if (!analysisRunning)
+        return;
+    qDebug().noquote() << "2D analysis cut short:" << reason;
+    const int run = scanRun;
+    stopAreaScan();
+    // The statement that started this scan is released with the reason.
+    if (batchAwait == BatchAwait::Scan && batchAwaitRun == run) {
+        batchLog(QStringLiteral("Err: %1: scan cut short: %2\n").arg(batchAwaitLine, reason));
+        batchAwait = BatchAwait::Nothing;
+        emit finishBatchExec();
+    }
 }
 
 void Body::stop2DAnalysis()

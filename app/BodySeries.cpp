@@ -89,7 +89,7 @@ int Body::imagesOfRun(bool i1, int nFiles) const
 void Body::readFiles(SelectDataFiles *selector, const QStringList &files, bool clearFirst, bool i1)
 {
     if (clearFirst)
-        clearSeries(i1);
+        clearSeries(i1, QStringLiteral("the %1 series was replaced").arg(i1 ? "I1" : "I0"));
     int skip, cutFirst, cutLast;
     runLimits(selector, &skip, &cutFirst, &cutLast);
     if (i1) {
@@ -186,16 +186,19 @@ void Body::i0LoadFinished()
 
 void Body::clearI1Files()
 {
-    clearSeries(true);
+    clearSeries(true, QStringLiteral("the I1 series was cleared"));
 }
 
 void Body::clearI0Files()
 {
-    clearSeries(false);
+    clearSeries(false, QStringLiteral("the I0 series was cleared"));
 }
 
-void Body::clearSeries(bool i1)
+void Body::clearSeries(bool i1, const QString &why)
 {
+    // A scan cannot go on without the images it reads: the blocks left would
+    // be built from another series, or from none.
+    cutScanShort(why);
     // Runs still loading for this series are outdated from now on: their
     // images are dropped, so a new selection leaves only the new series.
     (i1 ? i1Loader : i0Loader)->dropEarlierRuns();

@@ -109,6 +109,17 @@ void slowAnswers(Analyzer *a, QObject *context, int ms)
     QObject::connect(a, &Analyzer::analyzeElemsFinished, context, [ms] { QThread::msleep(ms); });
 }
 
+// The display paints something besides its white background.
+bool showsPicture(QWidget *display)
+{
+    const QImage g = display->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < g.height(); ++y)
+        for (int x = 0; x < g.width(); ++x)
+            if (g.pixel(x, y) != qRgb(255, 255, 255))
+                return true;
+    return false;
+}
+
 const char *const endMark = "batch-run-ended";
 
 // Runs text from the batch window and waits until its last line has run.
@@ -148,6 +159,8 @@ private slots:
     void spectraAfterWideRegisters();
     void seriesChangedDuringScan_data();
     void seriesChangedDuringScan();
+    void stoppedScanIsShown_data();
+    void stoppedScanIsShown();
     void progressByRow();
     void unusedRowsKeepZeros();
     void thresholdedCorrelation_data();
@@ -653,48 +666,129 @@ void TstBodyScans::spectraAfterWideRegisters()
 
 void TstBodyScans::seriesChangedDuringScan_data()
 {
+    // How the series goes: its "Clear" button, or a new selection of files
+    // (which replaces it); and whether a batch statement started the scan.
     QTest::addColumn<bool>("i1");
-    QTest::newRow("I1 series cleared and loaded again") << true;
-    QTest::newRow("I0 series cleared and loaded again") << false;
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<bool>("batch");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("I1 series cleared") << true << false << false << "the I1 series was cleared";
+    QTest::newRow("I0 series cleared") << false << false << false << "the I0 series was cleared";
+    QTest::newRow("I1 series replaced") << true << true << false << "the I1 series was replaced";
+    QTest::newRow("I0 series cleared, batch scan") << false << false << true << "the I0 series was cleared";
+    QTest::newRow("I1 series replaced, batch scan") << true << true << true << "the I1 series was replaced";
 }
 
 void TstBodyScans::seriesChangedDuringScan()
 {
-    // A series cleared and loaded again while a scan runs: no block reads an
-    // image that is gone (AddressSanitizer), the blocks after the change are
-    // the spectra of the series as it is then, and the scan ends.
+    // A series cleared or replaced while a scan runs cuts the scan short: no
+    // block reads an image that is gone (AddressSanitizer) or is built from
+    // another series, the reason goes to the debug output, the blocks
+    // recorded keep their values and are shown, and a batch statement that
+    // waits for the scan gets an "Err:" line and is released.
     QFETCH(bool, i1);
+    QFETCH(bool, replaced);
+    QFETCH(bool, batch);
+    QFETCH(QString, why);
     Body b;
     prepare(b, 0, 0);
+    b.ui.ShowResAnalysis->setChecked(true);
     Analyzer *a = b.analyzer;
-    QVector<int> points;
-    connect(a, &Analyzer::analyzeSpectrum0, this, [&](const LcfRequest &r) { points << r.sample.count(); });
     QSignalSpy finished(a, &Analyzer::finished);
     QObject context;
     slowAnswers(a, &context, 10);
-    QTest::mouseClick(a->ui.AskAnalyze, Qt::LeftButton);
+    if (batch) {
+        b.batchCtrl->BatchLogs->clear();
+        b.batchCtrl->BatchCmds->setPlainText(QString("analyzer_exec_LCF\nset_band_w 3\n:echo %1\n").arg(endMark));
+        b.batchCtrl->execBatchSlot();
+        QTRY_VERIFY_WITH_TIMEOUT(b.analysisRunning, 10000);
+    } else {
+        QTest::mouseClick(a->ui.AskAnalyze, Qt::LeftButton);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 3, 10000);
     QVERIFY(b.analysisRunning);
-    const int before = points.size();
-    QTest::mouseClick(i1 ? b.ui.SelectI1Files->ui->Clear : b.ui.SelectI0Files->ui->Clear, Qt::LeftButton);
-    QVERIFY((i1 ? b.i1Images : b.i0Images).isEmpty());
-    if (i1) {
-        // Without I1 images the remaining blocks cannot be fitted: zeros,
-        // and the scan ends without another request.
-        QTRY_VERIFY_WITH_TIMEOUT(!b.analysisRunning, 10000);
-        QVERIFY(points.size() <= before + 1);
-        QCOMPARE(a->ui.Progress->text(), QString("100.00"));
-        QCOMPARE(a->refs.at(0)->maps.at(1)->valueAt(W - 1, H - 1), 0.0);
+    const QString progress = a->ui.Progress->text();
+    MessageCapture log;
+    SelectDataFiles *selector = i1 ? b.ui.SelectI1Files : b.ui.SelectI0Files;
+    if (replaced)
+        emit selector->filesSelected(i1 ? series.i1Files : series.i0Files, true);
+    else
+        QTest::mouseClick(selector->ui->Clear, Qt::LeftButton);
+    QVERIFY(!b.analysisRunning);
+    QVERIFY(log.has({"cut short", why}));
+    const Analyzed2DRes *fraction = a->refs.at(0)->maps.at(1);
+    auto values = [fraction] {
+        QVector<double> v;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                v << fraction->valueAt(x, y);
+        return v;
+    };
+    const QVector<double> atCut = values();
+    // The answer in flight may come back (and the new series arrive): it is
+    // not recorded, and no block is sent any more.
+    if (replaced)
+        QTRY_COMPARE_WITH_TIMEOUT((i1 ? b.i1Images : b.i0Images).size(), series.i1Files.size(), 20000);
+    QTest::qWait(100);
+    QVERIFY(!b.analysisRunning);
+    QCOMPARE(values(), atCut);
+    QCOMPARE(a->ui.Progress->text(), progress);
+    QVERIFY(std::fabs(fraction->valueAt(0, 0) - fractionAt(0)) < 1e-3);
+    QCOMPARE(fraction->valueAt(W - 1, H - 1), 0.0);
+    QVERIFY(fraction->imgValid);
+    QVERIFY(showsPicture(b.ui.dispA));
+    if (!batch)
         return;
+    QTRY_VERIFY_WITH_TIMEOUT(b.batchCtrl->BatchLogs->toPlainText().contains(endMark), 10000);
+    const QString batchLog = b.batchCtrl->BatchLogs->toPlainText();
+    QVERIFY2(batchLog.contains("Err: analyzer_exec_LCF: scan cut short: " + why), qPrintable(batchLog));
+    QCOMPARE(b.ui.HWidth->text(), QString("3"));
+}
+
+void TstBodyScans::stoppedScanIsShown_data()
+{
+    QTest::addColumn<bool>("lcf");
+    QTest::newRow("LCF scan") << true;
+    QTest::newRow("element scan") << false;
+}
+
+void TstBodyScans::stoppedScanIsShown()
+{
+    // A scan stopped with its "Analyze" button: the maps keep what was
+    // recorded, and the result view shows them (not a blank pane).
+    QFETCH(bool, lcf);
+    Body b;
+    prepare(b, 0, 0);
+    Analyzer *a = b.analyzer;
+    a->show();
+    if (!lcf) {
+        a->selectAnalysisMode(2);
+        a->setTargetElements("Fe");
     }
-    // Without I0 images the blocks go on with the I1 sums alone; then the I0
-    // series comes back while the scan still runs.
-    QTRY_VERIFY_WITH_TIMEOUT(points.size() >= before + 3, 10000);
-    QVERIFY(loadSeries(b, series.i0Files, false));
-    QTRY_VERIFY_WITH_TIMEOUT(!b.analysisRunning, 30000);
-    QCOMPARE(a->ui.Progress->text(), QString("100.00"));
-    // The last blocks were fitted on the whole series again.
-    QVERIFY(std::fabs(a->refs.at(0)->maps.at(1)->valueAt(W - 1, H - 1) - fractionAt(W - 1)) < 1e-3);
+    b.ui.ShowResAnalysis->setChecked(true);
+    QObject context;
+    slowAnswers(a, &context, 5);
+    int answers = 0;
+    connect(a, lcf ? &Analyzer::finished : &Analyzer::analyzeElemsFinished, &context, [&answers] { ++answers; });
+    QPushButton *start = lcf ? a->ui.AskAnalyze : a->ui.AskAnalyzeElems;
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(answers >= 3, 10000);
+    QVERIFY(b.analysisRunning);
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(!b.analysisRunning);
+    Analyzed2DRes *shown = a->selectedResult();
+    QVERIFY(shown);
+    QCOMPARE(b.ui.dispA->result, shown);
+    QVERIFY(shown->imgValid);
+    QVERIFY(showsPicture(b.ui.dispA));
+    QVERIFY(shown->valueAt(0, 0) != 0.0);
+    QCOMPARE(shown->valueAt(W - 1, H - 1), 0.0);
+    if (!qEnvironmentVariableIsEmpty("KORVELIN_SAVE_PNG") && lcf)
+        b.grab().save(qEnvironmentVariable("KORVELIN_SAVE_PNG") + "/scan-stopped.png");
+    // The picture is the map's own rendering of the values recorded.
+    const QImage picture = *shown->img();
+    shown->genImg();
+    QCOMPARE(*shown->img(), picture);
 }
 
 void TstBodyScans::progressByRow()
@@ -836,9 +930,9 @@ void TstBodyScans::startWhileRunningOnlyStops()
         for (int x = 0; x < W; ++x)
             QCOMPARE(fraction->valueAt(x, y), 0.0);
     QCOMPARE(finished.count(), 1);
-    // Progress stays where it was; no images.
+    // Progress stays where it was; the maps are shown as they are.
     QCOMPARE(a->ui.Progress->text(), QString(" 0.00"));
-    QVERIFY(!fraction->img());
+    QVERIFY(fraction->imgValid);
 
     // The LCF start while the LCF scan runs stops it with "2da 4:".
     {
