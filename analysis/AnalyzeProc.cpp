@@ -78,6 +78,34 @@ void AnalyzeProc::serveChannel(ScanChannel *channel)
     }
 }
 
+namespace {
+
+// The upper triangle of the normal equations of M unknowns, summed over the
+// window points in their order, as the general loop of fitCombination sums
+// them, but in registers: summed in memory, each point waits for the sums
+// of the point before.
+template <int M, typename RowOf> void accumulateNormal(int nw, RowOf rowOf, double **normal, double *rhs)
+{
+    double sums[M][M] = {};
+    double b[M] = {};
+    double a[M];
+    for (int w = 0; w < nw; ++w) {
+        const double t = rowOf(w, a);
+        for (int k = 0; k < M; ++k) {
+            for (int l = k; l < M; ++l)
+                sums[k][l] += a[k] * a[l];
+            b[k] += a[k] * t;
+        }
+    }
+    for (int k = 0; k < M; ++k) {
+        for (int l = k; l < M; ++l)
+            normal[k][l] += sums[k][l];
+        rhs[k] += b[k];
+    }
+}
+
+} // namespace
+
 // Least-squares fit of the sample against the used references, over the
 // energies where every used reference has data.
 //  LCF:  doubleNormalized(sample) ~ sum w_j * doubleNormalized(ref_j)
@@ -124,16 +152,7 @@ bool AnalyzeProc::fitCombination(const LcfRequest &request, bool mlcf, LcfAnswer
     }
     const int nw = int(energies.size());
 
-    // The references read at the window energies, one column per reference:
-    // LCF the double-normalised curves, MLCF the normByBand curves.
-    std::vector<double> columns(size_t(n) * nw);
-    for (int j = 0; j < n; ++j) {
-        double *column = columns.data() + size_t(j) * nw;
-        if (mlcf)
-            refs.at(j)->normByBandPreBase(energies.data(), nw, column);
-        else
-            refs.at(j)->doubleNormalizedPreBase(energies.data(), nw, column);
-    }
+    const std::vector<double> &columns = referenceColumns(refs, mlcf, energies);
 
     MatrixOps ops;
     double **normal = ops.newMatrix(m);
@@ -141,10 +160,10 @@ bool AnalyzeProc::fitCombination(const LcfRequest &request, bool mlcf, LcfAnswer
     ops.zeroMatrix(m, normal);
     ops.zeroVector(m, rhs);
 
-    std::vector<double> a(m);
     const Spectrum &target = sample.doubleNormalized;
     const int targetCount = target.count();
-    for (int w = 0; w < nw; ++w) {
+    // The row and the target of window point w.
+    auto rowOf = [&](int w, double *a) {
         const int i = pointIndex[w];
         double t;
         if (mlcf) {
@@ -156,16 +175,31 @@ bool AnalyzeProc::fitCombination(const LcfRequest &request, bool mlcf, LcfAnswer
         }
         for (int j = 0; j < n; ++j)
             a[j + extra] = columns[size_t(j) * nw + w];
-        // The normal matrix is symmetric: fill the upper triangle here and
-        // mirror it below.
-        for (int k = 0; k < m; ++k) {
-            double *row = normal[k];
-            const double ak = a[k];
-            for (int l = k; l < m; ++l)
-                row[l] += ak * a[l];
-            rhs[k] += ak * t;
+        return t;
+    };
+    switch (m) {
+    case 1: accumulateNormal<1>(nw, rowOf, normal, rhs); break;
+    case 2: accumulateNormal<2>(nw, rowOf, normal, rhs); break;
+    case 3: accumulateNormal<3>(nw, rowOf, normal, rhs); break;
+    case 4: accumulateNormal<4>(nw, rowOf, normal, rhs); break;
+    case 5: accumulateNormal<5>(nw, rowOf, normal, rhs); break;
+    case 6: accumulateNormal<6>(nw, rowOf, normal, rhs); break;
+    default: {
+        std::vector<double> a(m);
+        for (int w = 0; w < nw; ++w) {
+            const double t = rowOf(w, a.data());
+            for (int k = 0; k < m; ++k) {
+                double *row = normal[k];
+                const double ak = a[k];
+                for (int l = k; l < m; ++l)
+                    row[l] += ak * a[l];
+                rhs[k] += ak * t;
+            }
         }
     }
+    }
+    // The normal matrix is symmetric: the upper triangle is summed, the
+    // lower one mirrors it.
     for (int k = 0; k < m; ++k)
         for (int l = 0; l < k; ++l)
             normal[k][l] = normal[l][k];
@@ -211,28 +245,77 @@ bool AnalyzeProc::fitCombination(const LcfRequest &request, bool mlcf, LcfAnswer
     ops.deleteVector(rhs);
     ops.deleteMatrix(m, normal);
 
+    answer.requestId = request.requestId;
+    answer.continuous = contAccess;
+    answer.usedRows = usedRows;
+    answer.weights = lcfWeights;
+    answer.amounts = lcfAmounts;
+    answer.withFit = request.withFit;
+    if (!request.withFit) {
+        answer.fit = XafsSpectrum();
+        return true;
+    }
+
     // The fitted curve: the mixture of the references' double-normalised
     // curves (for the MLCF read now; the LCF columns hold them already).
+    const double *mixed = columns.data();
+    std::vector<double> doubleNormalized;
     if (mlcf) {
+        doubleNormalized.resize(size_t(n) * nw);
         for (int j = 0; j < n; ++j)
-            refs.at(j)->doubleNormalizedPreBase(energies.data(), nw, columns.data() + size_t(j) * nw);
+            refs.at(j)->doubleNormalizedPreBase(energies.data(), nw, doubleNormalized.data() + size_t(j) * nw);
+        mixed = doubleNormalized.data();
     }
     Spectrum curve;
     curve.reserve(nw);
     for (int w = 0; w < nw; ++w) {
         double v = 0;
         for (int j = 0; j < n; ++j)
-            v += lcfWeights.at(j) * columns[size_t(j) * nw + w];
+            v += lcfWeights.at(j) * mixed[size_t(j) * nw + w];
         curve.addPoint(energies[w], v);
     }
-
-    answer.requestId = request.requestId;
-    answer.continuous = contAccess;
-    answer.usedRows = usedRows;
-    answer.weights = lcfWeights;
-    answer.amounts = lcfAmounts;
     answer.fit = XafsSpectrum(curve, false, 0);
     return true;
+}
+
+namespace {
+
+// The same curve of the same reference: the same points (copies share them,
+// and shared points are never written), read through the same offsets.
+bool sameCurve(const XafsSpectrum &a, const XafsSpectrum &b, bool mlcf)
+{
+    const Spectrum &ca = mlcf ? a.normByBand : a.doubleNormalized;
+    const Spectrum &cb = mlcf ? b.normByBand : b.doubleNormalized;
+    return a.points.constData() == b.points.constData() && a.count() == b.count() && a.useOffset == b.useOffset &&
+           a.offset == b.offset && ca.points.constData() == cb.points.constData() && ca.count() == cb.count();
+}
+
+} // namespace
+
+const std::vector<double> &AnalyzeProc::referenceColumns(const QVector<const XafsSpectrum *> &refs, bool mlcf,
+                                                         const std::vector<double> &energies)
+{
+    // Energies that are no number never compare equal: read again, with
+    // the debug line of every one.
+    bool same = columnCache.mlcf == mlcf && columnCache.energies == energies && columnCache.refs.size() == refs.size();
+    for (int j = 0; same && j < refs.size(); ++j)
+        same = sameCurve(columnCache.refs.at(j), *refs.at(j), mlcf);
+    if (same)
+        return columnCache.values;
+    const int nw = int(energies.size());
+    columnCache.mlcf = mlcf;
+    columnCache.energies = energies;
+    columnCache.refs.clear();
+    columnCache.values.resize(size_t(refs.size()) * size_t(nw));
+    for (int j = 0; j < refs.size(); ++j) {
+        columnCache.refs.append(*refs.at(j));
+        double *column = columnCache.values.data() + size_t(j) * nw;
+        if (mlcf)
+            refs.at(j)->normByBandPreBase(energies.data(), nw, column);
+        else
+            refs.at(j)->doubleNormalizedPreBase(energies.data(), nw, column);
+    }
+    return columnCache.values;
 }
 
 namespace {

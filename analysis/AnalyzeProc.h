@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QVector>
 
+#include <vector>
+
 class ScanChannel;
 
 class AnalyzeProc : public QObject
@@ -49,6 +51,13 @@ public slots:
 
 private:
     bool fitCombination(const LcfRequest &request, bool mlcf, LcfAnswer &answer);
+    // The curves of the used references read at the window energies, one
+    // column of nw values per reference: LCF the double-normalised curves,
+    // MLCF the normByBand curves. Kept for the next request, which reads
+    // them again only when its energies or its references differ (the
+    // blocks of an area scan share both).
+    const std::vector<double> &referenceColumns(const QVector<const XafsSpectrum *> &refs, bool mlcf,
+                                                const std::vector<double> &energies);
 
     bool contAccess = false;
     QVector<double> lcfWeights;
@@ -60,6 +69,16 @@ private:
     QVector<double> eDE;
     QVector<double> eROI;
     QVector<double> eNROI;
+    struct Columns
+    {
+        bool mlcf = false;
+        std::vector<double> energies;
+        // Copies of the references read: they hold the points the columns
+        // came from, so that storage at the same address is the same curve.
+        QVector<XafsSpectrum> refs;
+        std::vector<double> values;
+    };
+    Columns columnCache;
 };
 
 #endif

@@ -231,7 +231,7 @@ void Analyzer::stageSpectrum(const XafsSpectrum &s)
     dropStagedSpectrum();
     if (!channel->isOpen())
         return;
-    ScanChannel::JobPtr job = requestFor(s);
+    ScanChannel::JobPtr job = requestFor(s, true);
     if (!job)
         return;
     // The request is announced when the scan takes it up as its block;
@@ -448,6 +448,16 @@ void Analyzer::analyzeAndShowSpectrum(const XafsSpectrum &s)
 
 qint64 Analyzer::analyzeSpectrum(const XafsSpectrum &s)
 {
+    return sendSpectrum(s, false);
+}
+
+qint64 Analyzer::analyzeBlock(const XafsSpectrum &s)
+{
+    return sendSpectrum(s, true);
+}
+
+qint64 Analyzer::sendSpectrum(const XafsSpectrum &s, bool block)
+{
     // During continuous access one block at a time goes through the scan
     // channel: a spectrum handed over while a block is in flight (an energy
     // offset edited during an area scan) is not sent, so that the block's
@@ -456,7 +466,7 @@ qint64 Analyzer::analyzeSpectrum(const XafsSpectrum &s)
     if (viaChannel && !channel->canPost())
         return 0;
     // Residual absorption is computed by the main window: nothing is sent.
-    ScanChannel::JobPtr job = requestFor(s);
+    ScanChannel::JobPtr job = requestFor(s, block);
     if (!job)
         return 0;
     const qint64 id = job->requestId();
@@ -476,7 +486,7 @@ qint64 Analyzer::analyzeSpectrum(const XafsSpectrum &s)
     return id;
 }
 
-ScanChannel::JobPtr Analyzer::requestFor(const XafsSpectrum &s)
+ScanChannel::JobPtr Analyzer::requestFor(const XafsSpectrum &s, bool block)
 {
     const bool lcf = ui.DoMLCFA->isChecked();
     if (!lcf && !ui.DoElemA->isChecked())
@@ -486,6 +496,7 @@ ScanChannel::JobPtr Analyzer::requestFor(const XafsSpectrum &s)
         job->kind = ScanChannel::Kind::Lcf;
         job->lcf = lcfRequest(s);
         job->lcf.requestId = ++nextRequestId;
+        job->lcf.withFit = !block;
     } else {
         job->kind = ScanChannel::Kind::Elems;
         job->elems = elemsRequest(s);
@@ -526,7 +537,10 @@ void Analyzer::analyzeSpectrumFinished(const LcfAnswer &answer)
 
 void Analyzer::takeOverLcfAnswer(LcfAnswer taken)
 {
-    fitSpectrum = taken.fit;
+    // A block of an area scan comes without its fitted curve: the view
+    // keeps the last one.
+    if (taken.withFit)
+        fitSpectrum = taken.fit;
     // The answer replaced goes back to the worker with the next block of a
     // scan, so that its memory is given back in the thread that took it.
     retiredLcf = std::move(lastLcfAnswer);

@@ -181,6 +181,9 @@ public slots:
     // Sends s to the worker by the analysis mode; returns the identifier of
     // the request sent, 0 when none was sent (residual-absorption mode).
     qint64 analyzeSpectrum(const XafsSpectrum &s);
+    // As analyzeSpectrum, for a block of an area scan: the worker leaves out
+    // the fitted curve, which the scan does not read.
+    qint64 analyzeBlock(const XafsSpectrum &s);
     void reAnalyzeSpectrum();
     void setProgress(double p);
     void setElemsProgress(double p);
@@ -240,8 +243,10 @@ private:
     mutable QVector<LcfReferenceInput> refInputs;
     ScanChannel::JobPtr freshJob();
     // The request for s by the analysis mode, with a new identifier; null in
-    // residual-absorption mode.
-    ScanChannel::JobPtr requestFor(const XafsSpectrum &s);
+    // residual-absorption mode. A block of an area scan asks for no fitted
+    // curve.
+    ScanChannel::JobPtr requestFor(const XafsSpectrum &s, bool block);
+    qint64 sendSpectrum(const XafsSpectrum &s, bool block);
     // Emits analyzeSpectrum0() or analyzeSpectrumElems0() for the request.
     void announce(const ScanChannel::Job &job);
     void schedulePump();

@@ -19,8 +19,10 @@ struct LcfAnswer
     QVector<double> weights;
     // One per used row: the amount.
     QVector<double> amounts;
-    // The fitted curve (mixture of the references' normalised curves).
+    // The fitted curve (mixture of the references' normalised curves);
+    // empty, and withFit false, when the request did not want it.
     XafsSpectrum fit;
+    bool withFit = true;
 };
 
 Q_DECLARE_METATYPE(LcfAnswer)

@@ -19,6 +19,9 @@ struct LcfRequest
     QVector<LcfReferenceInput> references;
     // Fit by MLCF instead of LCF.
     bool mlcf = false;
+    // The fitted curve is wanted. The blocks of an area scan leave it out:
+    // the scan records only the weights and the amounts.
+    bool withFit = true;
 };
 
 Q_DECLARE_METATYPE(LcfRequest)

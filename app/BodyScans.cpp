@@ -262,7 +262,8 @@ XafsSpectrum Body::blockSpectrum(const AreaIterator &it)
     }
     Spectrum raw;
     scanRows->spectrumOf(k, raw);
-    return XafsSpectrum(raw, victoreenBackground(), shiftAt(it.curX, it.curY));
+    // Only what the fits and the element analysis read of a sample.
+    return XafsSpectrum::forAnalysis(raw, victoreenBackground(), shiftAt(it.curX, it.curY));
 }
 
 void Body::analyzePoint(AreaIterator &it)
@@ -307,7 +308,7 @@ void Body::analyzePoint(AreaIterator &it)
             s = blockSpectrum(it);
         }
         if (blockAnalysable(s)) {
-            scanRequestId = analyzer->analyzeSpectrum(s);
+            scanRequestId = analyzer->analyzeBlock(s);
             if (scanRequestId == 0) {
                 qDebug() << "2D analysis stopped: the analysis window sent no request";
                 stopScan(lcf);

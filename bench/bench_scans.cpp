@@ -164,7 +164,10 @@ void BM_LcfScanAgainstLoop(benchmark::State &state)
     for (auto _ : state) {
         // The loop: the same work per block in one thread (the raw spectra of
         // a row of blocks at once, normalisation, the fit).
+        // Only what the fit reads, as the scan's blocks: the sample's
+        // double-normalised curve, no fitted curve.
         LcfRequest request = b.analyzer->lcfRequest(XafsSpectrum());
+        request.withFit = false;
         BlockRowSpectra rows(b.i1Images, b.i0Images, false);
         Spectrum raw;
         if (painting)
@@ -182,7 +185,7 @@ void BM_LcfScanAgainstLoop(benchmark::State &state)
                 k = 0;
             }
             rows.spectrumOf(k++, raw);
-            request.sample = XafsSpectrum(raw, false, 0);
+            request.sample = XafsSpectrum::forAnalysis(raw, false, 0);
             building += t.nsecsElapsed() - b0;
             proc.analyzeSpectrum0(request);
         } while (it.next(newRow));

@@ -14,6 +14,17 @@ XafsSpectrum::XafsSpectrum(const Spectrum &raw, bool victoreenForm, double shift
         fitAndNormalize(victoreenForm);
 }
 
+XafsSpectrum XafsSpectrum::forAnalysis(const Spectrum &raw, bool victoreenForm, double shift)
+{
+    XafsSpectrum s;
+    static_cast<Spectrum &>(s) = Spectrum(raw);
+    s.victoreen = victoreenForm;
+    s.energyShift = shift;
+    if (s.count() > 0)
+        s.fitAndNormalize(victoreenForm, s.halfHeightEnergy(), false);
+    return s;
+}
+
 XafsSpectrum::XafsSpectrum(const XafsSpectrum &other)
     : Spectrum()
 {
@@ -31,14 +42,14 @@ void XafsSpectrum::fitAndNormalize(bool victoreenForm)
     fitAndNormalize(victoreenForm, halfHeightEnergy());
 }
 
-void XafsSpectrum::fitAndNormalize(bool victoreenForm, double h)
+void XafsSpectrum::fitAndNormalize(bool victoreenForm, double h, bool allCurves)
 {
     // The fits and the curves are SSE code: a paint just before (the cursor
     // spectrum, a scan's blocks) may have left the upper vector halves in use.
     clearUpperVectorState();
     preEdge.fit(*this, h + preStart, h + preEnd, victoreenForm);
     postEdge.fit(*this, h + postStart, h + postEnd, victoreenForm);
-    normalize(h);
+    normalize(h, allCurves);
 }
 
 void XafsSpectrum::fitLines(bool victoreenForm)
@@ -87,7 +98,7 @@ XafsSpectrum::BackgroundGap XafsSpectrum::narrowestBackgroundGap() const
     return g;
 }
 
-void XafsSpectrum::normalize(double h)
+void XafsSpectrum::normalize(double h, bool allCurves)
 {
     const int n = count();
     if (n == 0)
@@ -127,6 +138,23 @@ void XafsSpectrum::normalize(double h)
     }
     e0 = crossings > 0 ? sum / crossings : 0.0;
     edgeJump = postEdge.interpolate(e0) - preEdge.interpolate(e0);
+
+    if (!allCurves) {
+        normalized.clear();
+        normByJump.clear();
+        normByBand.clear();
+        doubleNormalized.points.resize(n);
+        DataPoint *dbl = doubleNormalized.points.data();
+        SpectrumExtrema dblEx;
+        for (int i = 0; i < n; ++i) {
+            const double x = raw[i].x - shift;
+            const double d = (raw[i].y - pre(i)) / (post(i) - pre(i));
+            dbl[i] = DataPoint{x, d};
+            dblEx.add(x, d);
+        }
+        dblEx.storeIn(doubleNormalized);
+        return;
+    }
 
     // The four curves in one pass; normalized and normByJump share their
     // quotient.

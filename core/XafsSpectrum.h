@@ -29,6 +29,11 @@ public:
     XafsSpectrum(XafsSpectrum &&other) noexcept = default;
     XafsSpectrum &operator=(XafsSpectrum &&other) noexcept = default;
     ~XafsSpectrum() = default;
+    // As the converting constructor, but of the four curves only
+    // doubleNormalized is built (the other three stay empty): all that a
+    // linear-combination fit or an element analysis reads of a sample, with
+    // the same values. The area scans build their block spectra so.
+    static XafsSpectrum forAnalysis(const Spectrum &raw, bool victoreen, double energyShift);
 
     // Fits and normalises again in the given form when there are points; the
     // form is not stored in victoreen.
@@ -122,8 +127,8 @@ private:
     double curveShift(const Spectrum &curve) const;
     double curveAtRawEnergy(const Spectrum &curve, double e) const;
     void curveAtRawEnergies(const Spectrum &curve, const double *e, int count, double *out) const;
-    void fitAndNormalize(bool victoreen, double halfHeight);
-    void normalize(double halfHeight);
+    void fitAndNormalize(bool victoreen, double halfHeight, bool allCurves = true);
+    void normalize(double halfHeight, bool allCurves = true);
 };
 
 Q_DECLARE_METATYPE(XafsSpectrum)

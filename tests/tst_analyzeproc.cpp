@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -270,6 +271,10 @@ private slots:
     void referenceOffsetCountsOnce();
     void preBaseReadsAtShiftedEnergy();
     void ascendingReadsMatchSingleReads();
+    void successiveRequestsAnswerAsAlone_data();
+    void successiveRequestsAnswerAsAlone();
+    void requestsWithoutTheFittedCurve_data();
+    void requestsWithoutTheFittedCurve();
 
     void elements_data();
     void elements();
@@ -686,6 +691,97 @@ void TestAnalyzeProc::ascendingReadsMatchSingleReads()
         QCOMPARE(dn[i], ref.doubleNormalizedPreBase(grid[i]));
         QCOMPARE(band[i], ref.normByBandPreBase(grid[i]));
     }
+}
+
+namespace {
+
+// Equal to the last bit (NaN equal to NaN).
+bool sameBits(const QVector<double> &a, const QVector<double> &b)
+{
+    return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(double)) == 0;
+}
+
+} // namespace
+
+void TestAnalyzeProc::successiveRequestsAnswerAsAlone_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char *c : {"nothing", "sample shifted", "another reference in a row", "reference offset edited",
+                          "reference refitted", "MLCF", "other rows used", "another grid"})
+        QTest::newRow(c) << QString(c);
+}
+
+void TestAnalyzeProc::successiveRequestsAnswerAsAlone()
+{
+    // A worker keeps the references read at the energies of its last
+    // request for the next one (the blocks of a scan share them): whatever
+    // changes between two requests, the second is answered exactly as by a
+    // worker that never saw the first.
+    QFETCH(QString, change);
+    const QVector<double> grid = xsOf(ironRefs.at(0), 7000, 7300);
+    const XafsSpectrum sample = mixtureSample(grid, {ironRefs.at(0), ironRefs.at(1)}, {0.3, 0.7}, 1.2);
+    const LcfRequest first = request(sample, ironRefs, {true, true, false}, false);
+    LcfRequest second = first;
+    if (change == "sample shifted") {
+        second.sample.energyShift = 1.5;
+    } else if (change == "another reference in a row") {
+        second.references[1].spectrum = ironRefs.at(2);
+    } else if (change == "reference offset edited") {
+        second.references[0].spectrum.offset = 2.5;
+    } else if (change == "reference refitted") {
+        second.references[1].spectrum.refit(false);
+    } else if (change == "MLCF") {
+        second.mlcf = true;
+    } else if (change == "other rows used") {
+        second.references[1].used = false;
+        second.references[2].used = true;
+    } else if (change == "another grid") {
+        second.sample = mixtureSample(xsOf(ironRefs.at(0), 7050, 7250), {ironRefs.at(0), ironRefs.at(1)},
+                                      {0.3, 0.7}, 1.2);
+    }
+
+    AnalyzeProc proc;
+    QVector<LcfAnswer> answers;
+    connect(&proc, &AnalyzeProc::finished, this, [&](const LcfAnswer &a) { answers << a; });
+    proc.analyzeSpectrum0(first);
+    proc.analyzeSpectrum0(second);
+    QCOMPARE(answers.size(), 2);
+    const LcfAnswer alone = fitNow(second);
+    QCOMPARE(answers.at(1).usedRows, alone.usedRows);
+    QVERIFY(sameBits(answers.at(1).weights, alone.weights));
+    QVERIFY(sameBits(answers.at(1).amounts, alone.amounts));
+    QCOMPARE(answers.at(1).fit.count(), alone.fit.count());
+    for (int i = 0; i < alone.fit.count(); ++i)
+        QCOMPARE(answers.at(1).fit.yAt(i), alone.fit.yAt(i));
+    if (change != "nothing")
+        QVERIFY(!sameBits(answers.at(0).weights, alone.weights));
+}
+
+void TestAnalyzeProc::requestsWithoutTheFittedCurve_data()
+{
+    QTest::addColumn<bool>("mlcf");
+    QTest::newRow("LCF") << false;
+    QTest::newRow("MLCF") << true;
+}
+
+void TestAnalyzeProc::requestsWithoutTheFittedCurve()
+{
+    // A block of an area scan asks for no fitted curve: the same weights and
+    // amounts, to the last bit, and an empty curve marked as left out.
+    QFETCH(bool, mlcf);
+    const XafsSpectrum sample =
+        mixtureSample(xsOf(ironRefs.at(0), 7000, 7300), {ironRefs.at(0), ironRefs.at(1)}, {0.4, 0.6}, 1.1);
+    LcfRequest r = request(sample, ironRefs, {true, true, false}, mlcf);
+    const LcfAnswer full = fitNow(r);
+    r.withFit = false;
+    const LcfAnswer lean = fitNow(r);
+    QVERIFY(full.withFit);
+    QVERIFY(full.fit.count() > 100);
+    QVERIFY(!lean.withFit);
+    QCOMPARE(lean.fit.count(), 0);
+    QCOMPARE(lean.usedRows, full.usedRows);
+    QVERIFY(sameBits(lean.weights, full.weights));
+    QVERIFY(sameBits(lean.amounts, full.amounts));
 }
 
 void TestAnalyzeProc::elements_data()

@@ -177,6 +177,7 @@ private slots:
     void fitShownInRowsAndView_data();
     void fitShownInRowsAndView();
     void continuousAccess();
+    void scanBlocksKeepTheFittedCurve();
     void overtakenAnswerDropped();
     void deltaEReanalyses();
     void noAnswerForEmptySpectrum();
@@ -763,6 +764,30 @@ void TestAnalyzer::continuousAccess()
     QCOMPARE(rowR(a, 0), QStringLiteral("55.00"));
     QCOMPARE(rowR(a, 1), QStringLiteral("45.00"));
     QCOMPARE(updated.count(), 1);
+}
+
+void TestAnalyzer::scanBlocksKeepTheFittedCurve()
+{
+    // The blocks of an area scan are answered without a fitted curve: the
+    // weights and amounts arrive and finished() follows, while the view
+    // keeps the curve of the last spectrum analysed for itself.
+    Analyzer a;
+    TwoIron iron(a);
+    QSignalSpy finished(&a, &Analyzer::finished);
+    a.analyzeAndShowSpectrum(iron.lcf(0.3, 0.7));
+    QVERIFY(finished.wait(10000));
+    const XafsSpectrum shown = a.fitSpectrum;
+    QVERIFY(shown.count() > 100);
+
+    a.setContAccess(true);
+    const qint64 id = a.analyzeBlock(iron.lcf(0.6, 0.4));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(a.lastLcfAnswer.requestId, id);
+    QVERIFY(!a.lastLcfAnswer.withFit);
+    QCOMPARE(a.lastLcfAnswer.fit.count(), 0);
+    QVERIFY(std::fabs(a.lastLcfAnswer.weights.at(0) - 0.6) < 1e-6);
+    QVERIFY(a.fitSpectrum.sameAs(shown));
+    a.setContAccess(false);
 }
 
 void TestAnalyzer::overtakenAnswerDropped()

@@ -31,6 +31,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #ifdef Q_OS_UNIX
@@ -155,6 +156,8 @@ private slots:
     void scanWiderThanTheShownImage();
     void blockSpectraAreTheCursorSpectra_data();
     void blockSpectraAreTheCursorSpectra();
+    void mapsAreTheFitsOfTheCursorSpectra_data();
+    void mapsAreTheFitsOfTheCursorSpectra();
     void spectraAfterWideRegisters_data();
     void spectraAfterWideRegisters();
     void seriesChangedDuringScan_data();
@@ -617,6 +620,58 @@ void TstBodyScans::blockSpectraAreTheCursorSpectra()
     });
     QVERIFY(runScan(b, a->ui.AskAnalyze));
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCOMPARE(compared, b.lcfScan.blockCount());
+}
+
+void TstBodyScans::mapsAreTheFitsOfTheCursorSpectra_data()
+{
+    QTest::addColumn<bool>("mlcf");
+    QTest::addColumn<int>("half");
+    QTest::addColumn<bool>("victoreen");
+    QTest::newRow("LCF, one-pixel blocks") << false << 0 << false;
+    QTest::newRow("LCF, 3 x 3 blocks, Victoreen lines") << false << 1 << true;
+    QTest::newRow("MLCF, one-pixel blocks") << true << 0 << false;
+    QTest::newRow("MLCF, 5 x 5 blocks") << true << 2 << false;
+}
+
+void TstBodyScans::mapsAreTheFitsOfTheCursorSpectra()
+{
+    // Every value of the maps is, to the last bit, what a worker answers for
+    // the spectrum the cursor takes at the block centre, analysed alone (the
+    // scan builds lean block spectra, fits without the fitted curve and
+    // reuses the references read for the block before).
+    QFETCH(bool, mlcf);
+    QFETCH(int, half);
+    QFETCH(bool, victoreen);
+    Body b;
+    prepare(b, half, half);
+    b.calibCtrl->TargetBGVictreen->setChecked(victoreen);
+    Analyzer *a = b.analyzer;
+    a->ui.MLCF->setChecked(mlcf);
+    QVERIFY(runScan(b, a->ui.AskAnalyze));
+
+    const int n = a->refs.size();
+    AreaIterator it = b.lcfScan;
+    it.restart();
+    bool newRow = false;
+    int compared = 0;
+    do {
+        // A worker of its own for every block: nothing kept from the last.
+        AnalyzeProc proc;
+        LcfAnswer answer;
+        connect(&proc, &AnalyzeProc::finished, this, [&answer](const LcfAnswer &x) { answer = x; });
+        proc.analyzeSpectrum0(a->lcfRequest(b.shiftedSpectrumAt(it.curX, it.curY, it.halfW, it.halfH)));
+        QCOMPARE(answer.usedRows, (QVector<int>{0, 1}));
+        for (int d = 0; d < answer.usedRows.size(); ++d) {
+            const int j = answer.usedRows.at(d);
+            const double amount = b.lcfMaps.at(j)->valueAt(it.curX, it.curY);
+            const double weight = b.lcfMaps.at(j + n)->valueAt(it.curX, it.curY);
+            const QString where = QString("row %1 at %2,%3").arg(j).arg(it.curX).arg(it.curY);
+            QVERIFY2(std::memcmp(&amount, &answer.amounts.at(d), sizeof(double)) == 0, qPrintable(where));
+            QVERIFY2(std::memcmp(&weight, &answer.weights.at(d), sizeof(double)) == 0, qPrintable(where));
+        }
+        ++compared;
+    } while (it.next(newRow));
     QCOMPARE(compared, b.lcfScan.blockCount());
 }
 

@@ -3,6 +3,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <array>
 #include <functional>
 #include <vector>
@@ -154,6 +155,8 @@ private slots:
     void backgroundGap();
     void victoreenMatchesExactSolution_data();
     void victoreenMatchesExactSolution();
+    void forAnalysisBuildsWhatTheFitsRead_data();
+    void forAnalysisBuildsWhatTheFitsRead();
     void copyKeepsEveryField();
     void refitAndReset();
     void crossesThreadsByValue();
@@ -392,6 +395,61 @@ void TstXafsSpectrum::groundTruth()
     // The double normalisation is the 0 / 1 step itself.
     for (int i = 0; i < x.count(); ++i)
         QVERIFY(std::fabs(x.doubleNormalized.yAt(i) - (x.xAt(i) <= 7111 ? 0.0 : 1.0)) < 1e-6);
+}
+
+void TstXafsSpectrum::forAnalysisBuildsWhatTheFitsRead_data()
+{
+    QTest::addColumn<QString>("series");
+    QTest::addColumn<bool>("victoreen");
+    QTest::newRow("measured foil, straight") << "foil" << false;
+    QTest::newRow("measured foil, Victoreen") << "foil" << true;
+    QTest::newRow("unit step") << "step" << false;
+    QTest::newRow("three points (lines unfitted)") << "three" << false;
+    QTest::newRow("one point") << "one" << true;
+    QTest::newRow("empty") << "empty" << true;
+}
+
+void TstXafsSpectrum::forAnalysisBuildsWhatTheFitsRead()
+{
+    // The block spectra of the area scans: the lines, E0, the jump and the
+    // double-normalised curve (points and extremes) to the last bit as the
+    // converting constructor makes them; the other three curves empty.
+    QFETCH(QString, series);
+    QFETCH(bool, victoreen);
+    Spectrum raw;
+    if (series == "foil")
+        raw = readTwoColumns(KORVELIN_FIXTURES "/spectrum/Fe_metal_rt_01_mu.dat");
+    else if (series == "step")
+        raw = unitStep();
+    else if (series == "three")
+        for (const DataPoint &p : {DataPoint{7100, 0.2}, DataPoint{7110, 0.9}, DataPoint{7120, 1.1}})
+            raw.addPoint(p.x, p.y);
+    else if (series == "one")
+        raw.addPoint(7112, 0.5);
+    const XafsSpectrum full(raw, victoreen, 1.25);
+    const XafsSpectrum lean = XafsSpectrum::forAnalysis(raw, victoreen, 1.25);
+    QCOMPARE(lean.count(), raw.count());
+    QCOMPARE(lean.victoreen, victoreen);
+    QCOMPARE(lean.energyShift, 1.25);
+    QVERIFY(std::memcmp(&lean.e0, &full.e0, sizeof(double)) == 0);
+    QVERIFY(std::memcmp(&lean.edgeJump, &full.edgeJump, sizeof(double)) == 0);
+    for (const auto &pair : {std::make_pair(&lean.preEdge, &full.preEdge), std::make_pair(&lean.postEdge, &full.postEdge)}) {
+        QCOMPARE(pair.first->count(), pair.second->count());
+        QVERIFY(std::memcmp(pair.first->points.constData(), pair.second->points.constData(),
+                            size_t(pair.second->count()) * sizeof(DataPoint)) == 0);
+    }
+    const Spectrum &d = lean.doubleNormalized;
+    const Spectrum &e = full.doubleNormalized;
+    QCOMPARE(d.count(), e.count());
+    QVERIFY(std::memcmp(d.points.constData(), e.points.constData(), size_t(e.count()) * sizeof(DataPoint)) == 0);
+    QCOMPARE(d.minPoint.x, e.minPoint.x);
+    QCOMPARE(d.maxPoint.y, e.maxPoint.y);
+    QCOMPARE(d.minPoint.y, e.minPoint.y);
+    QCOMPARE(lean.normalized.count(), 0);
+    QCOMPARE(lean.normByJump.count(), 0);
+    QCOMPARE(lean.normByBand.count(), 0);
+    if (series == "foil")
+        QVERIFY(lean.edgeJump > 0 && e.count() > 100);
 }
 
 void TstXafsSpectrum::measuredIronFoil_data()
