@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QStyleFactory>
 #include <QTranslator>
 
@@ -37,13 +38,23 @@ int runKorvelin(int argc, char *argv[], const std::function<void(Body *)> &start
         Body *body = new Body;
         QObject::connect(body, SIGNAL(finishing()), &app, SLOT(closeAllWindows()));
         body->show();
+        bool batchRead = true;
         if (!choices.batchFile.isEmpty())
-            body->batchCtrl->setBatchFile(choices.batchFile);
-        if (choices.runBatch)
-            body->batchCtrl->execBatchSlot();
-        if (started)
-            started(body);
-        result = app.exec();
+            batchRead = body->batchCtrl->setBatchFile(choices.batchFile);
+        // Without a screen nobody can load another batch file or close the
+        // window: a run asked for from a file that cannot be read ends here,
+        // with the batch log's "Err:" line in the debug output.
+        const QString platform = QGuiApplication::platformName();
+        const bool headless = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+        if (!batchRead && choices.runBatch && headless) {
+            result = 1;
+        } else {
+            if (choices.runBatch)
+                body->batchCtrl->execBatchSlot();
+            if (started)
+                started(body);
+            result = app.exec();
+        }
         delete body;
         QCoreApplication::removeTranslator(translator);
         delete translator;

@@ -129,6 +129,8 @@ private slots:
     void regionAndView();
     void quitEndsTheRun();
     void headlessRunFromTheCommandLine();
+    void headlessRunOfAnUnreadableBatchFile_data();
+    void headlessRunOfAnUnreadableBatchFile();
 
 private:
     QTemporaryDir dir;
@@ -580,6 +582,40 @@ void TstBatchExec::headlessRunFromTheCommandLine()
     QVERIFY(!QFile::exists(out.filePath("never-T.dat")));
     QVERIFY2(output.contains("batch: save_spectra : " + out.filePath("spec")), qPrintable(output));
     QVERIFY2(!output.contains("batch: Err:"), qPrintable(output));
+}
+
+void TstBatchExec::headlessRunOfAnUnreadableBatchFile_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("offscreen") << "offscreen";
+    QTest::newRow("minimal") << "minimal";
+}
+
+void TstBatchExec::headlessRunOfAnUnreadableBatchFile()
+{
+    // Without a screen nobody can load another file: the program says why
+    // and ends with a status that is not 0, instead of waiting for ever.
+    QFETCH(QString, platform);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString missing = out.filePath("missing.bat");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", platform);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(KORVELIN_EXE, {"-e", "-b", missing, "-x"});
+    QVERIFY(p.waitForStarted());
+    const bool ended = p.waitForFinished(60000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+    }
+    const QString output = QString::fromLocal8Bit(p.readAll());
+    QVERIFY2(ended, qPrintable(output));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() != 0, qPrintable(output));
+    QVERIFY2(output.contains("batch: Err: cannot read the batch file " + missing), qPrintable(output));
 }
 
 QTEST_MAIN(TstBatchExec)
