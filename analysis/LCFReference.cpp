@@ -104,6 +104,7 @@ void LCFReference::newFile(const QString &fileName)
         // count as used until a file loads.
         qDebug().noquote() << "Cannot read the reference spectrum file" << fileName;
         qDebug().noquote() << "Reference spectrum refused:" << loadRefusal;
+        XFS->refuse(tr("The reference spectrum was not loaded."), fileName + QStringLiteral(": ") + loadRefusal);
         forgetSpectrum();
         XFS->clear();
         DMut->clear();

@@ -6,11 +6,11 @@
 namespace {
 
 // A map file that was not written or read is never reported as done: the
-// batch log says so (the debug output says why).
+// batch log says so, and why.
 void reportMapFile(Body &b, const CmdLine &c, bool ok, const char *what)
 {
     if (!ok)
-        b.batchError(c, QStringLiteral("the energy-shift map was not %1").arg(QLatin1String(what)));
+        b.batchError(c, QStringLiteral("the energy-shift map was not %1: %2").arg(QLatin1String(what), b.eMapFileError));
 }
 
 } // namespace
@@ -42,8 +42,8 @@ void addCalibCommands(BatchCommands &t)
     });
     t.add(97, [](Body &b, const CmdLine &c) {
         QString f;
-        if (BatchCommands::fileArg(b, c, f) && !b.loadEMap(f))
-            b.batchError(c, QStringLiteral("the energy-shift map was not loaded: %1").arg(b.eMapFileError));
+        if (BatchCommands::fileArg(b, c, f))
+            reportMapFile(b, c, b.loadEMap(f), "loaded");
         return true;
     });
     t.add(98, [](Body &b, const CmdLine &) { b.clearShiftMap(); return true; });

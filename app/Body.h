@@ -170,7 +170,8 @@ public:
     // 0 while it has none: the ".emp" writer uses it when no standard is
     // loaded.
     double shiftMapEdgeEnergy = 0;
-    // Why the last ".emp" file was not loaded; empty after a load.
+    // Why the last ".emp" file was not loaded or saved; empty after a load
+    // or a save.
     QString eMapFileError;
 
 signals:
@@ -327,6 +328,9 @@ private:
     // (reported) then.
     bool writeFiles(const PendingFiles &files);
     bool saveBlockSpectra(const QString &name, bool xafs);
+    // A save the user started from the window that failed: they are shown
+    // what and lastSaveError.
+    void noticeSave(bool saved, const QString &what);
     // Reports a file that was not written in the debug output and in
     // lastSaveError; returns false.
     bool saveFailed(const QString &fileName, const QString &reason);

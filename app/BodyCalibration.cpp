@@ -10,6 +10,7 @@
 #include "BodyUtil.h"
 #include "CalibCtrl.h"
 #include "ImgDispA.h"
+#include "Notice.h"
 #include "Tavrix.h"
 #include "TextUtil.h"
 #include "TiffData.h"
@@ -21,8 +22,16 @@ void Body::setupCalibCtrl()
     connect(ui.OpenCalibCtrl, SIGNAL(clicked()), calibCtrl, SLOT(show()));
     connect(calibCtrl, SIGNAL(newStdFileLoaded()), this, SLOT(newStdFile()));
     connect(calibCtrl, SIGNAL(execCalibration()), this, SLOT(execCalibration()));
-    connect(calibCtrl, SIGNAL(saveEMap( QString )), this, SLOT(saveEMap( QString )));
-    connect(calibCtrl, SIGNAL(loadEMap( QString )), this, SLOT(loadEMap( QString )));
+    // The panel's Save and Load: a file the user picked that was not
+    // written or read is shown to them.
+    connect(calibCtrl, &CalibCtrl::saveEMap, this, [this](const QString &name) {
+        if (!saveEMap(name))
+            Notice::failure(calibCtrl, tr("The energy-shift map was not saved."), eMapFileError);
+    });
+    connect(calibCtrl, &CalibCtrl::loadEMap, this, [this](const QString &name) {
+        if (!loadEMap(name))
+            Notice::failure(calibCtrl, tr("The energy-shift map was not loaded."), eMapFileError);
+    });
     connect(calibCtrl, &CalibCtrl::clearMap, this, &Body::clearShiftMap);
     ui.dispA->resultMode = ui.ShowShiftMap->isChecked();
 }

@@ -182,31 +182,32 @@ EMPHeader Body::loadEMapHeader(QTextStream &in)
 bool Body::saveEMap(QString fileName)
 {
     const QString name = fileNameWithDefaultSuffix(fileName, QStringLiteral("emp"));
+    auto refuse = [&](const QString &why) {
+        qDebug().noquote() << why;
+        eMapFileError = why;
+        return false;
+    };
+    eMapFileError.clear();
     const double d = calibCtrl->dSpacing();
     // The edge energy: the standard's, else the one kept with the map.
     const double e0 = calibStd.isEmpty() ? shiftMapEdgeEnergy : calibStd.crossX(0.5, Spectrum::Rising);
-    if (!(e0 > 0)) {
-        qDebug().noquote() << "Energy map not saved: no standard and no edge energy of the map :" << name;
-        return false;
-    }
-    if (!hasBraggAngle(e0, d)) {
-        qDebug().noquote() << QStringLiteral("Energy map not saved: no Bragg angle for %1 eV with d = %2 A :")
-                                  .arg(e0, 0, 'g', 8)
-                                  .arg(d, 0, 'g', 8)
-                           << name;
-        return false;
-    }
+    if (!(e0 > 0))
+        return refuse("Energy map not saved: no standard and no edge energy of the map : " + name);
+    if (!hasBraggAngle(e0, d))
+        return refuse(QStringLiteral("Energy map not saved: no Bragg angle for %1 eV with d = %2 A : ")
+                          .arg(e0, 0, 'g', 8)
+                          .arg(d, 0, 'g', 8)
+                      + name);
     // The header and the body both give the map's own size, so that the
     // file always reads back as written.
     const int mapW = shiftMap.width();
     const int mapH = shiftMap.height();
-    if (mapW <= 0 || mapH <= 0) {
-        qDebug().noquote() << "Energy map not saved: the map is empty :" << name;
-        return false;
-    }
+    if (mapW <= 0 || mapH <= 0)
+        return refuse("Energy map not saved: the map is empty : " + name);
     QSaveFile file(name);
     if (!openForSaving(file, QIODevice::WriteOnly)) {
         qDebug().noquote() << "Can not open" << name;
+        eMapFileError = QStringLiteral("Can not open %1 : %2").arg(name, file.errorString());
         return false;
     }
     QTextStream out(&file);
@@ -247,10 +248,8 @@ bool Body::saveEMap(QString fileName)
     }
     out.flush();
     QString reason;
-    if (out.status() != QTextStream::Ok || !finishSaving(file, &reason)) {
-        qDebug().noquote() << "Can not write" << name << ":" << (reason.isEmpty() ? file.errorString() : reason);
-        return false;
-    }
+    if (out.status() != QTextStream::Ok || !finishSaving(file, &reason))
+        return refuse("Can not write " + name + " : " + (reason.isEmpty() ? file.errorString() : reason));
     logWithTime("EMap Write End   : ");
     return true;
 }

@@ -27,6 +27,7 @@
 #include "Globals.h"
 #include "ImgDispA.h"
 #include "LCFReference.h"
+#include "Notice.h"
 #include "SaveDataCfg.h"
 #include "TextUtil.h"
 #include "TiffData.h"
@@ -46,12 +47,25 @@ void Body::setupSaveDialogs()
     dataSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     saveDataCfg = new SaveDataCfg;
 
+    // What the user saves from the window: a failure is also shown to them.
     connect(ui.SaveImage, &QPushButton::clicked, imageSaveDialog, &QFileDialog::show);
-    connect(imageSaveDialog, &QFileDialog::fileSelected, this, &Body::saveImage);
+    connect(imageSaveDialog, &QFileDialog::fileSelected, this, [this](const QString &name) {
+        noticeSave(saveImage(name), tr("The picture was not saved."));
+    });
     connect(ui.SaveDataCfgB, &QPushButton::clicked, saveDataCfg, &SaveDataCfg::show);
     connect(ui.SaveData, &QPushButton::clicked, this, &Body::showSaveDataDialog);
-    connect(dataSaveDialog, &QFileDialog::fileSelected, this, &Body::saveData);
-    connect(ui.SaveFlatDark, &QPushButton::clicked, this, &Body::saveFlatDark);
+    connect(dataSaveDialog, &QFileDialog::fileSelected, this, [this](const QString &name) {
+        noticeSave(saveData(name), tr("The result map was not saved."));
+    });
+    connect(ui.SaveFlatDark, &QPushButton::clicked, this, [this] {
+        noticeSave(saveFlatDark(), tr("The flat and dark images were not saved."));
+    });
+}
+
+void Body::noticeSave(bool saved, const QString &what)
+{
+    if (!saved)
+        Notice::failure(this, what, lastSaveError);
 }
 
 void Body::setupSpectraSaveDialog()
@@ -62,7 +76,9 @@ void Body::setupSpectraSaveDialog()
     spectraSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     spectraSaveDialog->setNameFilters({QStringLiteral("XAFS Spectra (*.dat)"), QStringLiteral("Any Files (* *.*)")});
     connect(ui.SaveEachSpectrum, &QPushButton::clicked, spectraSaveDialog, &QFileDialog::show);
-    connect(spectraSaveDialog, &QFileDialog::fileSelected, this, &Body::saveEachSpectrum);
+    connect(spectraSaveDialog, &QFileDialog::fileSelected, this, [this](const QString &name) {
+        noticeSave(saveEachSpectrum(name), tr("The spectra were not saved."));
+    });
 }
 
 bool Body::saveFailed(const QString &fileName, const QString &reason)

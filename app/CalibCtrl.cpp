@@ -101,6 +101,7 @@ void CalibCtrl::newFile(QString fileName)
     if (!stdSpectrum->load(fileName, &stdRefusal)) {
         // The panel forgets the name; the main window keeps its earlier copy.
         qDebug().noquote() << "Cannot read the standard spectrum file" << fileName + ":" << stdRefusal;
+        SelectStd->refuse(tr("The standard spectrum was not loaded."), fileName + QStringLiteral(": ") + stdRefusal);
         SelectStd->clear();
         return;
     }

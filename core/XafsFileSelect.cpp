@@ -3,6 +3,7 @@
 #include <QFileDialog>
 
 #include "Globals.h"
+#include "Notice.h"
 #include "ui_XafsFileSelect.h"
 
 XafsFileSelect::XafsFileSelect(QWidget *parent) : QFrame(parent), ui(new Ui::XafsFileSelect)
@@ -30,7 +31,7 @@ void XafsFileSelect::openDialog()
         fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
         fileDialog->setNameFilters(
             {QStringLiteral("XAFS Data File (*.dat)"), QStringLiteral("Any Files (* *.*)")});
-        connect(fileDialog, &QFileDialog::fileSelected, this, &XafsFileSelect::fileSelected);
+        connect(fileDialog, &QFileDialog::fileSelected, this, &XafsFileSelect::chosen);
     }
     fileDialog->show();
 }
@@ -45,6 +46,19 @@ void XafsFileSelect::fileSelected(const QString &fileName)
     loaded = true;
     ui->Selected->setText(fileName);
     emit newFile(fileName);
+}
+
+void XafsFileSelect::chosen(const QString &fileName)
+{
+    choosing = true;
+    fileSelected(fileName);
+    choosing = false;
+}
+
+void XafsFileSelect::refuse(const QString &what, const QString &why)
+{
+    if (choosing)
+        Notice::failure(this, what, why);
 }
 
 void XafsFileSelect::clear()

@@ -30,6 +30,13 @@ signals:
     void changedUse(bool on);
     void newFile(const QString &fileName);
 
+public:
+    // The owner could not load the file handed on by newFile: when the user
+    // chose it in the picker's dialog, they are shown what failed and why
+    // (a notice); a file the program set (a batch statement) is reported by
+    // its caller.
+    void refuse(const QString &what, const QString &why);
+
 public slots:
     void load(const QString &fileName);
     void fileSelected(const QString &fileName);
@@ -40,11 +47,15 @@ public slots:
 private slots:
     // Shows the file dialog, made on first use.
     void openDialog();
+    // The file the user chose in the dialog.
+    void chosen(const QString &fileName);
 
 private:
     // Made when first needed: a file dialog is slow to make and to delete,
     // and a window holds many pickers whose dialogs are rarely opened.
     QFileDialog *fileDialog = nullptr;
+    // Set while the file the user chose is handed on.
+    bool choosing = false;
 };
 
 #endif

@@ -21,6 +21,7 @@
 #include "FileSizeLimit.h"
 #include "LoadSeries.h"
 #include "MessageCapture.h"
+#include "NoticeCheck.h"
 #include "PanelCheck.h"
 #include "SelectDataFiles.h"
 #include "SyntheticSeries.h"
@@ -196,6 +197,7 @@ private slots:
     void batchCommands();
     void batchFailures_data();
     void batchFailures();
+    void failuresChosenInThePanelAreShown();
     void cleanupTestCase();
 
 private:
@@ -414,6 +416,47 @@ void TstCalibration::batchFailures()
     QCOMPARE(b->calibStd.crossX(0.5, Spectrum::Rising), standardEdge);
     QCOMPARE(b->calibCtrl->EdgeEeV->text(), edgeField);
     b->ui.dispA->selected = false;
+}
+
+void TstCalibration::failuresChosenInThePanelAreShown()
+{
+    // A standard that is no spectrum and an ".emp" that is refused, picked
+    // with the panel's buttons: the user is told what and why; the same
+    // files from batch statements give "Err:" lines and no notice.
+    Body &b = emptyBody();
+    CalibCtrl &c = *b.calibCtrl;
+    c.show();
+    const QString junk = dir.filePath("junk-standard.dat");
+    QFile f(junk);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a spectrum\n");
+    f.close();
+    const QString missing = dir.filePath("missing.emp");
+    const QString nowhere = dir.filePath("no/such/folder/map.emp");
+
+    QVERIFY(noticecheck::chooseInDialog(c.SelectStd->ui->Select, junk));
+    QStringList shown = noticecheck::take();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith("The standard spectrum was not loaded. | " + junk + ": "),
+             qPrintable(shown.first()));
+
+    QVERIFY(noticecheck::chooseInDialog(c.LoadMap, missing));
+    shown = noticecheck::take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first(), "The energy-shift map was not loaded. | Can not open " + missing);
+
+    c.setEdgeEV("7112");
+    QVERIFY(noticecheck::chooseInDialog(c.SaveMap, nowhere));
+    shown = noticecheck::take();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith("The energy-shift map was not saved. | Energy map not saved: "),
+             qPrintable(shown.first()));
+    QVERIFY2(shown.first().endsWith(" : " + nowhere), qPrintable(shown.first()));
+
+    QVERIFY(runBatch(b, QString("calib_load_std %1\ncalib_load_map %2\ncalib_save_map %3").arg(junk, missing, nowhere)));
+    QVERIFY(b.batchCtrl->BatchLogs->toPlainText().contains("Err: calib_load_map " + missing));
+    QCOMPARE(noticecheck::take(), QStringList());
+    c.hide();
 }
 
 void TstCalibration::cleanupTestCase()

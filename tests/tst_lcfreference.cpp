@@ -12,6 +12,7 @@
 
 #include "Analyzed2DRes.h"
 #include "KeyInput.h"
+#include "NoticeCheck.h"
 #include "LCFReference.h"
 #include "XafsFileSelect.h"
 #include "ui_XafsFileSelect.h"
@@ -82,6 +83,7 @@ private slots:
     void loadFile();
     void unreadableFile_data();
     void unreadableFile();
+    void unreadableFileChosenIsShown();
     void editDeltaE();
     void toggleBackgroundForm();
     void backgroundWarning();
@@ -250,6 +252,30 @@ void TestLCFReference::unreadableFile()
     QVERIFY(r.isUsed());
     QCOMPARE(r.edgeJump, loadedAsRow(kFe2O3, true).edgeJump);
     QCOMPARE(r.fileSelect()->ui->Selected->text(), kFe2O3);
+}
+
+void TestLCFReference::unreadableFileChosenIsShown()
+{
+    // A file the user picks that is no spectrum: the row says what and why
+    // (a file given by a batch statement is told in the batch log instead).
+    QTemporaryDir dir;
+    const QString bad = dir.filePath("bad.dat");
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
+    f.write("# header\nenergy mu\nabc def\n");
+    f.close();
+    LCFReference r;
+    r.show();
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Cannot read the reference spectrum file ") + bad));
+    r.fileSelect()->load(bad);
+    QCOMPARE(noticecheck::take(), QStringList());
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Cannot read the reference spectrum file ") + bad));
+    QVERIFY(noticecheck::chooseInDialog(r.fileSelect()->ui->Select, bad));
+    const QStringList shown = noticecheck::take();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith("The reference spectrum was not loaded. | " + bad + ": "),
+             qPrintable(shown.first()));
+    QVERIFY(!r.isUsed());
 }
 
 void TestLCFReference::editDeltaE()

@@ -4,9 +4,12 @@
 // must be reported and leave no partial file.
 #include <QtTest>
 #include <QButtonGroup>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTranslator>
 
 #include <cerrno>
 #include <cstring>
@@ -18,6 +21,7 @@
 #include "Body.h"
 #include "ColorBar.h"
 #include "BatchCtrl.h"
+#include "BatchRun.h"
 #include "FilePermissions.h"
 #include "FileSizeLimit.h"
 #include "ImgDispA.h"
@@ -25,6 +29,7 @@
 #include "LCFReference.h"
 #include "LoadSeries.h"
 #include "MessageCapture.h"
+#include "NoticeCheck.h"
 #include "PanelCheck.h"
 #include "SaveDataCfg.h"
 #include "SyntheticSeries.h"
@@ -129,6 +134,8 @@ private slots:
     void tiffReasonOfAFullDisk();
     void overAFileInAClosedFolder_data();
     void overAFileInAClosedFolder();
+    void failedSavesFromTheWindowAreShown_data();
+    void failedSavesFromTheWindowAreShown();
 
 private:
     QTemporaryDir seriesDir;
@@ -974,6 +981,92 @@ void TstSaving::overAFileInAClosedFolder()
             QVERIFY2(text != "previous" && !text.isEmpty(), qPrintable(f));
         }
     }
+}
+
+void TstSaving::failedSavesFromTheWindowAreShown_data()
+{
+    // A save the user starts with a button (and its file dialog) that fails
+    // tells them what and why in a notice that waits for no one, in the
+    // interface's language; the same save from a batch statement gives its
+    // "Err:" line and no notice.
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name"); // chosen in the dialog; empty: no dialog
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("japanese");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("Save Image") << "SaveImage" << "no/such/folder/view.png" << "save_image %1" << false
+                                << "The picture was not saved." << "no/such/folder/view.png: ";
+    QTest::newRow("Save Data") << "SaveData" << "no/such/folder/map.tif" << "save_data %1" << false
+                               << "The result map was not saved." << "no/such/folder/map-0.tif: ";
+    QTest::newRow("Save Each Spectrum") << "SaveEachSpectrum" << "no/such/folder/spectra.dat" << "" << false
+                                        << "The spectra were not saved." << "no/such/folder/spectra.dat: ";
+    QTest::newRow("Save Flat Dark before a series") << "SaveFlatDark" << "" << "" << false
+                                                    << "The flat and dark images were not saved."
+                                                    << "flat.dat: the image size is not known";
+    QTest::newRow("Save Data, Japanese") << "SaveData" << "no/such/folder/map.tif" << "" << true
+                                         << QString::fromUtf8("結果マップを保存できませんでした。")
+                                         << "no/such/folder/map-0.tif: ";
+}
+
+void TstSaving::failedSavesFromTheWindowAreShown()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    QFETCH(QString, statement);
+    QFETCH(bool, japanese);
+    QFETCH(QString, what);
+    QFETCH(QString, why);
+
+    Q_INIT_RESOURCE(korvelin);
+    QTranslator translator;
+    if (japanese) {
+        QVERIFY(translator.load(":/Korvelin_ja_JP.qm"));
+        QCoreApplication::installTranslator(&translator);
+    }
+    QTemporaryDir dir;
+    {
+        Body b;
+        if (button != "SaveFlatDark")
+            QVERIFY(loadSeries(b, series.i1Files, true));
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        auto *push = b.findChild<QPushButton *>(button);
+        QVERIFY(push);
+        QTest::mouseClick(push, Qt::LeftButton);
+        if (!name.isEmpty()) {
+            QFileDialog *dialog = nullptr;
+            for (QFileDialog *d : {b.imageSaveDialog, b.dataSaveDialog, b.spectraSaveDialog})
+                if (d->isVisible())
+                    dialog = d;
+            QVERIFY(dialog);
+            dialog->hide();
+            emit dialog->fileSelected(dir.filePath(name));
+        }
+        // Over the main window, readable as a whole.
+        QMessageBox *box = noticecheck::first();
+        QVERIFY(box);
+        QVERIFY(box->parentWidget() == &b);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(PanelCheck::saveShot(box, QString("notice-%1").arg(QTest::currentDataTag()).replace(' ', '-')));
+        QCOMPARE(PanelCheck::clippedChildren(box).join(","), QString());
+        const QStringList shown = noticecheck::take();
+        QCOMPARE(shown.size(), 1);
+        const QString reason = name.isEmpty() ? QDir::current().filePath(why) : dir.filePath(why);
+        QVERIFY2(shown.first().startsWith(what + " | " + reason), qPrintable(shown.first()));
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(listing(dir.path()), QStringList());
+
+        if (!statement.isEmpty()) {
+            QVERIFY(batchrun::run(b, statement.arg(dir.filePath(name))));
+            QVERIFY2(batchrun::log(b).contains("Err: " + statement.arg(dir.filePath(name))),
+                     qPrintable(batchrun::log(b)));
+            QCOMPARE(noticecheck::take(), QStringList());
+        }
+    }
+    if (japanese)
+        QCoreApplication::removeTranslator(&translator);
 }
 
 QTEST_MAIN(TstSaving)

@@ -22,6 +22,7 @@
 #include "DispA.h"
 #include "ElementTables.h"
 #include "FFTCalc.h"
+#include "NoticeCheck.h"
 #include "PanelCheck.h"
 #include "Spectrum.h"
 #include "Tavrix.h"
@@ -902,6 +903,11 @@ void TstTavrix::saveWithoutASpectrumWritesNothing()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("No spectrum to save"));
     QCOMPARE(t.saveData(dir.filePath("spec.dat")), QStringList{"there is no spectrum to save"});
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    // Saved with the window's Save button, the user is told why.
+    t.show();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("No spectrum to save"));
+    QVERIFY(noticecheck::chooseInDialog(t.Save, dir.filePath("spec.dat")));
+    QCOMPARE(noticecheck::take(), QStringList{"The spectra of the plot were not saved. | there is no spectrum to save"});
 }
 
 // A measured Fe foil spectrum against Fe2O3 as the reference, with the

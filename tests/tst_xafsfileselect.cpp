@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "NoticeCheck.h"
 #include "PanelCheck.h"
 #include "XafsFileSelect.h"
 #include "ui_XafsFileSelect.h"
@@ -18,6 +19,7 @@ private slots:
     void clearForgetsTheFile();
     void useBox();
     void chooseInDialog();
+    void refusalShownForTheUsersChoiceOnly();
     void look();
 };
 
@@ -119,6 +121,24 @@ void TestXafsFileSelect::chooseInDialog()
     QCOMPARE(spy.at(0).at(0).toString(), dir.filePath("std.dat"));
     QCOMPARE(p.ui->Selected->text(), dir.filePath("std.dat"));
     QVERIFY(p.loaded);
+}
+
+void TestXafsFileSelect::refusalShownForTheUsersChoiceOnly()
+{
+    // The owner refuses every file: the user who chose it in the dialog is
+    // told; a file the program hands over (a batch statement) is not shown.
+    XafsFileSelect p;
+    p.show();
+    connect(&p, &XafsFileSelect::newFile, &p, [&p](const QString &f) { p.refuse("Not loaded.", f + ": no spectrum"); });
+    p.load("/data/a.dat");
+    QCOMPARE(noticecheck::take(), QStringList());
+    QVERIFY(noticecheck::chooseInDialog(p.ui->Select, "/data/b.dat"));
+    QCOMPARE(noticecheck::take(), QStringList{"Not loaded. | /data/b.dat: no spectrum"});
+    p.load("/data/c.dat");
+    QCOMPARE(noticecheck::take(), QStringList());
+    // Refused outside the hand-over: nothing to tell.
+    p.refuse("Not loaded.", "late");
+    QCOMPARE(noticecheck::take(), QStringList());
 }
 
 void TestXafsFileSelect::look()

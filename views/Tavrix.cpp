@@ -14,6 +14,7 @@
 #include "ElementTables.h"
 #include "Globals.h"
 #include "MouseC.h"
+#include "Notice.h"
 #include "TextUtil.h"
 
 namespace {
@@ -193,7 +194,12 @@ Tavrix::Tavrix(QWidget *parent)
     saveDialog->setAcceptMode(QFileDialog::AcceptSave);
     saveDialog->setNameFilters({"Data File (*.dat)", "Any Files (* *.*)"});
     connect(Save, &QPushButton::clicked, saveDialog, &QFileDialog::show);
-    connect(saveDialog, &QFileDialog::fileSelected, this, &Tavrix::saveData);
+    // Curves the user saves: a failure is shown to them.
+    connect(saveDialog, &QFileDialog::fileSelected, this, [this](const QString &name) {
+        const QStringList failed = saveData(name);
+        if (!failed.isEmpty())
+            Notice::failure(this, tr("The spectra of the plot were not saved."), failed.join(QLatin1Char('\n')));
+    });
     plotMouse = &Xafs->mouse;
     connect(Xafs, &DispA::mouseMoved0, this, &Tavrix::onMouseMoved);
     // A box the user clicks shows its view at once; the programmatic

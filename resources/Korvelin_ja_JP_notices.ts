@@ -1,0 +1,62 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="ja_JP">
+  <context>
+    <name>Notice</name>
+    <message>
+      <source>Korvelin</source>
+      <translation>Korvelin</translation>
+    </message>
+    <message>
+      <source>No reason was given.</source>
+      <translation>理由は示されていません。</translation>
+    </message>
+  </context>
+  <context>
+    <name>Body</name>
+    <message>
+      <source>The picture was not saved.</source>
+      <translation>画像を保存できませんでした。</translation>
+    </message>
+    <message>
+      <source>The result map was not saved.</source>
+      <translation>結果マップを保存できませんでした。</translation>
+    </message>
+    <message>
+      <source>The flat and dark images were not saved.</source>
+      <translation>フラット画像とダーク画像を保存できませんでした。</translation>
+    </message>
+    <message>
+      <source>The spectra were not saved.</source>
+      <translation>スペクトルを保存できませんでした。</translation>
+    </message>
+    <message>
+      <source>The energy-shift map was not saved.</source>
+      <translation>エネルギーシフトマップを保存できませんでした。</translation>
+    </message>
+    <message>
+      <source>The energy-shift map was not loaded.</source>
+      <translation>エネルギーシフトマップを読み込めませんでした。</translation>
+    </message>
+  </context>
+  <context>
+    <name>Tavrix</name>
+    <message>
+      <source>The spectra of the plot were not saved.</source>
+      <translation>プロットのスペクトルを保存できませんでした。</translation>
+    </message>
+  </context>
+  <context>
+    <name>LCFReference</name>
+    <message>
+      <source>The reference spectrum was not loaded.</source>
+      <translation>参照スペクトルを読み込めませんでした。</translation>
+    </message>
+  </context>
+  <context>
+    <name>CalibCtrl</name>
+    <message>
+      <source>The standard spectrum was not loaded.</source>
+      <translation>標準スペクトルを読み込めませんでした。</translation>
+    </message>
+  </context>
+</TS>
