@@ -282,11 +282,14 @@ bool Body::saveFlatDark()
     const QString dark = here.absoluteFilePath(QStringLiteral("dark.dat"));
     if (imageW <= 0 || imageH <= 0)
         return saveFailed(flat, QStringLiteral("the image size is not known before an I1 series is loaded"));
-    TiffWriter writer;
-    QString reason;
-    bool ok = writer.writeOnes(flat, imageW, imageH, &reason) || saveFailed(flat, reason);
-    ok = (writer.writeZeros(dark, imageW, imageH, &reason) || saveFailed(dark, reason)) && ok;
-    return ok;
+    // The pair or nothing: a dark image that cannot be written takes the
+    // flat one written before it away again.
+    const int w = imageW, h = imageH;
+    const PendingFiles files{
+        {flat, [w, h](const QString &f, QString *reason) { return TiffWriter().writeOnes(f, w, h, reason); }},
+        {dark, [w, h](const QString &f, QString *reason) { return TiffWriter().writeZeros(f, w, h, reason); }},
+    };
+    return writeFiles(files);
 }
 
 bool Body::saveEachSpectrum(QString name)

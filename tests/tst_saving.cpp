@@ -551,6 +551,14 @@ void TstSaving::flatDark()
     QVERIFY(listing(dir.path()).isEmpty());
 
     QVERIFY(loadSeries(b, series.i1Files, true));
+    // The dark image cannot be written (a folder in its place): the pair is
+    // not saved, and the flat image written before it is taken away.
+    QVERIFY(QDir(dir.path()).mkdir("dark.dat"));
+    QVERIFY(!b.saveFlatDark());
+    QVERIFY(b.lastSaveError.startsWith(dir.filePath("dark.dat") + ": "));
+    QCOMPARE(listing(dir.path()), QStringList{"dark.dat"});
+    QVERIFY(QDir(dir.path()).rmdir("dark.dat"));
+
     QTest::mouseClick(b.ui.SaveFlatDark, Qt::LeftButton);
     QVERIFY(b.lastSaveError.isEmpty());
     QVERIFY(QDir::setCurrent(old));
