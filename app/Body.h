@@ -457,6 +457,14 @@ private:
     void stageNextBlock(const AreaIterator &it);
     // An image of a series was added or the series cleared.
     void seriesChanged();
+public:
+    // Something the block spectra read, other than the series, has changed:
+    // the absorbance kind, the background model of the calibration panel,
+    // the energy-shift map or an image's shift. What a running scan built
+    // ahead from the old state is dropped and built again when its turn
+    // comes, so that each block is the one built at the moment it is sent.
+    void scanInputsChanged();
+private:
     QPoint stagedAt{-1, -1};
     // Every block of an element scan is sent; a block of the LCF scan when
     // its spectrum has two points or more and a reference row is in use.

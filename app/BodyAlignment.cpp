@@ -38,6 +38,7 @@ void Body::setImgShift(int dx, int dy)
     }
     i1Images[n]->xShift = dx;
     i1Images[n]->yShift = dy;
+    scanInputsChanged();
 }
 
 void Body::clearAllShifts()
@@ -46,4 +47,5 @@ void Body::clearAllShifts()
         img->xShift = 0;
         img->yShift = 0;
     }
+    scanInputsChanged();
 }

@@ -111,6 +111,7 @@ bool Body::execCalibration()
     logWithTime("Start Calibration");
     calibScan = scan;
     shiftMap.resetToArea(calibScan);
+    scanInputsChanged();
     const double eStd = calibStd.crossX(0.5, Spectrum::Rising);
     shiftMapEdgeEnergy = calibStd.isEmpty() ? 0.0 : eStd;
 
@@ -165,6 +166,7 @@ void Body::clearShiftMap()
 {
     shiftMap.clear();
     shiftMapEdgeEnergy = 0;
+    scanInputsChanged();
 }
 
 void Body::normalizeEShift()
@@ -172,6 +174,7 @@ void Body::normalizeEShift()
     qDebug() << "Start Normalize E Shift";
     shiftMap.deglitch2(40.0);
     shiftMap.copyProc2Data();
+    scanInputsChanged();
     shiftMap.genImg();
     ui.dispA->update();
     qDebug() << "End Normalize E Shift  ";

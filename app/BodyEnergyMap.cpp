@@ -321,6 +321,7 @@ bool Body::loadEMap(QString fileName)
     calibScan.init(h.width, h.height, h.binHalfWidth, h.binHalfHeight,
                    QRectF(x0, y0, double(x1) - x0, double(y1) - y0), -1, -1);
     shiftMap.resetToArea(calibScan);
+    scanInputsChanged();
     size_t k = 0;
     for (int y = 0; y < h.height; ++y)
         for (int x = 0; x < h.width; ++x)

@@ -13,6 +13,7 @@
 
 #include "AnalyzeProc.h"
 #include "Analyzer.h"
+#include "CalibCtrl.h"
 #include "ElemCtrl.h"
 #include "ImgDispA.h"
 #include "LCFReference.h"
@@ -42,6 +43,9 @@ void Body::setupScans()
     connect(analyzer, &Analyzer::finished, this, &Body::analyzeASpectrumFinished);
     connect(analyzer, &Analyzer::askAnalyzeElems, this, &Body::startElems2DAnalysis);
     connect(analyzer, &Analyzer::analyzeElemsFinished, this, &Body::analyzeElemsFinished);
+    // The blocks built ahead read these when they are built.
+    connect(ui.FluoType, &QAbstractButton::toggled, this, &Body::scanInputsChanged);
+    connect(calibCtrl->TargetBGVictreen, &QAbstractButton::toggled, this, &Body::scanInputsChanged);
 }
 
 void Body::dropScanMaps()
@@ -389,6 +393,11 @@ void Body::seriesChanged()
     // Nothing built from the series as it was is sent: the blocks ahead,
     // the staged block and the row sums are built again from the images as
     // they are now.
+    scanInputsChanged();
+}
+
+void Body::scanInputsChanged()
+{
     if (analyzer)
         dropScanRows();
 }

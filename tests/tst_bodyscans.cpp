@@ -110,6 +110,17 @@ void slowAnswers(Analyzer *a, QObject *context, int ms)
     QObject::connect(a, &Analyzer::analyzeElemsFinished, context, [ms] { QThread::msleep(ms); });
 }
 
+// A block spectrum sent is the expected one: the same points, background
+// model, energy shift and edge.
+bool sameBlock(const XafsSpectrum &sent, const XafsSpectrum &expected)
+{
+    bool same = sent.count() == expected.count() && sent.victoreen == expected.victoreen &&
+                sent.energyShift == expected.energyShift && sent.e0 == expected.e0;
+    for (int i = 0; same && i < expected.count(); ++i)
+        same = sent.xAt(i) == expected.xAt(i) && sent.yAt(i) == expected.yAt(i);
+    return same;
+}
+
 // The display paints something besides its white background.
 bool showsPicture(QWidget *display)
 {
@@ -160,6 +171,8 @@ private slots:
     void mapsAreTheFitsOfTheCursorSpectra();
     void spectraAfterWideRegisters_data();
     void spectraAfterWideRegisters();
+    void settingsChangedDuringScan_data();
+    void settingsChangedDuringScan();
     void seriesChangedDuringScan_data();
     void seriesChangedDuringScan();
     void stoppedScanIsShown_data();
@@ -610,10 +623,7 @@ void TstBodyScans::blockSpectraAreTheCursorSpectra()
         const AreaIterator &it = b.lcfScan;
         // The box the cursor takes with the form's half widths.
         const XafsSpectrum expected = b.shiftedSpectrumAt(it.curX, it.curY, hw, hh);
-        bool same = r.sample.count() == expected.count() && r.sample.count() > 10 &&
-                    r.sample.victoreen == victoreen && r.sample.e0 == expected.e0;
-        for (int i = 0; same && i < expected.count(); ++i)
-            same = r.sample.xAt(i) == expected.xAt(i) && r.sample.yAt(i) == expected.yAt(i);
+        const bool same = r.sample.count() > 10 && r.sample.victoreen == victoreen && sameBlock(r.sample, expected);
         if (!same && mismatch.isEmpty())
             mismatch = QString("block at %1,%2").arg(it.curX).arg(it.curY);
         ++compared;
@@ -717,6 +727,118 @@ void TstBodyScans::spectraAfterWideRegisters()
     const bool inUse = upperVectorStateInUse();
     QVERIFY(!inUse);
     QVERIFY(built.count() > 0 || normalised.edgeJump > 0 || path == "row");
+}
+
+void TstBodyScans::settingsChangedDuringScan_data()
+{
+    // What the user changes while the scan runs, after the second answer.
+    QTest::addColumn<QString>("change");
+    QTest::newRow("Target background: Simple to Victoreen") << "victoreen";
+    QTest::newRow("Target background: Victoreen to Simple") << "simple";
+    QTest::newRow("fluorescence ticked") << "fluo";
+    QTest::newRow("energy-shift map calibrated") << "calibrate";
+    QTest::newRow("energy-shift map loaded from an .emp file") << "load map";
+    QTest::newRow("energy-shift map cleared") << "clear map";
+    QTest::newRow("energy-shift map smoothed (NES)") << "nes";
+    QTest::newRow("image shift set by the alignment panel") << "set shift";
+    QTest::newRow("image shifts cleared") << "clear shifts";
+}
+
+void TstBodyScans::settingsChangedDuringScan()
+{
+    // The scan builds blocks ahead of the one in flight; a setting that the
+    // block spectra read, changed while the scan runs, reaches every block
+    // sent after the change: each block sent is the spectrum the cursor
+    // takes at its centre at the moment it is sent, as if the blocks were
+    // built one at a time.
+    QFETCH(QString, change);
+    Body b;
+    prepare(b, 0, 0);
+    Analyzer *a = b.analyzer;
+    CalibCtrl *calib = b.calibCtrl;
+    calib->TargetBGSimple->setChecked(true);
+    const QString empFile = dir.filePath("during-scan.emp");
+    if (change == "simple") {
+        calib->TargetBGVictreen->setChecked(true);
+    } else if (change == "calibrate" || change == "load map" || change == "clear map" || change == "nes") {
+        calib->loadStd(refs.fileA);
+        QVERIFY(b.calibStd.count() > 10);
+        calib->setEdgeEV(QString::number(calib->stdSpectrum->e0, 'g', 6));
+        if (change != "calibrate")
+            calib->ExecCalib->click();
+        if (change == "load map") {
+            QVERIFY(b.saveEMap(empFile));
+            calib->ClearMap->click();
+        }
+        if (change == "nes") {
+            // Outliers in the first row, from the block staged at the change
+            // on, each among ordinary neighbours.
+            for (int x = 3; x < W; x += 3)
+                b.shiftMap.setData(x, 0, 0, 0, 100);
+        }
+    }
+    // The alignment panel stores a shift in the I1 image it was given.
+    auto setShift = [&b](int dx, int dy) {
+        b.imgProc.ui.EdgeDetect->setChecked(true);
+        b.giveProcData();
+        b.imgProc.ui.ShiftX->setText(QString::number(dx));
+        b.imgProc.ui.ShiftY->setText(QString::number(dy));
+        b.imgProc.ui.SetShift->click();
+    };
+    if (change == "clear shifts") {
+        setShift(2, 1);
+        QCOMPARE(b.i1Images.last()->xShift, 2);
+    }
+    // Block 3 is staged when the second answer arrives.
+    const double stagedShiftBefore = b.shiftAt(3, 0);
+
+    int compared = 0;
+    QString mismatch;
+    connect(a, &Analyzer::analyzeSpectrum0, this, [&](const LcfRequest &r) {
+        const AreaIterator &it = b.lcfScan;
+        const XafsSpectrum expected = b.shiftedSpectrumAt(it.curX, it.curY, 0, 0);
+        const bool same = sameBlock(r.sample, expected);
+        if (!same && mismatch.isEmpty())
+            mismatch = QString("block at %1,%2 (block %3)").arg(it.curX).arg(it.curY).arg(compared);
+        ++compared;
+    });
+    int answers = 0;
+    connect(a, &Analyzer::finished, this, [&] {
+        if (++answers != 2)
+            return;
+        if (change == "victoreen")
+            calib->TargetBGVictreen->setChecked(true);
+        else if (change == "simple")
+            calib->TargetBGSimple->setChecked(true);
+        else if (change == "fluo")
+            QTest::mouseClick(b.ui.FluoType, Qt::LeftButton);
+        else if (change == "calibrate")
+            calib->ExecCalib->click();
+        else if (change == "load map")
+            QVERIFY(b.loadEMap(empFile));
+        else if (change == "clear map")
+            calib->ClearMap->click();
+        else if (change == "nes")
+            b.normalizeEShift();
+        else if (change == "set shift")
+            setShift(2, 1);
+        else if (change == "clear shifts")
+            b.imgProc.ui.ClearAllShifts->click();
+    });
+    QVERIFY(runScan(b, a->ui.AskAnalyze));
+    QVERIFY(answers > 2);
+    QCOMPARE(compared, b.lcfScan.blockCount());
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+
+    // The change did change what the later blocks read.
+    if (change == "victoreen" || change == "simple")
+        QCOMPARE(b.victoreenBackground(), change == "victoreen");
+    else if (change == "fluo")
+        QVERIFY(b.ui.FluoType->isChecked());
+    else if (change == "set shift" || change == "clear shifts")
+        QCOMPARE(b.i1Images.last()->xShift, change == "set shift" ? 2 : 0);
+    else
+        QVERIFY(b.shiftAt(3, 0) != stagedShiftBefore);
 }
 
 void TstBodyScans::seriesChangedDuringScan_data()
