@@ -50,9 +50,15 @@ void addViewCommands(BatchCommands &t)
             b.viewGroup.button(id)->setChecked(true);
         return true;
     });
+    // An image of the series shown (I1 with the data view, else I0).
     t.add(44, [](Body &b, const CmdLine &c) {
         BatchArgs a(c);
+        const int images = (b.ui.ShowData->isChecked() ? b.i1Images : b.i0Images).size();
         const int n = a.integer(0, "N");
+        if (images == 0)
+            a.refuse(0, "N", QStringLiteral("names no image: the series shown is empty"));
+        else
+            a.integer(0, "N", 0, images - 1);
         if (a.ok(b))
             b.seekImage(n);
         return true;

@@ -293,6 +293,9 @@ void TstBatchExec::refusedArguments_data()
                                          << "select_disp_image 4: argument 1 (ID) is 4, not within 0 to 3";
     QTest::newRow("seek_image junk") << "seek_image 1.5" << "seek" << "0"
                                      << "seek_image 1.5: argument 1 (N) is not a whole number: 1.5";
+    QTest::newRow("seek_image without images") << "seek_image 0" << "seek" << "0"
+                                               << "seek_image 0: argument 1 (N) names no image: the series shown "
+                                                  "is empty";
     QTest::newRow("move_position with a real") << "move_position 4 2.5" << "cursor" << "0 0"
                                                << "move_position 4 2.5: argument 2 (Y) is not a whole number: 2.5";
     QTest::newRow("xafs_view_normalize missing") << "xafs_view_normalize" << "Normalized" << "on"
@@ -503,6 +506,10 @@ void TstBatchExec::regionAndView()
     QVERIFY(b.ui.dispA->selected);
     QCOMPARE(b.ui.dispA->selection, QRectF(2, 3, 18, -3));
     QCOMPARE(b.ui.SeekBar->value(), 2);
+    // An image the series does not have.
+    QVERIFY(runBatch(b, "seek_image 8"));
+    QCOMPARE(b.ui.SeekBar->value(), 2);
+    QCOMPARE(errLines(logOf(b)), QStringList{"Err: seek_image 8: argument 1 (N) is 8, not within 0 to 7"});
 
     QVERIFY(runBatch(b, "select_region 1 1 11 6\nzoom_in"));
     QCOMPARE(b.ui.dispA->view, QRectF(1, 1, 10, 5));
