@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "Globals.h"
+#include "Notice.h"
 #include "WholeFile.h"
 
 namespace {
@@ -37,10 +38,18 @@ BatchCtrl::BatchCtrl(QWidget *parent)
     connect(Exec, &QPushButton::clicked, this, &BatchCtrl::execCmdsSlot);
     connect(Clear, &QPushButton::clicked, this, &BatchCtrl::clear);
     connect(ClearLog, &QPushButton::clicked, this, &BatchCtrl::clearLog);
+    // A file the user picks that is not saved or loaded is also shown to
+    // them (the log may be on the other tab).
     connect(Save, &QPushButton::clicked, saveDialog, &QFileDialog::show);
-    connect(saveDialog, &QFileDialog::fileSelected, this, &BatchCtrl::save);
+    connect(saveDialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        if (!save(path))
+            Notice::failure(this, tr("The batch file was not saved."), fileError);
+    });
     connect(Load, &QPushButton::clicked, loadDialog, &QFileDialog::show);
-    connect(loadDialog, &QFileDialog::fileSelected, this, &BatchCtrl::load);
+    connect(loadDialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        if (!load(path))
+            Notice::failure(this, tr("The batch file was not loaded."), fileError);
+    });
 }
 
 BatchCtrl::~BatchCtrl()
@@ -117,8 +126,10 @@ bool BatchCtrl::save(QString path)
 {
     // Written whole or not at all: an old batch file under the name is kept
     // when the new text cannot be written.
+    fileError.clear();
     QSaveFile f(path);
     if (!openForSaving(f, QIODevice::WriteOnly | QIODevice::Text)) {
+        fileError = path + QStringLiteral(": ") + f.errorString();
         Log(tr("Err: cannot write the batch file %1: %2\n").arg(path, f.errorString()));
         return false;
     }
@@ -129,6 +140,7 @@ bool BatchCtrl::save(QString path)
     }
     QString reason;
     if (!finishSaving(f, &reason)) {
+        fileError = path + QStringLiteral(": ") + reason;
         Log(tr("Err: cannot write the batch file %1: %2\n").arg(path, reason));
         return false;
     }
@@ -142,8 +154,10 @@ bool BatchCtrl::load(QString path)
 
 bool BatchCtrl::setBatchFile(QString path)
 {
+    fileError.clear();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        fileError = path + QStringLiteral(": ") + f.errorString();
         Log(tr("Err: cannot read the batch file %1: %2\n").arg(path, f.errorString()));
         return false;
     }

@@ -53,6 +53,10 @@ public slots:
     bool setBatchFile(QString path);
     void showCmdErr(CmdLine cmd);
 
+public:
+    // Why the last batch file was not saved or loaded; empty after one was.
+    QString fileError;
+
 private:
     // Brings the end of the log into view shortly after texts were added.
     QTimer *logScroll = nullptr;

@@ -39,6 +39,17 @@
     </message>
   </context>
   <context>
+    <name>BatchCtrl</name>
+    <message>
+      <source>The batch file was not saved.</source>
+      <translation>バッチファイルを保存できませんでした。</translation>
+    </message>
+    <message>
+      <source>The batch file was not loaded.</source>
+      <translation>バッチファイルを読み込めませんでした。</translation>
+    </message>
+  </context>
+  <context>
     <name>Tavrix</name>
     <message>
       <source>The spectra of the plot were not saved.</source>

@@ -9,6 +9,7 @@
 #include "BatchCtrl.h"
 #include "BatchDispatcher.h"
 #include "InitGlobals.h"
+#include "NoticeCheck.h"
 
 // Stands in for the main window: answers every statement at once, or after
 // a delay, and records the statements it was handed.
@@ -116,14 +117,25 @@ void TstBatchCtrl::unreadableAndUnwritable()
     QVERIFY(!w.setBatchFile(missing));
     QCOMPARE(w.BatchCmds->toPlainText(), QString("unchanged"));
     QVERIFY(w.BatchLogs->toPlainText().startsWith("Err: cannot read the batch file " + missing));
+    // Given by the program (the command line's -b), it is told in the log
+    // only; picked by the user in the Load dialog, in a notice as well.
+    QCOMPARE(noticecheck::take(), QStringList());
+    w.show();
+    QVERIFY(noticecheck::chooseInDialog(w.Load, missing));
+    QCOMPARE(noticecheck::take(), QStringList{"The batch file was not loaded. | " + missing + ": " + w.fileError.section(": ", -1)});
+    QVERIFY(w.fileError.startsWith(missing + ": "));
 
-    // A folder in the place of the file: nothing written, the log says so.
+    // A folder in the place of the file: nothing written, the log says so,
+    // and the user who picked it sees why.
     const QString folder = dir.filePath("folder.bat");
     QVERIFY(QDir().mkpath(folder));
     w.BatchLogs->clear();
-    emit w.saveDialog->fileSelected(folder);
+    QVERIFY(noticecheck::chooseInDialog(w.Save, folder));
     QVERIFY(QFileInfo(folder).isDir());
     QVERIFY(w.BatchLogs->toPlainText().startsWith("Err: cannot write the batch file " + folder));
+    const QStringList shown = noticecheck::take();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith("The batch file was not saved. | " + folder + ": "), qPrintable(shown.first()));
 }
 
 void TstBatchCtrl::runStopRun()
