@@ -1,13 +1,5 @@
-// The energy-shift map file (".emp"): the map stored as monochromator angle
-// offsets in degrees, so that it can be read back for another edge energy.
-//
-//   ###Korvelin::KRVL                    (files beginning "###KRVL" are read too)
-//   <key padded to 24 characters>: value  (one header item per line)
-//   ##-----------------
-//   one line per image row: theta(E0 - shift) - theta(E0) of every pixel,
-//   each value followed by a blank
-//
-// theta(E) = asin(hc / E / (2 d)) in degrees, with the crystal spacing d.
+// The main window's energy-shift map file (".emp", laid out in EMPFile.h):
+// writing the map and loading one into it.
 #include "Body.h"
 
 #include <QDateTime>
@@ -20,8 +12,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "BraggConstants.h"
 #include "CalibCtrl.h"
+#include "EMPFile.h"
 #include "ImgDispA.h"
 #include "TextLines.h"
 #include "TextUtil.h"
@@ -32,126 +24,12 @@
 
 namespace {
 
-const char *const magic = "###Korvelin::KRVL";
-const char *const oldMagic = "###KRVL";
-const char *const separator = "##-----------------";
-
-// A header key: the name padded with blanks to 24 characters, then ": ".
-QString key(const char *name)
-{
-    return QString::fromLatin1(name).leftJustified(24, QLatin1Char(' ')) + QStringLiteral(": ");
-}
-
-// Bragg angle in degrees of energy e (eV) on a crystal of spacing d
-// (Angstrom); -1 where the angle is undefined.
-double braggAngle(double e, double d)
-{
-    const double s = hcEvAngstrom / e / (2 * d);
-    if (!(s >= -1 && s <= 1))
-        return -1;
-    return std::asin(s) / anglePi * 180;
-}
-
-// The angle is defined (and the energy and spacing physical).
-bool hasBraggAngle(double e, double d)
-{
-    return e > 0 && d > 0 && std::isfinite(e) && std::isfinite(d) && hcEvAngstrom / e / (2 * d) <= 1;
-}
-
-// The energy (eV) at Bragg angle theta (degrees) on spacing d.
-double braggEnergy(double theta, double d)
-{
-    return hcEvAngstrom / (2 * std::sin(theta / 180 * anglePi) * d);
-}
-
-// The first blank-separated word after the key, as an integer or a double
-// (0 when it is no number or missing).
-QString wordAfter(const QString &line, const QString &k)
-{
-    return argsAfterKey(line, k).value(0);
-}
-
-// Reads the header from the start of the text; the reader is left after the
-// separator when there is one.
-EMPHeader readHeader(TextLines &in)
-{
-    EMPHeader h;
-    QString first;
-    in.readLine(first);
-    if (!first.startsWith(QLatin1String(oldMagic)) && !first.startsWith(QLatin1String(magic))) {
-        qDebug() << "Not a emp file.";
-        return h;
-    }
-    int *const intFields[] = {&h.width, &h.height, &h.binHalfWidth, &h.binHalfHeight,
-                              &h.areaX0, &h.areaX1, &h.areaY0, &h.areaY1};
-    const QString intKeys[] = {key("Width [pix]"), key("Height [pix]"), key("Bin Half Width [pix]"),
-                               key("Bin Half Height [pix]"), key("Area X0"), key("Area X1"),
-                               key("Area Y0"), key("Area Y1")};
-    const QString energyKey = key("Std Edge Energy [eV]");
-    const QString spacingKey = key("Spacing [nm]");
-    bool seenW = false, seenH = false, seenE = false, seenD = false;
-    QString line;
-    while (in.readLine(line)) {
-        if (line.startsWith(QLatin1String(separator))) {
-            h.valid = seenW && seenH && seenE && seenD;
-            return h;
-        }
-        bool matched = false;
-        for (int i = 0; i < 8 && !matched; ++i) {
-            if (startsWithKey(line, intKeys[i])) {
-                *intFields[i] = wordAfter(line, intKeys[i]).toInt();
-                seenW |= i == 0;
-                seenH |= i == 1;
-                matched = true;
-            }
-        }
-        if (matched)
-            continue;
-        if (startsWithKey(line, energyKey)) {
-            h.stdEdgeEnergy = wordAfter(line, energyKey).toDouble();
-            seenE = true;
-        } else if (startsWithKey(line, spacingKey)) {
-            h.spacing = wordAfter(line, spacingKey).toDouble();
-            seenD = true;
-        }
-    }
-    if (in.failed())
-        qDebug().noquote() << "Energy Map header: " + in.error();
-    return h;
-}
-
-// Reads count angle offsets of the body into out. White space and line ends
-// separate them; numbers beyond count are not read. False, with the reason in
-// why, when a word is no finite number, when an offset added to theta0 is no
-// angle the crystal reflects at (0 to 90 degrees; it would give no energy),
-// or when the body ends early ("run out!" is written once).
-bool readBody(TextLines &in, long long count, double theta0, std::vector<double> &out, QString *why)
-{
-    out.clear();
-    out.reserve(size_t(count));
-    QString word;
-    while (qint64(out.size()) < count && in.readWord(word)) {
-        bool ok = false;
-        const double v = word.toDouble(&ok);
-        const QString at = QStringLiteral("value at line %1 column %2: ").arg(in.lineNumber()).arg(in.column());
-        if (!ok || !std::isfinite(v)) {
-            *why = at + QStringLiteral("\"%1\" is not a number").arg(word.left(40));
-            return false;
-        }
-        const double angle = v + theta0;
-        if (!(angle > 0 && angle <= 90)) {
-            *why = at + QStringLiteral("the angle offset %1 gives no energy").arg(word.left(40));
-            return false;
-        }
-        out.push_back(v);
-    }
-    if (qint64(out.size()) < count) {
-        qDebug() << "run out!";
-        *why = QStringLiteral("body ends after %1 of %2 values").arg(out.size()).arg(count);
-        return false;
-    }
-    return true;
-}
+using emp::braggAngle;
+using emp::braggEnergy;
+using emp::hasBraggAngle;
+using emp::key;
+using emp::magic;
+using emp::separator;
 
 // The part [a, b) of a walk along one axis (first centre a + half, step
 // 2*half+1) whose blocks can touch cells 0 .. size-1, on the same grid.
@@ -176,7 +54,7 @@ void trimToMap(int &a, int &b, int half, int size)
 EMPHeader Body::loadEMapHeader(QTextStream &in)
 {
     TextLines lines(in);
-    return readHeader(lines);
+    return emp::readHeader(lines);
 }
 
 bool Body::saveEMap(QString fileName)
@@ -262,23 +140,10 @@ bool Body::loadEMap(QString fileName)
         return false;
     };
     eMapFileError.clear();
-    QFile file(fileName);
-    QString why;
-    if (!TextLines::openRegular(file, &why)) {
-        if (file.error() != QFileDevice::NoError)
-            return refuse("Can not open " + fileName);
-        return refuse(QStringLiteral("Energy Map file refused, %1 : ").arg(why) + fileName);
-    }
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    TextLines lines(in);
-    const EMPHeader h = readHeader(lines);
-    if (!h.valid)
-        return refuse("Invalid Energy Map Data File : " + fileName);
-    const long long pixels = static_cast<long long>(h.width) * h.height;
-    if (h.width <= 0 || h.height <= 0 || quint64(pixels) > TiffData::MaxPixels)
-        return refuse(QStringLiteral("Energy Map size %1 x %2 is not a usable image size : ").arg(h.width).arg(h.height)
-                      + fileName);
+    EMPReader file;
+    if (!file.open(fileName))
+        return refuse(file.error());
+    const EMPHeader &h = file.header();
     const bool sizeKnown = imageW >= 0 && imageH >= 0;
     if (sizeKnown && (h.width != imageW || h.height != imageH))
         return refuse(QStringLiteral("Loading Energy Map size : %1 x %2 : is not matched to the current "
@@ -287,18 +152,6 @@ bool Body::loadEMap(QString fileName)
                           .arg(h.height)
                           .arg(imageW)
                           .arg(imageH));
-    // Every value takes a character and a separator: a header that declares
-    // more values than the file can hold is refused before any memory is
-    // reserved for them.
-    const qint64 fileBytes = file.size();
-    if (pixels > (fileBytes + 1) / 2)
-        return refuse(QStringLiteral("Energy Map size %1 x %2 needs %3 values; the file of %4 bytes holds at most %5 : ")
-                          .arg(h.width)
-                          .arg(h.height)
-                          .arg(pixels)
-                          .arg(fileBytes)
-                          .arg((fileBytes + 1) / 2)
-                      + fileName);
     const double e0 = calibCtrl->edgeEnergy() > 0 ? calibCtrl->edgeEnergy() : h.stdEdgeEnergy;
     const double d = h.spacing;
     if (!hasBraggAngle(e0, d))
@@ -310,8 +163,8 @@ bool Body::loadEMap(QString fileName)
 
     logWithTime("Start Reading EMP file ");
     std::vector<double> offsets;
-    if (!readBody(lines, pixels, theta0, offsets, &why))
-        return refuse("Energy Map " + why + " : " + fileName);
+    if (!file.readOffsets(theta0, offsets))
+        return refuse(file.error());
 
     // The blocks of the calibration, held to the part of the walk that
     // touches the map so that a damaged header cannot ask for endless walks.

@@ -119,9 +119,9 @@ void tightLoop(const QVector<TiffData *> &i1, const QVector<TiffData *> &i0, dou
             double lo = 1e300, hi = -1e300;
             for (int i = 0; i < n; i++) {
                 const Partner &p = partners[size_t(i)];
-                const double s1 = static_cast<const quint16 *>(i1[i]->rows[size_t(y)])[x];
-                const double sa = static_cast<const quint16 *>(p.a->rows[size_t(y)])[x];
-                const double sb = static_cast<const quint16 *>(p.b->rows[size_t(y)])[x];
+                const double s1 = static_cast<const quint16 *>(i1[i]->storedRow(size_t(y)))[x];
+                const double sa = static_cast<const quint16 *>(p.a->storedRow(size_t(y)))[x];
+                const double sb = static_cast<const quint16 *>(p.b->storedRow(size_t(y)))[x];
                 const double s0 = p.a == p.b ? sa : linearInterpolate(p.e, p.ea, sa, p.eb, sb);
                 const double m = s1 * s0 > 0 ? std::log(s0 / s1) : 1.0;
                 v[size_t(i)] = m;

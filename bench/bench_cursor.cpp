@@ -56,7 +56,7 @@ TiffData *makeImage(int index, bool i1)
     t->energy = 7000 + index;
     t->fileName = QString("%1_%2.tif").arg(i1 ? "I1" : "I0").arg(index);
     for (int y = 0; y < Size; y++) {
-        auto *row = static_cast<quint16 *>(t->rows[size_t(y)]);
+        auto *row = const_cast<quint16 *>(static_cast<const quint16 *>(t->storedRow(size_t(y))));
         for (int x = 0; x < Size; x++)
             row[x] = quint16(20000 + (x * 7 + y * 3) % 5000 - (i1 ? index * 40 : 0));
     }
@@ -190,7 +190,7 @@ void BM_TouchSameLines(benchmark::State &state)
         k++;
         unsigned sum = 0;
         auto touch = [&](const TiffData *t, int row, int c0, int c1) {
-            const quint16 *r = static_cast<const quint16 *>(t->rows[size_t(row)]);
+            const quint16 *r = static_cast<const quint16 *>(t->storedRow(size_t(row)));
             for (int c = c0; c <= c1; c += 32)
                 sum += r[c];
             sum += r[c1];
@@ -255,7 +255,7 @@ void BM_TouchPart(benchmark::State &state)
         k++;
         unsigned sum = 0;
         auto touch = [&](const TiffData *t, int row, int c0, int c1) {
-            const quint16 *r = static_cast<const quint16 *>(t->rows[size_t(row)]);
+            const quint16 *r = static_cast<const quint16 *>(t->storedRow(size_t(row)));
             for (int c = c0; c <= c1; c += 32)
                 sum += r[c];
             sum += r[c1];

@@ -161,9 +161,9 @@ void raTightLoop(const QVector<TiffData *> &i1, const QVector<TiffData *> &i0, b
         for (int x = 0; x < RaSize; x++) {
             xs.fill(n, [&](int i) {
                 const Partner &p = partners[size_t(i)];
-                const double s1 = static_cast<const quint16 *>(i1[i]->rows[size_t(y)])[x];
-                const double sa = static_cast<const quint16 *>(p.a->rows[size_t(y)])[x];
-                const double sb = static_cast<const quint16 *>(p.b->rows[size_t(y)])[x];
+                const double s1 = static_cast<const quint16 *>(i1[i]->storedRow(size_t(y)))[x];
+                const double sa = static_cast<const quint16 *>(p.a->storedRow(size_t(y)))[x];
+                const double sb = static_cast<const quint16 *>(p.b->storedRow(size_t(y)))[x];
                 const double s0 = p.a == p.b ? sa : linearInterpolate(p.e, p.ea, sa, p.eb, sb);
                 return DataPoint{p.e, s1 * s0 > 0 ? std::log(s0 / s1) : 1.0};
             });
@@ -239,7 +239,7 @@ void faTightLoop(const QVector<TiffData *> &i1, FFTCalc &fft, std::vector<double
     for (int y = 0; y < FaSize; y++) {
         for (int x = 0; x < FaSize; x++) {
             for (int i = 0; i < n; i++)
-                raw[size_t(i)] = static_cast<const quint16 *>(i1[i]->rows[size_t(y)])[x];
+                raw[size_t(i)] = static_cast<const quint16 *>(i1[i]->storedRow(size_t(y)))[x];
             const double g = raw[0];
             fft.forwardArray(raw.data());
             const double *mag = fft.magnitude();

@@ -101,20 +101,21 @@ void TiffData::freeRows()
 bool TiffData::allocateRows(quint64 rowBytes, bool zeroed)
 {
     // One block for all rows: cheaper to allocate and to free than a block
-    // per row, and no per-row overhead in memory.
+    // per row, and no per-row overhead in memory (not even a table of row
+    // pointers: rows are found from the block).
     const quint64 total = rowBytes * height;
-    if (total > 0) {
-        // A zeroed block costs nothing more: fresh pages come from the
-        // system zeroed and stay untouched until they are written.
-        if (!pixelBlock.allocate(total, zeroed)) {
-            qDebug() << "Not enough memory for the image" << fileName << "width" << width << "height" << height;
-            return false;
-        }
+    if (total == 0) {
+        qDebug() << "Image without pixels" << fileName << "width" << width << "height" << height;
+        return false;
     }
-    rows.resize(height);
-    for (quint32 r = 0; r < height; r++)
-        rows[r] = static_cast<char *>(pixelBlock.data()) + r * rowBytes;
-    rowStride = pixelBlock.data() ? rowBytes : 0;
+    // A zeroed block costs nothing more: fresh pages come from the system
+    // zeroed and stay untouched until they are written.
+    if (!pixelBlock.allocate(total, zeroed)) {
+        qDebug() << "Not enough memory for the image" << fileName << "width" << width << "height" << height;
+        return false;
+    }
+    rows.clear();
+    rowStride = rowBytes;
     return true;
 }
 
@@ -122,7 +123,7 @@ bool TiffData::storedBox(int x, int y, int dx, int dy, qint64 &u0, qint64 &u1, q
 {
     const qint64 ax = qAbs(qint64(dx));
     const qint64 ay = qAbs(qint64(dy));
-    const qint64 rowCount = qMin<qint64>(height, qint64(rows.size()));
+    const qint64 rowCount = qMin<qint64>(height, qint64(this->rowCount()));
     u0 = qMax<qint64>(qint64(x) - ax - xShift, 0);
     u1 = qMin<qint64>(qint64(x) + ax - xShift, qint64(width) - 1);
     v0 = qMax<qint64>(qint64(y) - ay - yShift, 0);
@@ -296,7 +297,7 @@ void TiffData::boxSumsAlongLine(bool alongRow, int line, int dx, int dy, int cou
 {
     const qint64 ax = qAbs(qint64(dx));
     const qint64 ay = qAbs(qint64(dy));
-    const qint64 rowCount = qMin<qint64>(height, qint64(rows.size()));
+    const qint64 rowCount = qMin<qint64>(height, qint64(this->rowCount()));
     switch (pixelType) {
     case Tiff16:
     case Img16:
@@ -366,14 +367,14 @@ void transpose16(const quint16 *in, size_t inStep, quint16 *out, size_t outStep,
 
 bool TiffData::transposable() const
 {
-    return (pixelType == Tiff16 || pixelType == Img16) && rowStride && qMin<quint64>(height, rows.size()) > 0 &&
+    return (pixelType == Tiff16 || pixelType == Img16) && rowStride && qMin<quint64>(height, rowCount()) > 0 &&
            width > 0;
 }
 
 bool TiffData::makeTransposeOf(const TiffData &src)
 {
     xShift = yShift = 0;
-    const quint64 srcRows = qMin<quint64>(src.height, src.rows.size());
+    const quint64 srcRows = qMin<quint64>(src.height, src.rowCount());
     if (!src.transposable()) {
         freeRows();
         pixelType = NoData;
@@ -383,7 +384,7 @@ bool TiffData::makeTransposeOf(const TiffData &src)
     // The block of an earlier copy of the same size is written over: fresh
     // memory costs a page fault and a zeroed page per 4 KB.
     const quint64 rowBytes = srcRows * sizeof(quint16);
-    const bool reuse = pixelType == Img16 && rowStride == rowBytes && rows.size() == src.width
+    const bool reuse = pixelType == Img16 && rowStride == rowBytes && rowCount() == src.width
                        && pixelBlock.size() == rowBytes * src.width;
     width = quint32(srcRows);
     height = src.width;
@@ -510,7 +511,7 @@ void TiffData::makeImage()
         renderThroughTable(*scale, line);
     } else {
         const double range = maxValue - minValue;
-        const quint32 stored = quint32(qMin<quint64>(rows.size(), height));
+        const quint32 stored = quint32(qMin<quint64>(rowCount(), height));
         for (quint32 i = 0; i < stored; i++) {
             unsigned char *out = displayBuffer + size_t(i) * size_t(line);
             for (quint32 j = 0; j < width; j++)
@@ -531,14 +532,14 @@ void TiffData::renderThroughTable(const ColorScale &scale, int line)
     if (table.size() != 65536 * bpp)
         return;
     const unsigned char *colorOf = table.constData();
-    const quint32 stored = quint32(qMin<quint64>(rows.size(), height));
+    const quint32 stored = quint32(qMin<quint64>(rowCount(), height));
     // Columns j with a stored pixel j - xShift.
     const qint64 j0 = qBound<qint64>(0, qint64(xShift), width);
     const qint64 j1 = qBound<qint64>(0, qint64(width) + xShift, width);
     for (quint32 i = 0; i < stored; i++) {
         unsigned char *out = displayBuffer + size_t(i) * size_t(line);
         const qint64 v = qint64(i) - yShift;
-        const quint16 *row = v >= 0 && v < qint64(stored) ? static_cast<const quint16 *>(rows[size_t(v)]) : nullptr;
+        const quint16 *row = v >= 0 && v < qint64(stored) ? static_cast<const quint16 *>(storedRow(size_t(v))) : nullptr;
         const qint64 a = row ? j0 : width; // [a, b) shows stored pixels
         const qint64 b = row ? j1 : width;
         for (qint64 j = 0; j < a; j++)
@@ -715,7 +716,7 @@ bool TiffData::readImgRows(QFile &f)
 {
     const qint64 rowBytes = qint64(width) * qint64(sizeof(T));
     for (quint32 r = 0; r < height; r++) {
-        T *row = static_cast<T *>(rows[r]);
+        T *row = static_cast<T *>(blockRow(r));
         if (f.read(reinterpret_cast<char *>(row), rowBytes) != rowBytes)
             return false;
         for (quint32 c = 0; c < width; c++) {
@@ -813,7 +814,7 @@ bool TiffData::readDat(QString fileName)
     quint64 pixelsRead = 0;
     bool atEnd = false;
     for (quint32 r = 0; r < height; r++) {
-        float *row = static_cast<float *>(rows[r]);
+        float *row = static_cast<float *>(blockRow(r));
         if (atEnd) {
             widenExtrema(0); // the missing pixels
             break;

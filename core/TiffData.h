@@ -59,6 +59,9 @@ public:
     {
         return rowStride ? static_cast<const char *>(pixelBlock.data()) + v * rowStride : rows[v];
     }
+    // The number of stored rows: height for the rows in the readers' block,
+    // else the rows of the table.
+    quint64 rowCount() const { return rowStride ? quint64(height) : quint64(rows.size()); }
     // out[k] = images[k]->boxSum(x, y, dx, dy) for k < count (0 for a null
     // image): the same values, with the boxes of 16-bit images read row by
     // row across all images, so that the many boxes far apart in memory are
@@ -93,9 +96,12 @@ public:
     quint32 scanlineBytes;
     double minValue;
     double maxValue;
-    // One pointer per row, row 0 first. Rows added from outside the readers
-    // are owned one by one and freed as pixelType prescribes; the rows the
-    // readers fill point into one block and are not to be replaced.
+    // Rows added from outside the readers: one pointer per row, row 0
+    // first, owned one by one and freed as pixelType prescribes. The rows
+    // the readers fill lie in one block and have no table (a table of a
+    // pointer per row cost as much memory as the pixels of a narrow image,
+    // and was written in full however little of a tall image the file
+    // held): read them through storedRow and rowCount.
     std::vector<void *> rows;
     double energy;
     ColorScale *colorBar; // the main window's colour bar; not owned
@@ -123,6 +129,8 @@ private:
     // covers; false when it covers none.
     bool storedBox(int x, int y, int dx, int dy, qint64 &u0, qint64 &u1, qint64 &v0, qint64 &v1) const;
     bool allocateRows(quint64 rowBytes, bool zeroed = false);
+    // Row r of the block allocateRows made, to be filled.
+    void *blockRow(size_t r) { return static_cast<char *>(pixelBlock.data()) + r * rowStride; }
     // The TIFF reader on a file that load() or readTiff() has opened.
     bool readTiffFile(QFile &file, const QString &fileName);
     void freeRows();
@@ -165,9 +173,9 @@ inline double TiffData::pixelAt(int x, int y) const
 {
     const qint64 u = qint64(x) - xShift;
     const qint64 v = qint64(y) - yShift;
-    if (u < 0 || v < 0 || u >= qint64(width) || v >= qint64(height) || quint64(v) >= rows.size())
+    if (u < 0 || v < 0 || u >= qint64(width) || v >= qint64(height) || quint64(v) >= rowCount())
         return 0;
-    const void *row = rows[size_t(v)];
+    const void *row = storedRow(size_t(v));
     switch (pixelType) {
     case Tiff16:
     case Img16:

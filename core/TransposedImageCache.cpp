@@ -37,7 +37,7 @@ void TransposedImageCache::clear()
 
 TiffData *TransposedImageCache::copyOf(const TiffData *img, int revision)
 {
-    const void *pixels = img->rows.empty() ? nullptr : img->storedRow(0);
+    const void *pixels = img->rowCount() == 0 ? nullptr : img->storedRow(0);
     const bool copiable = img->transposable() && pixels && quint64(img->width) * img->height <= MaxPixels;
     // Copies of another revision may belong to images deleted since, whose
     // addresses a new image can take: they are forgotten, and their memory

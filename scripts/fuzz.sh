@@ -3,7 +3,7 @@
 # and UndefinedBehaviorSanitizer (in build/fuzz) and runs them side by side,
 # each for the given number of seconds (default 15) with a 256 MB memory
 # limit. Without arguments after the seconds every harness runs; otherwise
-# only the named ones (tiff img dat 9809 text victoreen config cmdline
+# only the named ones (tiff img dat 9809 text emp victoreen config cmdline
 # batchrun). Exits non-zero when a harness finds a fault; the input that
 # shows it is left in build/fuzz/artifacts/.
 #   ./scripts/fuzz.sh            every harness, 15 s each
@@ -12,7 +12,7 @@ set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 SECONDS_EACH=${1:-15}
 [ $# -gt 0 ] && shift
-ALL="tiff img dat 9809 text victoreen config cmdline batchrun"
+ALL="tiff img dat 9809 text emp victoreen config cmdline batchrun"
 NAMES=${*:-$ALL}
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz.sh: clang++ not found, the fuzzing harnesses are not built"

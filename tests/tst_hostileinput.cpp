@@ -78,6 +78,7 @@ private slots:
     void datShortFileHugeRange_data();
     void datShortFileHugeRange();
     void datMissingLinesWithinARow();
+    void tallNarrowImageHasNoRowTable();
 
     void scanFileNonFiniteIntensities();
     void twoColumnLineEnds_data();
@@ -129,7 +130,7 @@ void TstHostileInput::imgWithoutPixels()
                                                     .arg(width)
                                                     .arg(height)));
     QVERIFY(!t.load(file));
-    QVERIFY(t.rows.empty());
+    QCOMPARE(t.rowCount(), quint64(0));
     QCOMPARE(t.pixelType, int(TiffData::NoData));
 }
 
@@ -194,6 +195,40 @@ void TstHostileInput::datMissingLinesWithinARow()
         QCOMPARE(t.pixelAt(i % 3, i / 3), expected[i]);
     QCOMPARE(t.minValue, 0.0);
     QCOMPARE(t.maxValue, 2000.0);
+}
+
+// Resident memory of this process in MB (0 when it cannot be read).
+static double residentMb()
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+void TstHostileInput::tallNarrowImageHasNoRowTable()
+{
+    // 85 bytes declaring an image 1 pixel wide and 32.7 M rows: the pixels
+    // take 125 MB (untouched but for the one line the file holds), and a
+    // table of a pointer per row, written in full, took 262 MB more (under
+    // the fuzzing memory limit the load ended the program).
+    const QString file = hostile("dat-1x32700000.dat");
+    TiffData t;
+    const double before = residentMb();
+    QVERIFY(before > 0);
+    QVERIFY(t.load(file));
+    const double grown = residentMb() - before;
+    QVERIFY2(grown < 100, qPrintable(QString("%1 MB").arg(grown)));
+    QCOMPARE(int(t.width), 1);
+    QCOMPARE(int(t.height), 32700000);
+    QCOMPARE(t.rowCount(), quint64(32700000));
+    QCOMPARE(t.pixelAt(0, 0), 500.0);
+    QCOMPARE(t.pixelAt(0, 1), 0.0);
+    QCOMPARE(t.pixelAt(0, 32699999), 0.0);
+    QCOMPARE(t.boxSum(0, 1, 1, 1), 500.0);
 }
 
 void TstHostileInput::scanFileNonFiniteIntensities()
@@ -269,7 +304,7 @@ void TstHostileInput::textImageEndlessInput()
     MessageCapture log;
     TiffData t;
     QVERIFY(!t.readDat(file));
-    QVERIFY(t.rows.empty());
+    QCOMPARE(t.rowCount(), quint64(0));
     QCOMPARE(t.pixelType, int(TiffData::NoData));
     if (source == "long")
         QVERIFY2(log.has({"Text image refused", file, EndlessInput::tooLong(5)}), qPrintable(log.lines().join('\n')));

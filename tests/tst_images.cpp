@@ -214,9 +214,9 @@ void setExtrema(TiffData &t)
     t.maxValue = 2.2250738585072014e-308;
     for (quint32 y = 0; y < t.height; y++)
         for (quint32 x = 0; x < t.width; x++) {
-            const double v = t.pixelType == TiffData::Float32 ? static_cast<float *>(t.rows[y])[x]
-                             : t.pixelType == TiffData::Img32 ? static_cast<quint32 *>(t.rows[y])[x]
-                                                              : static_cast<quint16 *>(t.rows[y])[x];
+            const double v = t.pixelType == TiffData::Float32 ? static_cast<const float *>(t.storedRow(y))[x]
+                             : t.pixelType == TiffData::Img32 ? static_cast<const quint32 *>(t.storedRow(y))[x]
+                                                              : static_cast<const quint16 *>(t.storedRow(y))[x];
             t.minValue = qMin(t.minValue, v);
             t.maxValue = qMax(t.maxValue, v);
         }
@@ -228,7 +228,7 @@ QByteArray expectedDisplay(const TiffData &t, const ColorScale &scale)
 {
     const int line = (int(t.width) + 3) / 4 * 4;
     QByteArray b(line * int(t.height), '\0');
-    for (int i = 0; i < int(qMin<size_t>(t.height, t.rows.size())); i++)
+    for (int i = 0; i < int(qMin<quint64>(t.height, t.rowCount())); i++)
         for (int j = 0; j < int(t.width); j++)
             scale.colorAt((t.pixelAt(j, i) - t.minValue) / (t.maxValue - t.minValue),
                           reinterpret_cast<unsigned char *>(b.data()) + i * line + j);
@@ -370,7 +370,7 @@ void TstImages::dispatch()
         else
             QVERIFY2(capture.has(message) && capture.has(file), qPrintable(g_messages.join('|')));
     }
-    QVERIFY(t.rows.empty());
+    QCOMPARE(t.rowCount(), quint64(0));
     QCOMPARE(t.pixelType, int(TiffData::NoData));
 
     MessageCapture capture;
@@ -427,7 +427,7 @@ void TstImages::writerRoundTrip()
     QCOMPARE(int(t.height), height);
     QCOMPARE(int(t.scanlineBytes), 2 * width);
     QCOMPARE(t.fileName, file);
-    QCOMPARE(int(t.rows.size()), height);
+    QCOMPARE(int(t.rowCount()), height);
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++)
             QCOMPARE(t.pixelAt(x, y), double(data[y * width + x]));
@@ -505,7 +505,7 @@ void TstImages::tiffRefusals()
     QVERIFY2(g_messages.isEmpty() || capture.has(file), qPrintable(g_messages.join('|')));
     if (kind != "huge")
         QVERIFY(!g_messages.isEmpty());
-    QVERIFY(t.rows.empty());
+    QCOMPARE(t.rowCount(), quint64(0));
     QCOMPARE(t.pixelType, int(TiffData::NoData));
     QCOMPARE(t.pixelAt(0, 0), 0.0);
 }
@@ -613,7 +613,7 @@ void TstImages::imgShortAndLying()
     QVERIFY(!t.load(file));
     QVERIFY2(capture.has("invalid file size. expected (h,w) =  " + dims), qPrintable(g_messages.join('|')));
     QVERIFY(capture.has("Error on reading (2) \"" + file + "\""));
-    QVERIFY(t.rows.empty());
+    QCOMPARE(t.rowCount(), quint64(0));
     QCOMPARE(t.pixelType, int(TiffData::NoData));
 }
 
@@ -663,7 +663,7 @@ void TstImages::datRefusals()
     MessageCapture capture;
     QVERIFY(!t.load(file));
     QVERIFY2(capture.has(message), qPrintable(g_messages.join('|')));
-    QVERIFY(t.rows.empty());
+    QCOMPARE(t.rowCount(), quint64(0));
     QCOMPARE(t.width, 0u);
     QCOMPARE(t.height, 0u);
 }
@@ -672,7 +672,7 @@ void TstImages::pixelAtShift()
 {
     std::mt19937 rng(5);
     TiffData *t = makeStored(6, 4, TiffData::Img16, rng);
-    const auto stored = [&](int u, int v) { return double(static_cast<quint16 *>(t->rows[size_t(v)])[u]); };
+    const auto stored = [&](int u, int v) { return double(static_cast<const quint16 *>(t->storedRow(size_t(v)))[u]); };
     t->xShift = 3;
     QCOMPARE(t->pixelAt(5, 2), stored(2, 2));
     QCOMPARE(t->pixelAt(1, 2), 0.0);

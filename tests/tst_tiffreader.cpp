@@ -91,10 +91,10 @@ quint64 stripOffset(const QString &path, uint32_t s)
 // Whether every row of two images holds the same bytes.
 bool sameRows(const TiffData &a, const TiffData &b)
 {
-    if (a.width != b.width || a.height != b.height || a.rows.size() != b.rows.size())
+    if (a.width != b.width || a.height != b.height || a.rowCount() != b.rowCount())
         return false;
-    for (size_t r = 0; r < a.rows.size(); r++)
-        if (std::memcmp(a.rows[r], b.rows[r], size_t(a.width) * 2) != 0)
+    for (size_t r = 0; r < a.rowCount(); r++)
+        if (std::memcmp(a.storedRow(r), b.storedRow(r), size_t(a.width) * 2) != 0)
             return false;
     return true;
 }
@@ -251,7 +251,7 @@ void TstTiffReader::refusedFiles()
     QVERIFY(!t.load(file));
     QVERIFY2(capture.has(message), qPrintable(MessageCapture::lines().join(" | ")));
     QVERIFY2(capture.has(file), qPrintable(MessageCapture::lines().join(" | ")));
-    QVERIFY(t.rows.empty());
+    QCOMPARE(t.rowCount(), quint64(0));
     QCOMPARE(t.pixelType, int(TiffData::NoData));
     QCOMPARE(t.pixelAt(0, 0), 0.0);
 }

@@ -17,7 +17,7 @@ inline void checkImage(const TiffData &t, bool loaded)
         return;
     require(t.width > 0 && t.height > 0, "an accepted image has pixels");
     require(quint64(t.width) * t.height <= TiffData::MaxPixels, "an accepted image is within the size limit");
-    require(t.rows.size() == t.height, "one row per image line");
+    require(t.rowCount() == t.height, "one row per image line");
     require(t.pixelType != TiffData::NoData, "an accepted image has a pixel type");
     require(std::isfinite(t.minValue) && std::isfinite(t.maxValue) && t.minValue <= t.maxValue,
             "finite extrema in order");
