@@ -354,13 +354,14 @@ public:
     // released.
     void stopAreaScan();
     // Ends a running area scan that cannot go on (a series it reads was
-    // cleared or replaced): stopped as above, the reason in the debug output
+    // cleared or replaced, the analysis mode changed, the element rows it
+    // records into replaced): stopped as above, the reason in the debug output
     // and, when a batch statement waits for this scan, an "Err:" line in the
     // batch log, and the statement is released.
     void cutScanShort(const QString &reason);
     // For the element side, before it replaces its rows: a running element
-    // scan stops and the element scan's map list is emptied, so that nothing
-    // here points at the old rows' maps. An LCF/MLCF scan goes on.
+    // scan is cut short and the element scan's map list is emptied, so that
+    // nothing here points at the old rows' maps. An LCF/MLCF scan goes on.
     void releaseElemsMaps();
     // Why the last start slot started no scan; empty after a start.
     QString lastScanError;

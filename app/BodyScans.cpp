@@ -229,7 +229,7 @@ void Body::stopAreaScan()
 void Body::releaseElemsMaps()
 {
     if (runningScan == ScanKind::Elems)
-        stopElems2DAnalysis();
+        cutScanShort(QStringLiteral("the element rows were replaced"));
     elemsMaps.clear();
     elemsRowCount = 0;
 }
@@ -277,8 +277,7 @@ void Body::analyzePoint(AreaIterator &it)
         // The mode may have been changed under the running scan: its blocks
         // would then go unanswered or reach the other scan.
         if (!(lcf ? analyzer->ui.DoMLCFA : analyzer->ui.DoElemA)->isChecked()) {
-            qDebug() << "2D analysis stopped: the analysis mode of the analysis window was changed";
-            stopScan(lcf);
+            cutScanShort(QStringLiteral("the analysis mode of the analysis window was changed"));
             return;
         }
         // This block may be on its way already: staged when the block before
@@ -295,8 +294,7 @@ void Body::analyzePoint(AreaIterator &it)
         if (staged != 0) {
             // Blocks go in order: a request sent for another block means the
             // walk and the blocks built ahead parted.
-            qDebug() << "2D analysis stopped: a block was sent out of order";
-            stopScan(lcf);
+            cutScanShort(QStringLiteral("a block was sent out of order"));
             return;
         }
         XafsSpectrum s;
@@ -314,8 +312,7 @@ void Body::analyzePoint(AreaIterator &it)
         if (blockAnalysable(s)) {
             scanRequestId = analyzer->analyzeBlock(s);
             if (scanRequestId == 0) {
-                qDebug() << "2D analysis stopped: the analysis window sent no request";
-                stopScan(lcf);
+                cutScanShort(QStringLiteral("the analysis window sent no request"));
                 return;
             }
             // While the worker analyses this block, the next ones are built.

@@ -196,6 +196,8 @@ private slots:
     void closeDuringScan();
     void batchStartsAndAwaitsTheScan();
     void batchScanStoppedOrReplaced();
+    void batchScanEndedByTheAnalysisWindow_data();
+    void batchScanEndedByTheAnalysisWindow();
     void batchScanThatCannotStart();
 
 private:
@@ -1451,6 +1453,49 @@ void TstBodyScans::batchScanStoppedOrReplaced()
     QCOMPARE(finishes.count(), 0);
     QVERIFY(!b.batchCtrl->BatchLogs->toPlainText().contains(endMark));
     QTest::mouseClick(b.batchCtrl->Stop, Qt::LeftButton);
+}
+
+void TstBodyScans::batchScanEndedByTheAnalysisWindow_data()
+{
+    QTest::addColumn<bool>("lcf");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("LCF scan, analysis mode changed") << true << "the analysis mode of the analysis window was changed";
+    QTest::newRow("element scan, element rows replaced") << false << "the element rows were replaced";
+}
+
+void TstBodyScans::batchScanEndedByTheAnalysisWindow()
+{
+    // A batch scan that the analysis window ends (its mode switched away,
+    // the element rows it fills replaced) releases its statement with the
+    // reason, instead of leaving the run waiting.
+    QFETCH(bool, lcf);
+    QFETCH(QString, why);
+    Body b;
+    prepare(b, 0, 0);
+    Analyzer *a = b.analyzer;
+    a->show();
+    if (!lcf) {
+        a->selectAnalysisMode(2);
+        a->setTargetElements("Fe");
+    }
+    QObject context;
+    slowAnswers(a, &context, 5);
+    const QString command = lcf ? "analyzer_exec_LCF" : "analyzer_exec_elems";
+    b.batchCtrl->BatchLogs->clear();
+    b.batchCtrl->BatchCmds->setPlainText(QString("%1\nset_band_w 3\n:echo %2\n").arg(command, endMark));
+    b.batchCtrl->execBatchSlot();
+    QTRY_VERIFY_WITH_TIMEOUT(b.analysisRunning, 10000);
+    MessageCapture log;
+    if (lcf)
+        QTest::mouseClick(a->ui.DoRAA, Qt::LeftButton);
+    else
+        a->setTargetElements("Mn, Fe");
+    QTRY_VERIFY_WITH_TIMEOUT(!b.analysisRunning, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(b.batchCtrl->BatchLogs->toPlainText().contains(endMark), 10000);
+    const QString batchLog = b.batchCtrl->BatchLogs->toPlainText();
+    QVERIFY2(batchLog.contains(QString("Err: %1: scan cut short: %2").arg(command, why)), qPrintable(batchLog));
+    QCOMPARE(b.ui.HWidth->text(), QString("3"));
+    QVERIFY(log.has({"cut short", why}));
 }
 
 void TstBodyScans::batchScanThatCannotStart()
