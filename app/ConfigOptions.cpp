@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include "TextLines.h"
 #include "TextUtil.h"
 
 ConfigOptions configOptions;
@@ -53,19 +54,33 @@ void ConfigOptions::parseArgs(int argc, char **argv)
 bool ConfigOptions::readConfigFile(const QString &fileName)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug().nospace() << "Can't open config file : " << fileName;
+    QString why;
+    if (!TextLines::openRegular(f, &why)) {
+        if (f.error() != QFileDevice::NoError)
+            qDebug().nospace() << "Can't open config file : " << fileName;
+        else
+            qDebug().nospace() << "Can't open config file : " << fileName << " : " << why;
         return false;
     }
     QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QString line = stripComment(in.readLine());
+    TextLines lines(in);
+    // Taken only when the whole file could be read.
+    QList<QPair<QString, QString>> items;
+    QString text;
+    while (lines.readLine(text)) {
+        const QString line = stripComment(text);
         if (isBlankLine(line))
             continue;
         QString key, val;
         const QString rest = takeToken(line, key);
         takeToken(rest, val);
-        add(key, val);
+        items.append({key, val});
     }
+    if (lines.failed()) {
+        qDebug().nospace() << "Config file refused : " << fileName << " : " << lines.error();
+        return false;
+    }
+    for (const auto &kv : qAsConst(items))
+        add(kv.first, kv.second);
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include "Globals.h"
 #include "Notice.h"
+#include "TextLines.h"
 #include "WholeFile.h"
 
 namespace {
@@ -156,19 +157,27 @@ bool BatchCtrl::setBatchFile(QString path)
 {
     fileError.clear();
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        fileError = path + QStringLiteral(": ") + f.errorString();
-        Log(tr("Err: cannot read the batch file %1: %2\n").arg(path, f.errorString()));
+    QString why;
+    if (!TextLines::openRegular(f, &why)) {
+        fileError = path + QStringLiteral(": ") + why;
+        Log(tr("Err: cannot read the batch file %1: %2\n").arg(path, why));
         return false;
     }
-    BatchCmds->clear();
     QTextStream in(&f);
+    TextLines lines(in);
     QString text;
     QString line;
-    while (in.readLineInto(&line)) {
+    while (lines.readLine(line)) {
         text += line;
         text += QLatin1Char('\n');
     }
+    if (lines.failed()) {
+        // The editor keeps what it held.
+        fileError = path + QStringLiteral(": ") + lines.error();
+        Log(tr("Err: cannot read the batch file %1: %2\n").arg(path, lines.error()));
+        return false;
+    }
+    BatchCmds->clear();
     // One insertion at the editor's cursor: the lines follow each other.
     BatchCmds->textCursor().insertText(text);
     return true;

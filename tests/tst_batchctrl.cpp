@@ -8,6 +8,7 @@
 
 #include "BatchCtrl.h"
 #include "BatchDispatcher.h"
+#include "EndlessInput.h"
 #include "InitGlobals.h"
 #include "NoticeCheck.h"
 
@@ -42,6 +43,8 @@ private slots:
     void saveAndLoad_data();
     void saveAndLoad();
     void unreadableAndUnwritable();
+    void endlessBatchFile_data();
+    void endlessBatchFile();
     void runStopRun();
     void logWithoutLineBreaks();
 
@@ -136,6 +139,28 @@ void TstBatchCtrl::unreadableAndUnwritable()
     const QStringList shown = noticecheck::take();
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().startsWith("The batch file was not saved. | " + folder + ": "), qPrintable(shown.first()));
+}
+
+void TstBatchCtrl::endlessBatchFile_data()
+{
+    EndlessInput::addRows();
+}
+
+void TstBatchCtrl::endlessBatchFile()
+{
+    // "-b /dev/zero" read one endless line until the memory ran out; a
+    // pipe waited for ever. Refused with the reason; the editor keeps its
+    // text.
+    QFETCH(QString, source);
+    const QString file = EndlessInput::make(source, dir.path(), "echo 1\n");
+    QVERIFY(!file.isEmpty());
+    BatchCtrl w;
+    w.BatchCmds->setPlainText("unchanged");
+    QVERIFY(!w.setBatchFile(file));
+    const QString why = source == "long" ? EndlessInput::tooLong(2) : EndlessInput::notRegular();
+    QCOMPARE(w.fileError, file + ": " + why);
+    QCOMPARE(w.BatchLogs->toPlainText(), "Err: cannot read the batch file " + file + ": " + why + "\n");
+    QCOMPARE(w.BatchCmds->toPlainText(), QString("unchanged"));
 }
 
 void TstBatchCtrl::runStopRun()

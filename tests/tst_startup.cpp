@@ -3,6 +3,7 @@
 #include <QTextCodec>
 
 #include "ArgvBuilder.h"
+#include "EndlessInput.h"
 #include "ConfigOptions.h"
 #include "Globals.h"
 #include "StartupChoices.h"
@@ -25,6 +26,8 @@ private slots:
     void choices_data();
     void choices();
     void nonAsciiArgument();
+    void endlessConfigFile_data();
+    void endlessConfigFile();
 };
 
 void TstStartup::configOptions()
@@ -136,6 +139,32 @@ void TstStartup::nonAsciiArgument()
     ConfigOptions opts;
     opts.parseArgs(3, argv);
     QCOMPARE(opts.value("-d"), dir);
+}
+
+void TstStartup::endlessConfigFile_data()
+{
+    EndlessInput::addRows();
+}
+
+void TstStartup::endlessConfigFile()
+{
+    // "-c /dev/zero" read one endless line until the memory ran out; a pipe
+    // waited for ever. Refused with the reason, and no key of it is taken.
+    QFETCH(QString, source);
+    QTemporaryDir tmp;
+    const QString file = EndlessInput::make(source, tmp.path(), "DataRoot /from/the/file\n");
+    QVERIFY(!file.isEmpty());
+    ConfigOptions o;
+    g_messages.clear();
+    QtMessageHandler old = qInstallMessageHandler(collect);
+    const bool read = o.readConfigFile(file);
+    qInstallMessageHandler(old);
+    QVERIFY(!read);
+    QCOMPARE(o.value("DataRoot"), QString());
+    QCOMPARE(g_messages,
+             QStringList{source == "long"
+                             ? QString("Config file refused : \"%1\" : \"%2\"").arg(file, EndlessInput::tooLong(2))
+                             : QString("Can't open config file : \"%1\" : \"%2\"").arg(file, EndlessInput::notRegular())});
 }
 
 QTEST_GUILESS_MAIN(TstStartup)
