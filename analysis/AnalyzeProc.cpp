@@ -66,15 +66,20 @@ void AnalyzeProc::analyzeSpectrumElems0(const ElemsRequest &request)
 void AnalyzeProc::serveChannel(ScanChannel *channel)
 {
     while (ScanChannel::JobPtr job = channel->nextJob()) {
-        job->retiredLcf = LcfAnswer();
-        job->retiredElems = ElemsAnswer();
-        if (job->kind == ScanChannel::Kind::Lcf) {
-            job->answered = lcfAnswer(job->lcf, job->lcfAnswer);
-        } else {
-            job->elemsAnswer = elemsAnswer(job->elems);
-            job->answered = true;
-        }
+        answerJob(*job);
         channel->finishJob(std::move(job));
+    }
+}
+
+void AnalyzeProc::answerJob(ScanChannel::Job &job)
+{
+    job.retiredLcf = LcfAnswer();
+    job.retiredElems = ElemsAnswer();
+    if (job.kind == ScanChannel::Kind::Lcf) {
+        job.answered = lcfAnswer(job.lcf, job.lcfAnswer);
+    } else {
+        job.elemsAnswer = elemsAnswer(job.elems);
+        job.answered = true;
     }
 }
 

@@ -10,12 +10,12 @@
 #include "LcfAnswer.h"
 #include "LcfRequest.h"
 
+#include "ScanChannel.h"
+
 #include <QObject>
 #include <QVector>
 
 #include <vector>
-
-class ScanChannel;
 
 class AnalyzeProc : public QObject
 {
@@ -37,6 +37,9 @@ public:
     // (or shut down); runs in the worker's thread, whose event loop waits
     // meanwhile.
     void serveChannel(ScanChannel *channel);
+    // Answers one block of the channel (also for a block the GUI thread
+    // takes back and answers itself).
+    void answerJob(ScanChannel::Job &job);
 
 signals:
     void finished(const LcfAnswer &answer);

@@ -59,6 +59,7 @@ Analyzer::Analyzer(QWidget *parent)
         QMetaObject::invokeMethod(
             this, [this] { pumpAnswers(); }, Qt::QueuedConnection);
     }));
+    ownProc.reset(new AnalyzeProc);
     analysisThread = new QThread;
     proc = new AnalyzeProc;
     proc->moveToThread(analysisThread);
@@ -194,6 +195,7 @@ void Analyzer::addNewRef()
 void Analyzer::setContAccess(bool on)
 {
     contAccess = on;
+    ownProc->setContAccess(on);
     AnalyzeProc *worker = proc;
     QMetaObject::invokeMethod(
         proc, [worker, on] { worker->setContAccess(on); }, Qt::QueuedConnection);
@@ -209,6 +211,7 @@ void Analyzer::setContAccess(bool on)
     // The block in flight when the last scan stopped is answered first, and
     // taken over as it would have been, before this scan sends anything.
     if (channel->inFlight()) {
+        answerUntakenBlock();
         if (channel->waitAnswer(ScanChannel::LastAnswerWaitNs))
             takeAnswer();
         else
@@ -304,6 +307,10 @@ void Analyzer::pumpAnswers()
     slice.start();
     channel->attend();
     for (;;) {
+        // A block the worker has not taken up by now (asleep, or waiting
+        // for a core) is answered here rather than waited for.
+        if (!channel->answerReady())
+            answerUntakenBlock();
         if (!channel->waitAnswer(ScanChannel::GuiSpinNs)) {
             // Back to the event loop, unless the answer came just now.
             if (!channel->leave())
@@ -320,6 +327,14 @@ void Analyzer::pumpAnswers()
         }
     }
     pumping = false;
+}
+
+void Analyzer::answerUntakenBlock()
+{
+    if (ScanChannel::JobPtr job = channel->steal()) {
+        ownProc->answerJob(*job);
+        channel->answerStolen(std::move(job));
+    }
 }
 
 void Analyzer::takeAnswer()

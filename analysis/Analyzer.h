@@ -220,6 +220,11 @@ private:
     // The scan channel, open while continuous access is on; its answers are
     // taken over in the GUI thread by pumpAnswers().
     std::unique_ptr<ScanChannel> channel;
+    // Answers, in this thread, a block the worker has not taken when this
+    // thread would wait for it (the worker may wait for a core on a loaded
+    // machine); the same fits as the worker's.
+    std::unique_ptr<AnalyzeProc> ownProc;
+    void answerUntakenBlock();
     bool pumping = false;
     bool pumpQueued = false;
     // Counts the runs of pumpAnswers(); a request staged in one run is sent

@@ -199,6 +199,39 @@ ScanChannel::JobPtr ScanChannel::take()
     return JobPtr(job);
 }
 
+ScanChannel::JobPtr ScanChannel::steal()
+{
+    if (liveSeq == 0 || pendingSeq.load(std::memory_order_acquire) != liveSeq)
+        return nullptr;
+    lockSlots();
+    Job *job = nullptr;
+    if (pending && pending->seq == liveSeq) {
+        job = pending;
+        pending = nullptr;
+        pendingSeq.store(0);
+    }
+    unlockSlots();
+    return JobPtr(job);
+}
+
+void ScanChannel::answerStolen(JobPtr job)
+{
+    if (!job || job->seq != liveSeq)
+        return;
+    putAnswer(std::move(job));
+}
+
+void ScanChannel::putAnswer(JobPtr job)
+{
+    const quint64 seq = job->seq;
+    lockSlots();
+    Job *old = done;
+    done = job.release();
+    doneSeq.store(seq);
+    unlockSlots();
+    delete old;
+}
+
 ScanChannel::JobPtr ScanChannel::nextJob()
 {
     auto ready = [this] { return stopFlag.load() || !openFlag.load() || pendingSeq.load() != 0; };
@@ -206,12 +239,24 @@ ScanChannel::JobPtr ScanChannel::nextJob()
         if (!spinUntil(WorkerSpinNs, ready)) {
             std::unique_lock<std::mutex> lock(sleepMutex);
             workerAsleep.store(true);
-            wake.wait(lock, ready);
+            if (!ready())
+                wake.wait(lock);
             workerAsleep.store(false);
+            // Woken by a request (which the GUI thread may have answered
+            // itself meanwhile), by closing, or for nothing: spinning again
+            // it takes up the next request as it comes.
+            continue;
         }
-        // A request sent before the channel was closed is still answered.
-        if (stopFlag.load() || pendingSeq.load() == 0)
+        if (stopFlag.load())
             return nullptr;
+        if (pendingSeq.load() == 0) {
+            // Closed with nothing left to answer (a request sent before the
+            // channel was closed is still answered), or the request was
+            // taken back by the GUI thread.
+            if (!openFlag.load())
+                return nullptr;
+            continue;
+        }
         lockSlots();
         Job *job = pending;
         pending = nullptr;
@@ -226,13 +271,7 @@ void ScanChannel::finishJob(JobPtr job)
 {
     if (!job || stopFlag.load())
         return;
-    const quint64 seq = job->seq;
-    lockSlots();
-    Job *old = done;
-    done = job.release();
-    doneSeq.store(seq);
-    unlockSlots();
-    delete old;
+    putAnswer(std::move(job));
     if (!guiAttending.load() && notify)
         notify();
 }

@@ -8,7 +8,10 @@
 // GUI thread waits for an answer by spinning for a short while before it goes
 // back to its event loop. An answer that arrives while the GUI thread is not
 // waiting for it is announced through the notification given at
-// construction, called in the worker thread.
+// construction, called in the worker thread. A request the worker has not
+// taken up when the GUI thread would wait for it (the worker asleep, or
+// waiting for a core on a loaded machine) is taken back and answered in the
+// GUI thread, with the same fits.
 //
 // Closing stops new requests: the worker answers the one in flight, whose
 // answer is still taken, and its serving loop then returns to its event
@@ -97,6 +100,12 @@ public:
     bool leave();
     // The answer to the request in flight; null when it has not arrived.
     JobPtr take();
+    // The request in flight while the worker has not taken it yet (it may
+    // not get the core on a loaded machine), for this thread to answer
+    // itself; null otherwise. The job answered goes back by answerStolen(),
+    // after which take() has it as if the worker had answered.
+    JobPtr steal();
+    void answerStolen(JobPtr job);
 
     // Worker thread: the next request, or null when the serving loop is to
     // return.
@@ -106,6 +115,8 @@ public:
 private:
     void lockSlots();
     void unlockSlots();
+    // Puts an answered job into the done slot.
+    void putAnswer(JobPtr job);
     void wakeWorker();
 
     std::function<void()> notify;

@@ -30,6 +30,7 @@
 
 #include <QPainter>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -169,6 +170,7 @@ private slots:
     void blockSpectraAreTheCursorSpectra();
     void mapsAreTheFitsOfTheCursorSpectra_data();
     void mapsAreTheFitsOfTheCursorSpectra();
+    void scanGoesOnWhileTheWorkerIsBusy();
     void spectraAfterWideRegisters_data();
     void spectraAfterWideRegisters();
     void settingsChangedDuringScan_data();
@@ -685,6 +687,42 @@ void TstBodyScans::mapsAreTheFitsOfTheCursorSpectra()
         ++compared;
     } while (it.next(newRow));
     QCOMPARE(compared, b.lcfScan.blockCount());
+}
+
+void TstBodyScans::scanGoesOnWhileTheWorkerIsBusy()
+{
+    // Blocks the worker does not take up (its thread busy, or waiting for a
+    // core) are answered by the GUI thread: the scan runs to its end, with
+    // the maps a scan with the worker at hand gives, to the last bit.
+    Body b;
+    prepare(b, 1, 1);
+    Analyzer *a = b.analyzer;
+    std::atomic<bool> release{false};
+    QMetaObject::invokeMethod(
+        a->proc,
+        [&release] {
+            while (!release.load())
+                QThread::msleep(1);
+        },
+        Qt::QueuedConnection);
+    const bool ended = runScan(b, a->ui.AskAnalyze);
+    release.store(true);
+    QVERIFY(ended);
+    QVector<double> busy;
+    for (const Analyzed2DRes *map : qAsConst(b.lcfMaps))
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                busy << map->valueAt(x, y);
+
+    QVERIFY(runScan(b, a->ui.AskAnalyze));
+    QVector<double> served;
+    for (const Analyzed2DRes *map : qAsConst(b.lcfMaps))
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                served << map->valueAt(x, y);
+    QCOMPARE(served.size(), busy.size());
+    QVERIFY(std::memcmp(served.constData(), busy.constData(), size_t(busy.size()) * sizeof(double)) == 0);
+    QVERIFY(std::fabs(b.lcfMaps.at(a->refs.size())->valueAt(1, 1) - fractionAt(1)) < 0.02);
 }
 
 void TstBodyScans::spectraAfterWideRegisters_data()

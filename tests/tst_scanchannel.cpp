@@ -102,6 +102,7 @@ private slots:
     void abandonedBeforeTakenIsNotAnswered();
     void shutDownReturnsAtOnce();
     void noSpinningOnOneAllowedCore();
+    void untakenRequestAnsweredHere();
 };
 
 void TstScanChannel::answersBelongToTheirRequests()
@@ -331,6 +332,60 @@ void TstScanChannel::noSpinningOnOneAllowedCore()
 #else
     QSKIP("the CPU affinity is read on Linux only");
 #endif
+}
+
+void TstScanChannel::untakenRequestAnsweredHere()
+{
+    // A request the worker has not taken up is taken back and answered by
+    // the sending thread: take() then has it, nobody is notified, the worker
+    // never sees it and keeps serving the requests after it. A request the
+    // worker has taken cannot be taken back.
+    std::atomic<int> notified{0};
+    ScanChannel channel([&notified] { ++notified; });
+    QVERIFY(channel.open());
+    channel.attend();
+    QVERIFY(!channel.steal()); // nothing in flight
+    QVERIFY(channel.post(request(1, 3)));
+    ScanChannel::JobPtr job = channel.steal();
+    QVERIFY(job);
+    QCOMPARE(job->lcf.requestId, qint64(1));
+    QVERIFY(!channel.steal());
+    QVERIFY(!channel.answerReady());
+    job->lcfAnswer.requestId = 1;
+    job->answered = true;
+    channel.answerStolen(std::move(job));
+    QVERIFY(channel.answerReady());
+    ScanChannel::JobPtr answer = channel.take();
+    QVERIFY(answer);
+    QCOMPARE(answer->lcfAnswer.requestId, qint64(1));
+    QVERIFY(!channel.inFlight());
+
+    // The worker starts serving: it sleeps without requests, is woken by
+    // the next one, which is taken back before it runs; it goes on to
+    // answer the one after.
+    Server server(channel, 200000);
+    server.serve();
+    QThread::usleep(unsigned(3 * ScanChannel::WorkerSpinNs / 1000));
+    QVERIFY(channel.post(request(2, 4)));
+    if (ScanChannel::JobPtr stolen = channel.steal()) {
+        stolen->lcfAnswer.requestId = 2;
+        stolen->answered = true;
+        channel.answerStolen(std::move(stolen));
+    }
+    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    QCOMPARE(channel.take()->lcfAnswer.requestId, qint64(2));
+    const int takenBefore = server.taken.load();
+    QVERIFY(channel.post(request(3, 5)));
+    QVERIFY(waitFor([&] { return server.taken.load() > takenBefore; }, 5000));
+    QVERIFY(!channel.steal()); // taken by the worker, which is still at it
+    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    answer = channel.take();
+    QCOMPARE(answer->lcfAnswer.requestId, qint64(3));
+    QCOMPARE(answer->lcfAnswer.weights, QVector<double>{5});
+    QCOMPARE(server.returned.load(), 0);
+    QCOMPARE(notified.load(), 0);
+    channel.close();
+    QVERIFY(waitFor([&] { return server.returned.load() == 1; }));
 }
 
 QTEST_MAIN(TstScanChannel)
