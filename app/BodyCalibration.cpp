@@ -21,9 +21,12 @@ void Body::setupCalibCtrl()
     calibCtrl = new CalibCtrl;
     connect(ui.OpenCalibCtrl, SIGNAL(clicked()), calibCtrl, SLOT(show()));
     connect(calibCtrl, SIGNAL(newStdFileLoaded()), this, SLOT(newStdFile()));
-    connect(calibCtrl, SIGNAL(execCalibration()), this, SLOT(execCalibration()));
-    // The panel's Save and Load: a file the user picked that was not
-    // written or read is shown to them.
+    // The panel's Exec, Save and Load: a calibration that could not run, or
+    // a file the user picked that was not written or read, is shown to them.
+    connect(calibCtrl, &CalibCtrl::execCalibration, this, [this]() {
+        if (!execCalibration())
+            Notice::failure(calibCtrl, tr("The calibration was not run."), calibrationObstacle());
+    });
     connect(calibCtrl, &CalibCtrl::saveEMap, this, [this](const QString &name) {
         if (!saveEMap(name))
             Notice::failure(calibCtrl, tr("The energy-shift map was not saved."), eMapFileError);

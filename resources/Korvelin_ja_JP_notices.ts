@@ -37,6 +37,10 @@
       <source>The energy-shift map was not loaded.</source>
       <translation>エネルギーシフトマップを読み込めませんでした。</translation>
     </message>
+    <message>
+      <source>The calibration was not run.</source>
+      <translation>エネルギー較正を実行できませんでした。</translation>
+    </message>
   </context>
   <context>
     <name>BatchCtrl</name>

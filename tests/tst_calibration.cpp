@@ -453,8 +453,17 @@ void TstCalibration::failuresChosenInThePanelAreShown()
              qPrintable(shown.first()));
     QVERIFY2(shown.first().endsWith(" : " + nowhere), qPrintable(shown.first()));
 
-    QVERIFY(runBatch(b, QString("calib_load_std %1\ncalib_load_map %2\ncalib_save_map %3").arg(junk, missing, nowhere)));
+    // Exec without images: nothing to calibrate, and the user is told why.
+    QVERIFY(b.i1Images.isEmpty());
+    QTest::mouseClick(c.ExecCalib, Qt::LeftButton);
+    shown = noticecheck::take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first(), QString("The calibration was not run. | no I1 images are loaded"));
+
+    QVERIFY(runBatch(b, QString("calib_load_std %1\ncalib_load_map %2\ncalib_save_map %3\ncalib_exec")
+                            .arg(junk, missing, nowhere)));
     QVERIFY(b.batchCtrl->BatchLogs->toPlainText().contains("Err: calib_load_map " + missing));
+    QVERIFY(b.batchCtrl->BatchLogs->toPlainText().contains("Err: calib_exec: no I1 images are loaded"));
     QCOMPARE(noticecheck::take(), QStringList());
     c.hide();
 }
