@@ -93,7 +93,9 @@ template <int M, typename RowOf> void accumulateNormal(int nw, RowOf rowOf, doub
 {
     double sums[M][M] = {};
     double b[M] = {};
-    double a[M];
+    // At least two wide: an MLCF row starts with its constant and linear
+    // terms (M is never below 2 there, which the compiler cannot see).
+    double a[M < 2 ? 2 : M];
     for (int w = 0; w < nw; ++w) {
         const double t = rowOf(w, a);
         for (int k = 0; k < M; ++k) {
