@@ -72,6 +72,17 @@ void addSizes()
     QTest::newRow("200x3") << 200 << 3;
 }
 
+// A 3 x 4 image of 16-bit rows added one by one (not in one block), which
+// the cache cannot copy.
+void fillRowByRow(TiffData &t)
+{
+    t.width = 3;
+    t.height = 4;
+    t.pixelType = TiffData::Img16;
+    for (int r = 0; r < 4; r++)
+        t.rows.push_back(new quint16[3]{quint16(r), quint16(10 * r), 500});
+}
+
 } // namespace
 
 void TstTransposedImageCache::copyMirrorsEveryPixel_data()
@@ -157,11 +168,7 @@ void TstTransposedImageCache::imagesWithoutACopy()
     // one, 32-bit pixels, no pixels at all; a null image sums to 0.
     TransposedImageCache cache;
     TiffData rowByRow;
-    rowByRow.width = 3;
-    rowByRow.height = 4;
-    rowByRow.pixelType = TiffData::Img16;
-    for (int r = 0; r < 4; r++)
-        rowByRow.rows.push_back(new quint16[3]{quint16(r), quint16(10 * r), 500});
+    fillRowByRow(rowByRow);
     TiffData wide;
     wide.width = 2;
     wide.height = 3;
@@ -194,11 +201,7 @@ void TstTransposedImageCache::uncopiableImagesLeaveTheCopiesHeld()
     std::unique_ptr<TiffData> img = loadedImage(20, 30, 5);
     QVERIFY(img);
     TiffData rowByRow;
-    rowByRow.width = 3;
-    rowByRow.height = 4;
-    rowByRow.pixelType = TiffData::Img16;
-    for (int r = 0; r < 4; r++)
-        rowByRow.rows.push_back(new quint16[3]{quint16(r), quint16(10 * r), 500});
+    fillRowByRow(rowByRow);
     std::vector<double> got(30, -1.0);
     cache.boxSumsAlongColumn(img.get(), 0, 4, 1, 1, 30, got.data());
     QCOMPARE(cache.copiesMade(), 1);
