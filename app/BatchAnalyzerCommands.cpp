@@ -116,7 +116,7 @@ void addAnalyzerCommands(BatchCommands &t)
     t.add(61, [](Body &b, const CmdLine &c) {
         BatchArgs a(c);
         const int id = a.integer(0, "ID");
-        if (!c.arg(0).isEmpty() && !an(b).refSelGroup->button(id))
+        if (!an(b).refSelGroup->button(id))
             a.refuse(0, "ID", QStringLiteral("is %1, which selects no map").arg(c.arg(0)));
         if (a.ok(b))
             an(b).selectImage(id);
