@@ -146,13 +146,18 @@ bool EMPReader::readOffsets(double theta0, std::vector<double> &out)
     while (qint64(out.size()) < count && m_lines.readWord(word)) {
         bool ok = false;
         const double v = word.toDouble(&ok);
-        const QString at =
-            QStringLiteral("Energy Map value at line %1 column %2: ").arg(m_lines.lineNumber()).arg(m_lines.column());
+        // The position is worded only for the value that fails: this loop
+        // runs once per pixel of the map.
+        auto at = [this]() {
+            return QStringLiteral("Energy Map value at line %1 column %2: ")
+                .arg(m_lines.lineNumber())
+                .arg(m_lines.column());
+        };
         if (!ok || !std::isfinite(v))
-            return fail(at + QStringLiteral("\"%1\" is not a number : ").arg(word.left(40)) + m_fileName);
+            return fail(at() + QStringLiteral("\"%1\" is not a number : ").arg(word.left(40)) + m_fileName);
         const double angle = v + theta0;
         if (!(angle > 0 && angle <= 90))
-            return fail(at + QStringLiteral("the angle offset %1 gives no energy : ").arg(word.left(40)) + m_fileName);
+            return fail(at() + QStringLiteral("the angle offset %1 gives no energy : ").arg(word.left(40)) + m_fileName);
         out.push_back(v);
     }
     if (qint64(out.size()) < count) {
