@@ -116,7 +116,7 @@ bool Body::execCalibration()
     shiftMap.resetToArea(calibScan);
     scanInputsChanged();
     const double eStd = calibStd.crossX(0.5, Spectrum::Rising);
-    shiftMapEdgeEnergy = calibStd.isEmpty() ? 0.0 : eStd;
+    shiftMapEdgeEnergy = eStd;
 
     // First pass: the edge of every block against the standard's. The
     // spectra of a row of blocks are built together.
