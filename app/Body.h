@@ -118,9 +118,6 @@ public:
     QString batchAwaitLine;      // text of the awaiting statement
     int i1RunsAsked = 0, i0RunsAsked = 0; // loader runs asked for
     int i1RunsEnded = 0, i0RunsEnded = 0; // loader runs ended
-    // Counts the changes of the image lists (an image joined, a series was
-    // cleared): whoever keeps indices into them knows when they are stale.
-    int seriesRevision = 0;
     // Writes a text into the batch log (an "Err: ..." line for a failed
     // operation of a batch statement).
     void batchLog(const QString &text);

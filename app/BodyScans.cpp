@@ -386,7 +386,6 @@ void Body::buildBlocksAhead(const AreaIterator &it)
 
 void Body::seriesChanged()
 {
-    ++seriesRevision;
     // Nothing built from the series as it was is sent: the blocks ahead,
     // the staged block and the row sums are built again from the images as
     // they are now.
