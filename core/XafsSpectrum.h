@@ -90,7 +90,7 @@ public:
     // energyShift when asked), double-normalised y, raw y, pre-edge and
     // post-edge y per raw point. Returns false, leaving no file behind,
     // when it cannot be written whole.
-    bool save(const QString &fileName, bool subtractShift) const;
+    bool save(const QString &fileName, bool subtractShift, QString *why = nullptr) const;
 
     // The doubleNormalized and normByBand curves read at sample energy e for
     // the linear-combination fits: the value that belongs to the raw energy

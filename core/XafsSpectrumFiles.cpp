@@ -61,13 +61,16 @@ bool XafsSpectrum::is9809(QTextStream &in)
     return lines.readLine(first) && first.simplified().left(4) == QLatin1String("9809");
 }
 
-bool XafsSpectrum::save(const QString &fileName, bool subtractShift) const
+bool XafsSpectrum::save(const QString &fileName, bool subtractShift, QString *why) const
 {
     // Written to a temporary file and renamed at the end, so that a failed
     // write never leaves a partial file under the final name.
     QSaveFile f(fileName);
-    if (!openForSaving(f, QIODevice::WriteOnly | QIODevice::Text))
+    if (!openForSaving(f, QIODevice::WriteOnly | QIODevice::Text)) {
+        if (why)
+            *why = f.errorString();
         return false;
+    }
     QTextStream out(&f);
     out << "###Korvelin::XafsSpectrum\n";
     out << "# x  double-normalized-pre-base y pre post\n";
@@ -79,7 +82,10 @@ bool XafsSpectrum::save(const QString &fileName, bool subtractShift) const
             << yOf(preEdge, i) << tab << yOf(postEdge, i) << '\n';
     }
     out.flush();
-    if (out.status() != QTextStream::Ok)
+    if (out.status() != QTextStream::Ok) {
+        if (why)
+            *why = f.errorString();
         return false;
-    return finishSaving(f);
+    }
+    return finishSaving(f, why);
 }

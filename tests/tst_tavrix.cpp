@@ -868,7 +868,11 @@ void TstTavrix::saveReportsAFileThatCannotBeWritten()
     XafsSpectrum other = makeSpectrum({7000}, constant(1), constant(0.5));
     t.others << &other;
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("spec-std\\.dat"));
-    t.saveData(dir.filePath("spec.dat"));
+    const QStringList failed = t.saveData(dir.filePath("spec.dat"));
+    // The caller is told which file failed and the system's reason.
+    QCOMPARE(failed.size(), 1);
+    const QString prefix = "cannot write the spectrum file " + dir.filePath("spec-std.dat") + ": ";
+    QVERIFY2(failed.first().startsWith(prefix) && failed.first().size() > prefix.size(), qPrintable(failed.first()));
     QVERIFY(QFileInfo(dir.filePath("spec-T.dat")).isFile());
     QVERIFY(QFileInfo(dir.filePath("spec-other0.dat")).isFile());
     QVERIFY(QFileInfo(dir.filePath("spec-std.dat")).isDir());

@@ -277,9 +277,10 @@ QStringList Tavrix::saveData(QString fileName)
     }
     auto write = [&](const XafsSpectrum &s, const QString &tag, bool subtractShift) {
         const QString file = fileNameWithDefaultSuffix(fileNameWithTag(fileName, tag), "dat");
-        if (!s.save(file, subtractShift)) {
-            qDebug().noquote() << "Cannot write the spectrum file" << file;
-            failed << QStringLiteral("cannot write the spectrum file %1").arg(file);
+        QString why;
+        if (!s.save(file, subtractShift, &why)) {
+            qDebug().noquote() << "Cannot write the spectrum file" << file << ":" << why;
+            failed << QStringLiteral("cannot write the spectrum file %1: %2").arg(file, why);
         }
     };
     write(sample, "T", true);
