@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Globals.h"
+#include "Notice.h"
 #include "TextLines.h"
 #include "ui_EngOfFilesSetup.h"
 
@@ -79,7 +80,13 @@ EOFSetup::EOFSetup(QWidget *parent)
                     newPatternSelected(ui->PatternList->itemText(i));
             });
     connect(ui->SelRefFile, &QPushButton::clicked, &refFileDialog, &QFileDialog::show);
-    connect(&refFileDialog, &QFileDialog::fileSelected, this, &EOFSetup::refFileSelected);
+    // A file the user picked that is refused is shown to them; a batch
+    // statement calls refFileSelected itself and logs the refusal instead.
+    connect(&refFileDialog, &QFileDialog::fileSelected, this, [this](const QString &fileName) {
+        refFileSelected(fileName);
+        if (!refFileRefusal.isEmpty())
+            Notice::failure(this, tr("The reference scan file was not read."), fileName + ": " + refFileRefusal);
+    });
 }
 
 EOFSetup::~EOFSetup()

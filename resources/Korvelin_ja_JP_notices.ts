@@ -43,6 +43,13 @@
     </message>
   </context>
   <context>
+    <name>EOFSetup</name>
+    <message>
+      <source>The reference scan file was not read.</source>
+      <translation>参照スキャンファイルを読み込めませんでした。</translation>
+    </message>
+  </context>
+  <context>
     <name>BatchCtrl</name>
     <message>
       <source>The batch file was not saved.</source>

@@ -9,6 +9,7 @@
 
 #include "EOFSetup.h"
 #include "EndlessInput.h"
+#include "NoticeCheck.h"
 #include "PanelCheck.h"
 #include "ui_EngOfFilesSetup.h"
 
@@ -26,6 +27,7 @@ private slots:
     void refFileReplacedAndUnreadable();
     void refFileEndlessInput_data();
     void refFileEndlessInput();
+    void refusedFilePickedIsShown();
     void look();
 
 private:
@@ -348,6 +350,22 @@ void TestEOFSetup::refFileEndlessInput()
     QCOMPARE(w.refFileRefusal, source == "long" ? EndlessInput::tooLong(4) : EndlessInput::notRegular());
     QCOMPARE(w.refEnergies, before);
     QCOMPARE(w.ui->RefFilePath->text(), fixture("ref9809.dat"));
+}
+
+void TestEOFSetup::refusedFilePickedIsShown()
+{
+    // Picked with the panel's button, a refused file is shown to the user
+    // with the reason; the same file from a statement (refFileSelected
+    // called directly) opens no notice.
+    EOFSetup w;
+    w.show();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Can't open ref file .*zero"));
+    QVERIFY(noticecheck::chooseInDialog(w.ui->SelRefFile, "/dev/zero"));
+    QCOMPARE(noticecheck::take(),
+             QStringList{"The reference scan file was not read. | /dev/zero: " + EndlessInput::notRegular()});
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Can't open ref file .*zero"));
+    w.refFileSelected("/dev/zero");
+    QCOMPARE(noticecheck::take(), QStringList());
 }
 
 void TestEOFSetup::look()
