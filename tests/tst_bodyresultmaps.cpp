@@ -147,8 +147,10 @@ void TstBodyResultMaps::rebuildDuringScan()
 {
     QTemporaryDir dir;
     SyntheticSeries::Options o;
-    o.width = 24;
-    o.height = 16;
+    // Enough blocks (6144) that the scan still runs after the first slice
+    // of answers the window takes at once.
+    o.width = 96;
+    o.height = 64;
     o.energies = SyntheticSeries::evenEnergies(7000, 7300, 40);
     const SyntheticSeries::Series s = SyntheticSeries::write(dir.path(), o);
     QVERIFY2(s.ok, qPrintable(s.error));
