@@ -75,11 +75,21 @@ void AnalyzeProc::answerJob(ScanChannel::Job &job)
 {
     job.retiredLcf = LcfAnswer();
     job.retiredElems = ElemsAnswer();
+    // A raw block is normalised here, beside the fit, not in the thread
+    // that summed it.
+    if (job.rawBlock)
+        job.sample() = job.block.takeNormalized();
     if (job.kind == ScanChannel::Kind::Lcf) {
         job.answered = lcfAnswer(job.lcf, job.lcfAnswer);
     } else {
         job.elemsAnswer = elemsAnswer(job.elems);
         job.answered = true;
+    }
+    // Nobody reads the normalised block after its answer: its memory goes
+    // back in the thread that took it.
+    if (job.rawBlock) {
+        job.sample() = XafsSpectrum();
+        job.block = BlockSample();
     }
 }
 

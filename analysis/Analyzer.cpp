@@ -210,12 +210,14 @@ void Analyzer::setContAccess(bool on)
         return;
     // The block in flight when the last scan stopped is answered first, and
     // taken over as it would have been, before this scan sends anything.
-    if (channel->inFlight()) {
+    while (channel->inFlight()) {
         answerUntakenBlock();
-        if (channel->waitAnswer(ScanChannel::LastAnswerWaitNs))
+        if (channel->waitAnswer(ScanChannel::LastAnswerWaitNs)) {
             takeAnswer();
-        else
+        } else {
             channel->abandon();
+            break;
+        }
     }
     if (channel->open()) {
         ScanChannel *c = channel.get();
@@ -229,24 +231,31 @@ bool Analyzer::scanAnswerReady() const
     return channel->answerReady();
 }
 
-void Analyzer::stageSpectrum(const XafsSpectrum &s)
+void Analyzer::stageBlock(BlockSample b)
 {
     dropStagedSpectrum();
     if (!channel->isOpen())
         return;
-    ScanChannel::JobPtr job = requestFor(s, true);
+    ScanChannel::JobPtr job = requestForBlock(std::move(b));
     if (!job)
         return;
-    // The request is announced when the scan takes it up as its block;
-    // kept only for those who listen.
-    if (job->kind == ScanChannel::Kind::Lcf ? isSignalConnected(QMetaMethod::fromSignal(&Analyzer::analyzeSpectrum0))
-                                            : isSignalConnected(QMetaMethod::fromSignal(&Analyzer::analyzeSpectrumElems0))) {
-        stagedAnnouncement.reset(new ScanChannel::Job);
-        stagedAnnouncement->kind = job->kind;
-        if (job->kind == ScanChannel::Kind::Lcf)
-            stagedAnnouncement->lcf = job->lcf;
-        else
-            stagedAnnouncement->elems = job->elems;
+    // The request is announced when the scan takes it up as its block.
+    stagedAnnouncement = announcementOf(*job);
+    // Sent at once when the worker has taken up the block in flight, so that
+    // it finds this one waiting when done; only while this run of the pump
+    // goes on (see pumpAnswers()).
+    if (pumping && aheadAllowed && channel->canPostAhead()) {
+        const qint64 id = job->requestId();
+        const bool lcf = job->kind == ScanChannel::Kind::Lcf;
+        retireWith(*job);
+        if (channel->postAhead(std::move(job))) {
+            stagedPostedId = id;
+            stagedAhead = true;
+            stagedAheadSeq = channel->lastPosted();
+            ++sentAhead;
+            (lcf ? lastLcfRequestId : lastElemsRequestId) = id;
+        }
+        return;
     }
     staged = std::move(job);
     stagedInPump = pumping ? pumpRun : -1;
@@ -256,7 +265,25 @@ void Analyzer::dropStagedSpectrum()
 {
     staged.reset();
     stagedAnnouncement.reset();
+    // A request sent ahead and not taken up by the scan: its answer is not
+    // wanted.
+    if (stagedPostedId != 0 && stagedAhead)
+        channel->withdraw(stagedAheadSeq);
     stagedPostedId = 0;
+    stagedAhead = false;
+}
+
+void Analyzer::takeBackAhead()
+{
+    if (stagedPostedId == 0 || !stagedAhead)
+        return;
+    if (ScanChannel::JobPtr job = channel->withdrawUntaken(stagedAheadSeq)) {
+        // Staged again, not sent in a later run: the scan sends it afresh.
+        staged = std::move(job);
+        stagedInPump = -1;
+        stagedPostedId = 0;
+        stagedAhead = false;
+    }
 }
 
 qint64 Analyzer::stagedRequestId() const
@@ -264,11 +291,11 @@ qint64 Analyzer::stagedRequestId() const
     return stagedPostedId;
 }
 
-bool Analyzer::takeBackStagedSpectrum(XafsSpectrum &s)
+bool Analyzer::takeBackStagedBlock(BlockSample &b)
 {
-    if (!staged)
+    if (!staged || !staged->rawBlock)
         return false;
-    s = std::move(staged->kind == ScanChannel::Kind::Lcf ? staged->lcf.sample : staged->elems.sample);
+    b = std::move(staged->block);
     dropStagedSpectrum();
     return true;
 }
@@ -278,6 +305,7 @@ qint64 Analyzer::adoptStagedRequest()
     const qint64 id = stagedPostedId;
     const ScanChannel::JobPtr announcement = std::move(stagedAnnouncement);
     stagedPostedId = 0;
+    stagedAhead = false;
     if (id != 0 && announcement)
         announce(*announcement);
     return id;
@@ -312,13 +340,22 @@ void Analyzer::pumpAnswers()
         if (!channel->answerReady())
             answerUntakenBlock();
         if (!channel->waitAnswer(ScanChannel::GuiSpinNs)) {
-            // Back to the event loop, unless the answer came just now.
+            // Back to the event loop, unless the answer came just now. A
+            // block sent ahead that the worker has not taken goes back: what
+            // the user changes meanwhile is in the request sent for it.
+            takeBackAhead();
             if (!channel->leave())
                 break;
             channel->attend();
         }
+        // The last answer of a run sends nothing ahead, so that the run
+        // ends with one request in flight at most, as a walk of one block
+        // at a time would.
+        const bool lastOfRun = slice.nsecsElapsed() > PumpSliceNs;
+        aheadAllowed = !lastOfRun;
         takeAnswer();
-        if (slice.nsecsElapsed() > PumpSliceNs) {
+        aheadAllowed = false;
+        if (lastOfRun) {
             channel->leave();
             // Taken up again after the events that waited meanwhile.
             if (channel->inFlight())
@@ -340,22 +377,27 @@ void Analyzer::answerUntakenBlock()
 void Analyzer::takeAnswer()
 {
     // The answers wanted are those of the requests sent so far.
+    const qint64 wantLcfFrom = firstWantedLcfId;
     const qint64 wantLcf = lastLcfRequestId;
+    const qint64 wantElemsFrom = firstWantedElemsId;
     const qint64 wantElems = lastElemsRequestId;
     ScanChannel::JobPtr job = channel->take();
     if (!job)
         return;
-    // The staged block goes out at once, so that the worker does not wait
-    // while this answer is taken over and recorded.
-    if (stagedPostedId != 0) {
-        // Sent earlier and never taken up by the scan.
+    // A request sent with the answer before this one was never taken up by
+    // the scan; one sent ahead is taken up after this answer, unless this
+    // is its own answer.
+    if (stagedPostedId != 0 && (!stagedAhead || stagedPostedId == job->requestId())) {
         stagedPostedId = 0;
+        stagedAhead = false;
         stagedAnnouncement.reset();
     }
+    // The staged block goes out at once, so that the worker does not wait
+    // while this answer is taken over and recorded.
     // Only a request staged since the event loop last ran goes: whatever
     // the user did meanwhile (another mode, a reference row changed) is in
     // the request the scan builds now instead, from the staged spectrum
-    // (takeBackStagedSpectrum()).
+    // (takeBackStagedBlock()).
     if (staged && stagedInPump == pumpRun) {
         const qint64 id = staged->requestId();
         const bool lcf = staged->kind == ScanChannel::Kind::Lcf;
@@ -363,15 +405,17 @@ void Analyzer::takeAnswer()
         if (channel->post(std::move(staged))) {
             stagedPostedId = id;
             (lcf ? lastLcfRequestId : lastElemsRequestId) = id;
+            (lcf ? firstWantedLcfId : firstWantedElemsId) = id;
         }
         staged.reset();
     }
     // Taking the answer over may send the next block (the main window's scan
     // does so from finished()), whose answer is waited for next.
     if (job->kind == ScanChannel::Kind::Lcf) {
-        if (job->answered && job->lcfAnswer.requestId == wantLcf)
+        const qint64 id = job->lcfAnswer.requestId;
+        if (job->answered && id >= wantLcfFrom && id <= wantLcf)
             takeOverLcfAnswer(std::move(job->lcfAnswer));
-    } else if (job->elemsAnswer.requestId == wantElems) {
+    } else if (job->elemsAnswer.requestId >= wantElemsFrom && job->elemsAnswer.requestId <= wantElems) {
         takeOverElemsAnswer(std::move(job->elemsAnswer));
     }
     spareJob = std::move(job);
@@ -471,25 +515,42 @@ qint64 Analyzer::analyzeBlock(const XafsSpectrum &s)
     return sendSpectrum(s, true);
 }
 
+qint64 Analyzer::analyzeBlock(BlockSample b)
+{
+    if (channel->isOpen() && !channel->canPost())
+        return 0;
+    return sendJob(requestForBlock(std::move(b)));
+}
+
 qint64 Analyzer::sendSpectrum(const XafsSpectrum &s, bool block)
 {
     // During continuous access one block at a time goes through the scan
     // channel: a spectrum handed over while a block is in flight (an energy
     // offset edited during an area scan) is not sent, so that the block's
     // answer is still the one taken over.
-    const bool viaChannel = channel->isOpen();
-    if (viaChannel && !channel->canPost())
+    if (channel->isOpen() && !channel->canPost())
         return 0;
+    return sendJob(requestFor(s, block));
+}
+
+qint64 Analyzer::sendJob(ScanChannel::JobPtr job)
+{
     // Residual absorption is computed by the main window: nothing is sent.
-    ScanChannel::JobPtr job = requestFor(s, block);
     if (!job)
         return 0;
     const qint64 id = job->requestId();
     const bool lcf = job->kind == ScanChannel::Kind::Lcf;
     (lcf ? lastLcfRequestId : lastElemsRequestId) = id;
-    announce(*job);
-    if (viaChannel)
+    (lcf ? firstWantedLcfId : firstWantedElemsId) = id;
+    if (!job->rawBlock)
+        announce(*job);
+    else if (const ScanChannel::JobPtr a = announcementOf(*job))
+        announce(*a);
+    if (channel->isOpen())
         return postToChannel(std::move(job), id);
+    // Outside the channel the request goes whole.
+    if (job->rawBlock)
+        job->sample() = job->block.normalized();
     AnalyzeProc *worker = proc;
     if (lcf) {
         QMetaObject::invokeMethod(
@@ -501,23 +562,60 @@ qint64 Analyzer::sendSpectrum(const XafsSpectrum &s, bool block)
     return id;
 }
 
-ScanChannel::JobPtr Analyzer::requestFor(const XafsSpectrum &s, bool block)
+ScanChannel::JobPtr Analyzer::emptyRequest(bool block)
 {
     const bool lcf = ui.DoMLCFA->isChecked();
     if (!lcf && !ui.DoElemA->isChecked())
         return nullptr;
     ScanChannel::JobPtr job = freshJob();
+    job->rawBlock = false;
+    job->block = BlockSample();
     if (lcf) {
         job->kind = ScanChannel::Kind::Lcf;
-        job->lcf = lcfRequest(s);
+        job->lcf = lcfRequest(XafsSpectrum());
         job->lcf.requestId = ++nextRequestId;
         job->lcf.withFit = !block;
     } else {
         job->kind = ScanChannel::Kind::Elems;
-        job->elems = elemsRequest(s);
+        job->elems = elemsRequest(XafsSpectrum());
         job->elems.requestId = ++nextRequestId;
     }
     return job;
+}
+
+ScanChannel::JobPtr Analyzer::requestFor(const XafsSpectrum &s, bool block)
+{
+    ScanChannel::JobPtr job = emptyRequest(block);
+    if (job)
+        job->sample() = s;
+    return job;
+}
+
+ScanChannel::JobPtr Analyzer::requestForBlock(BlockSample b)
+{
+    ScanChannel::JobPtr job = emptyRequest(true);
+    if (job) {
+        job->rawBlock = true;
+        job->block = std::move(b);
+    }
+    return job;
+}
+
+ScanChannel::JobPtr Analyzer::announcementOf(const ScanChannel::Job &job) const
+{
+    const bool lcf = job.kind == ScanChannel::Kind::Lcf;
+    if (!(lcf ? isSignalConnected(QMetaMethod::fromSignal(&Analyzer::analyzeSpectrum0))
+              : isSignalConnected(QMetaMethod::fromSignal(&Analyzer::analyzeSpectrumElems0))))
+        return nullptr;
+    ScanChannel::JobPtr a(new ScanChannel::Job);
+    a->kind = job.kind;
+    if (lcf)
+        a->lcf = job.lcf;
+    else
+        a->elems = job.elems;
+    if (job.rawBlock)
+        a->sample() = job.block.normalized();
+    return a;
 }
 
 void Analyzer::announce(const ScanChannel::Job &job)

@@ -101,16 +101,19 @@ public:
     // before that answer is taken over, so that the worker does not wait
     // while the answer is recorded. stagedRequestId() is the identifier of
     // the staged request once sent (0 before, and when nothing is staged).
-    void stageSpectrum(const XafsSpectrum &s);
+    void stageBlock(BlockSample b);
     void dropStagedSpectrum();
     qint64 stagedRequestId() const;
     // The scan takes the staged request up as its block: returns its
     // identifier (0 when none was sent) and announces it as
     // analyzeSpectrum0() or analyzeSpectrumElems0() would.
     qint64 adoptStagedRequest();
-    // The spectrum of a staged request that was not sent (the event loop ran
+    // The block of a staged request that was not sent (the event loop ran
     // in between), for the scan to send it afresh; false when there is none.
-    bool takeBackStagedSpectrum(XafsSpectrum &s);
+    bool takeBackStagedBlock(BlockSample &b);
+    // How many staged blocks were sent ahead, while the block before them
+    // was still in flight.
+    qint64 blocksSentAhead() const { return sentAhead; }
 
     // 0 checks DoMLCFA, 1 DoRAA, 2 DoElemA; other values change nothing.
     void selectAnalysisMode(int mode);
@@ -184,6 +187,10 @@ public slots:
     // As analyzeSpectrum, for a block of an area scan: the worker leaves out
     // the fitted curve, which the scan does not read.
     qint64 analyzeBlock(const XafsSpectrum &s);
+    // As analyzeBlock, for a raw block: the worker normalises it. Those who
+    // listen to analyzeSpectrum0() or analyzeSpectrumElems0() get the
+    // request with the block normalised, as the worker reads it.
+    qint64 analyzeBlock(BlockSample b);
     void reAnalyzeSpectrum();
     void setProgress(double p);
     void setElemsProgress(double p);
@@ -234,6 +241,21 @@ private:
     ScanChannel::JobPtr staged;
     ScanChannel::JobPtr stagedAnnouncement;
     qint64 stagedPostedId = 0;
+    // The staged request was sent ahead, while the block before it was in
+    // flight (its sequence number in the channel).
+    bool stagedAhead = false;
+    qint64 sentAhead = 0;
+    quint64 stagedAheadSeq = 0;
+    // While the answer being taken is not the last of its pump run: a block
+    // staged meanwhile may be sent ahead.
+    bool aheadAllowed = false;
+    // The worker is held up: a request sent ahead and not taken up goes back
+    // to being staged.
+    void takeBackAhead();
+    // The answers taken over are those of the requests from these on (a
+    // request sent ahead leaves the one before it wanted).
+    qint64 firstWantedLcfId = 0;
+    qint64 firstWantedElemsId = 0;
     qint64 postToChannel(ScanChannel::JobPtr job, qint64 id);
     // The answer's take-over, once it is known to be the one wanted.
     void takeOverLcfAnswer(LcfAnswer taken);
@@ -251,9 +273,17 @@ private:
     // residual-absorption mode. A block of an area scan asks for no fitted
     // curve.
     ScanChannel::JobPtr requestFor(const XafsSpectrum &s, bool block);
+    ScanChannel::JobPtr requestForBlock(BlockSample b);
+    // The request by the analysis mode without its sample; null in
+    // residual-absorption mode.
+    ScanChannel::JobPtr emptyRequest(bool block);
     qint64 sendSpectrum(const XafsSpectrum &s, bool block);
+    qint64 sendJob(ScanChannel::JobPtr job);
     // Emits analyzeSpectrum0() or analyzeSpectrumElems0() for the request.
     void announce(const ScanChannel::Job &job);
+    // A copy of the request to announce, a raw block normalised; null when
+    // nobody listens.
+    ScanChannel::JobPtr announcementOf(const ScanChannel::Job &job) const;
     void schedulePump();
     void pumpAnswers();
     void takeAnswer();

@@ -91,7 +91,16 @@ ScanChannel::ScanChannel(std::function<void()> notify)
 ScanChannel::~ScanChannel()
 {
     delete pending;
-    delete done;
+    deleteList(done);
+}
+
+void ScanChannel::deleteList(Job *list)
+{
+    while (list) {
+        Job *next = list->nextDone;
+        delete list;
+        list = next;
+    }
 }
 
 void ScanChannel::lockSlots()
@@ -113,6 +122,41 @@ void ScanChannel::wakeWorker()
     wake.notify_all();
 }
 
+bool ScanChannel::isLive(quint64 seq) const
+{
+    for (int i = 0; i < liveCount; ++i) {
+        if (live[i] == seq)
+            return true;
+    }
+    return false;
+}
+
+void ScanChannel::dropLive(quint64 seq)
+{
+    int k = 0;
+    for (int i = 0; i < liveCount; ++i) {
+        if (live[i] != seq)
+            live[k++] = live[i];
+    }
+    liveCount = k;
+}
+
+ScanChannel::Job *ScanChannel::unlinkStaleAnswers()
+{
+    Job *stale = nullptr;
+    Job **link = &done;
+    while (Job *j = *link) {
+        if (isLive(j->seq)) {
+            link = &j->nextDone;
+            continue;
+        }
+        *link = j->nextDone;
+        j->nextDone = stale;
+        stale = j;
+    }
+    return stale;
+}
+
 bool ScanChannel::open()
 {
     if (stopFlag.load() || openFlag.load())
@@ -129,7 +173,7 @@ void ScanChannel::close()
 
 void ScanChannel::abandon()
 {
-    liveSeq = 0;
+    liveCount = 0;
 }
 
 void ScanChannel::shutDown()
@@ -143,22 +187,33 @@ bool ScanChannel::post(JobPtr job)
 {
     if (!canPost() || !job)
         return false;
+    return postJob(std::move(job));
+}
+
+bool ScanChannel::postAhead(JobPtr job)
+{
+    if (!canPostAhead() || !job)
+        return false;
+    return postJob(std::move(job));
+}
+
+bool ScanChannel::postJob(JobPtr job)
+{
     job->seq = ++lastSeq;
     job->answered = false;
+    job->nextDone = nullptr;
     const quint64 seq = job->seq;
+    live[liveCount++] = seq;
     lockSlots();
-    // A request abandoned before the worker took it, and an answer to an
-    // abandoned request, go now.
+    // A request abandoned before the worker took it, and the answers to
+    // abandoned requests, go now.
     Job *oldRequest = pending;
-    Job *oldAnswer = done;
     pending = job.release();
-    done = nullptr;
-    doneSeq.store(0);
+    Job *stale = unlinkStaleAnswers();
     pendingSeq.store(seq);
     unlockSlots();
     delete oldRequest;
-    delete oldAnswer;
-    liveSeq = seq;
+    deleteList(stale);
     // Either the worker sees the request before it sleeps, or this thread
     // sees it asleep (both atomics sequentially consistent).
     if (workerAsleep.load())
@@ -166,9 +221,40 @@ bool ScanChannel::post(JobPtr job)
     return true;
 }
 
+ScanChannel::JobPtr ScanChannel::takePending(quint64 seq)
+{
+    lockSlots();
+    Job *job = nullptr;
+    if (pending && pending->seq == seq) {
+        job = pending;
+        pending = nullptr;
+        pendingSeq.store(0);
+    }
+    unlockSlots();
+    return JobPtr(job);
+}
+
+ScanChannel::JobPtr ScanChannel::withdraw(quint64 seq)
+{
+    if (!isLive(seq))
+        return nullptr;
+    dropLive(seq);
+    return takePending(seq);
+}
+
+ScanChannel::JobPtr ScanChannel::withdrawUntaken(quint64 seq)
+{
+    if (!isLive(seq))
+        return nullptr;
+    JobPtr job = takePending(seq);
+    if (job)
+        dropLive(seq);
+    return job;
+}
+
 bool ScanChannel::waitAnswer(qint64 spinNs)
 {
-    if (liveSeq == 0)
+    if (liveCount == 0)
         return false;
     return spinUntil(spinNs, [this] { return answerReady(); });
 }
@@ -183,40 +269,39 @@ bool ScanChannel::leave()
     guiAttending.store(false);
     // Either this thread sees the answer now, or the worker sees that nobody
     // attends and announces it (both atomics sequentially consistent).
-    return liveSeq != 0 && doneSeq.load() == liveSeq;
+    return liveCount != 0 && doneSeq.load() >= live[0];
 }
 
 ScanChannel::JobPtr ScanChannel::take()
 {
     if (!answerReady())
         return nullptr;
+    const quint64 seq = live[0];
     lockSlots();
-    Job *job = done;
-    done = nullptr;
-    doneSeq.store(0);
+    Job *job = nullptr;
+    for (Job **link = &done; *link; link = &(*link)->nextDone) {
+        if ((*link)->seq == seq) {
+            job = *link;
+            *link = job->nextDone;
+            job->nextDone = nullptr;
+            break;
+        }
+    }
     unlockSlots();
-    liveSeq = 0;
+    dropLive(seq);
     return JobPtr(job);
 }
 
 ScanChannel::JobPtr ScanChannel::steal()
 {
-    if (liveSeq == 0 || pendingSeq.load(std::memory_order_acquire) != liveSeq)
+    if (liveCount == 0 || pendingSeq.load(std::memory_order_acquire) != live[0])
         return nullptr;
-    lockSlots();
-    Job *job = nullptr;
-    if (pending && pending->seq == liveSeq) {
-        job = pending;
-        pending = nullptr;
-        pendingSeq.store(0);
-    }
-    unlockSlots();
-    return JobPtr(job);
+    return takePending(live[0]);
 }
 
 void ScanChannel::answerStolen(JobPtr job)
 {
-    if (!job || job->seq != liveSeq)
+    if (!job || !isLive(job->seq))
         return;
     putAnswer(std::move(job));
 }
@@ -224,12 +309,15 @@ void ScanChannel::answerStolen(JobPtr job)
 void ScanChannel::putAnswer(JobPtr job)
 {
     const quint64 seq = job->seq;
+    job->nextDone = nullptr;
     lockSlots();
-    Job *old = done;
-    done = job.release();
-    doneSeq.store(seq);
+    Job **link = &done;
+    while (*link)
+        link = &(*link)->nextDone;
+    *link = job.release();
+    if (seq > doneSeq.load(std::memory_order_relaxed))
+        doneSeq.store(seq);
     unlockSlots();
-    delete old;
 }
 
 ScanChannel::JobPtr ScanChannel::nextJob()

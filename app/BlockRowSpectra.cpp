@@ -52,6 +52,7 @@ void BlockRowSpectra::centreSums(const TiffData *img, int y, int dx, int dy, int
 
 void BlockRowSpectra::setRawRow(int y, int dx, int dy, int w, int firstX, int stepX, int blocks)
 {
+    next.active = false;
     const size_t n = points.size();
     const size_t nb = size_t(blocks);
     rowBlocks = blocks;
@@ -70,27 +71,80 @@ void BlockRowSpectra::rawSumsOf(int k, double *out) const
 
 void BlockRowSpectra::setRow(int y, int dx, int dy, int w, int firstX, int stepX, int blocks)
 {
-    const size_t n = points.size();
-    const size_t nb = size_t(blocks);
-    setRawRow(y, dx, dy, w, firstX, stepX, blocks);
-    i0Sums.resize(size_t(i0Used) * nb);
-    for (int k = 0; k < i0.size(); ++k) {
-        const int slot = i0Slot[size_t(k)];
-        if (slot >= 0)
-            centreSums(i0[k], y, dx, dy, w, firstX, stepX, blocks, i0Sums.data() + size_t(slot) * nb);
+    beginRow(y, dx, dy, w, firstX, stepX, blocks);
+    while (!buildStep()) {
     }
+}
 
+void BlockRowSpectra::beginRow(int y, int dx, int dy, int w, int firstX, int stepX, int blocks)
+{
+    next.active = true;
+    next.y = y;
+    next.dx = dx;
+    next.dy = dy;
+    next.w = w;
+    next.firstX = firstX;
+    next.stepX = stepX;
+    next.blocks = blocks;
+    next.step = 0;
+    const size_t nb = size_t(blocks);
+    next.i1Sums.resize(points.size() * nb);
+    next.i0Sums.resize(size_t(i0Used) * nb);
+    next.values.resize(points.size() * nb);
+}
+
+bool BlockRowSpectra::buildStep()
+{
+    if (!next.active)
+        return true;
+    const size_t n = points.size();
+    const size_t n0 = size_t(i0.size());
+    const size_t nb = size_t(next.blocks);
+    // About this many absorbances in one step.
+    const size_t perStep = 1024;
+    const size_t pointsPerStep = std::max<size_t>(1, perStep / std::max<size_t>(1, nb));
+    const size_t chunks = (n + pointsPerStep - 1) / pointsPerStep;
+    const size_t steps = n + n0 + chunks;
+    if (next.step < steps) {
+        const size_t s = next.step++;
+        if (s < n) {
+            centreSums(i1[points[s].i1], next.y, next.dx, next.dy, next.w, next.firstX, next.stepX, next.blocks,
+                       next.i1Sums.data() + s * nb);
+        } else if (s < n + n0) {
+            const int slot = i0Slot[s - n];
+            if (slot >= 0)
+                centreSums(i0[int(s - n)], next.y, next.dx, next.dy, next.w, next.firstX, next.stepX,
+                           next.blocks, next.i0Sums.data() + size_t(slot) * nb);
+        } else {
+            const size_t p0 = (s - n - n0) * pointsPerStep;
+            absorbances(p0, std::min(n, p0 + pointsPerStep));
+        }
+        if (next.step < steps)
+            return false;
+    }
+    // Complete: the row begun is the row read from now on.
+    next.active = false;
+    rowBlocks = next.blocks;
+    i1Sums.swap(next.i1Sums);
+    i0Sums.swap(next.i0Sums);
+    values.swap(next.values);
+    return true;
+}
+
+void BlockRowSpectra::absorbances(size_t p0, size_t p1)
+{
     // Image by image along the row (the sums are read in order), each value
     // written into its block's spectrum; a log per value, so with the upper
     // vector halves cleared first.
     clearUpperVectorState();
-    values.resize(n * nb);
-    double *const out = values.data();
-    for (size_t p = 0; p < n; ++p) {
+    const size_t n = points.size();
+    const size_t nb = size_t(next.blocks);
+    double *const out = next.values.data();
+    for (size_t p = p0; p < p1; ++p) {
         const Point &q = points[p];
-        const double *s1 = i1Sums.data() + p * nb;
-        const double *sa = q.a >= 0 ? i0Sums.data() + size_t(i0Slot[size_t(q.a)]) * nb : nullptr;
-        const double *sb = q.b >= 0 ? i0Sums.data() + size_t(i0Slot[size_t(q.b)]) * nb : nullptr;
+        const double *s1 = next.i1Sums.data() + p * nb;
+        const double *sa = q.a >= 0 ? next.i0Sums.data() + size_t(i0Slot[size_t(q.a)]) * nb : nullptr;
+        const double *sb = q.b >= 0 ? next.i0Sums.data() + size_t(i0Slot[size_t(q.b)]) * nb : nullptr;
         for (size_t k = 0; k < nb; ++k) {
             double s0 = 1.0; // no I0 images
             if (sa)

@@ -30,6 +30,15 @@ public:
     // k = 0 .. blocks-1, with box half sizes dx and dy. The centres must lie
     // in 0 .. width-1, width being the number of columns the sums cover.
     void setRow(int y, int dx, int dy, int width, int firstX, int stepX, int blocks);
+    // The same, a share at a time, while the row before is still read:
+    // beginRow() takes setRow's arguments, each buildStep() sums one image or
+    // works out the absorbances of a few points, and the step that completes
+    // the row makes it the row spectrumOf() reads and returns true. setRow()
+    // is beginRow() and all its steps at once. A row begun and not completed
+    // is dropped by the next beginRow(), setRow() or setRawRow().
+    void beginRow(int y, int dx, int dy, int width, int firstX, int stepX, int blocks);
+    bool buildStep();
+    bool rowPending() const { return next.active; }
     // Replaces s by the spectrum of block k of the row (points in the order
     // of the I1 series). Storage of an unshared s is reused.
     void spectrumOf(int k, Spectrum &s) const;
@@ -65,6 +74,10 @@ private:
     void centreSums(const TiffData *img, int y, int dx, int dy, int w, int firstX, int stepX, int blocks,
                     double *out);
 
+    // The absorbances of points p0 .. p1-1 of every block of the row begun,
+    // from its sums.
+    void absorbances(size_t p0, size_t p1);
+
     const QVector<TiffData *> &i1;
     const QVector<TiffData *> &i0;
     bool fluo;
@@ -77,6 +90,15 @@ private:
     std::vector<double> i0Sums;   // slot-major likewise
     std::vector<double> values;   // block-major: block * points + point
     std::vector<double> line;     // box sums along the row of one image
+    // The row begun, built into buffers of its own until it is complete.
+    struct NextRow
+    {
+        bool active = false;
+        int y = 0, dx = 0, dy = 0, w = 0, firstX = 0, stepX = 0, blocks = 0;
+        size_t step = 0;
+        std::vector<double> i1Sums, i0Sums, values;
+    };
+    NextRow next;
 };
 
 template <typename Visit, typename RowStarted>

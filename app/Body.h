@@ -19,6 +19,7 @@
 #include "Analyzed2DRes.h"
 #include "AreaIterator.h"
 #include "BlockRowSpectra.h"
+#include "BlockSample.h"
 #include "CmdLine.h"
 #include "EMPHeader.h"
 #include "FFTCalc.h"
@@ -402,8 +403,9 @@ private:
     // zeros and skipped, so that one request is in flight unless the scan
     // has ended.
     void analyzePoint(AreaIterator &it);
-    // The normalised spectrum of the iterator's current block.
-    XafsSpectrum blockSpectrum(const AreaIterator &it);
+    // The raw spectrum of the iterator's current block, with what its
+    // normalisation reads (the worker normalises it).
+    BlockSample blockSpectrum(const AreaIterator &it);
     // The answer of the block in flight has been recorded: the next block,
     // or the end of the scan.
     void stepScan();
@@ -422,7 +424,7 @@ private:
     {
         int x;
         int y;
-        XafsSpectrum spectrum;
+        BlockSample spectrum;
     };
     std::deque<BlockAhead> blocksAhead;
     // At the last block built ahead.
@@ -447,6 +449,16 @@ private:
         }
     };
     ScanRowKey scanRowKey;
+    // The row begun in scanRows and not yet complete.
+    ScanRowKey scanRowBegun;
+    // The row of the block at it; false when its centre lies outside the
+    // walk's map.
+    bool scanRowKeyOf(const AreaIterator &it, ScanRowKey &key, int &k) const;
+    // Makes the row of the block at it the one scanRows reads. With
+    // stopWhenAnswered, a new row is summed a share at a time, and the work
+    // stops (false, to go on later) as soon as the answer to the block in
+    // flight has arrived, so that the worker gets its next block at once.
+    bool scanRowReady(const AreaIterator &it, bool stopWhenAnswered);
     // Blocks are built ahead only until the answer to the block in flight
     // has arrived (Analyzer::scanAnswerReady()).
     void buildBlocksAhead(const AreaIterator &it);
@@ -466,7 +478,7 @@ private:
     QPoint stagedAt{-1, -1};
     // Every block of an element scan is sent; a block of the LCF scan when
     // its spectrum has two points or more and a reference row is in use.
-    bool blockAnalysable(const XafsSpectrum &s) const;
+    bool blockAnalysable(const BlockSample &s) const;
     void dropBlocksAhead();
     // Also the row spectra: at the start and the end of a scan.
     void dropScanRows();

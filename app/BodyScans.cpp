@@ -237,12 +237,8 @@ void Body::releaseElemsMaps()
 // ---------------------------------------------------------------------------
 // One block after the other
 
-XafsSpectrum Body::blockSpectrum(const AreaIterator &it)
+bool Body::scanRowKeyOf(const AreaIterator &it, ScanRowKey &key, int &k) const
 {
-    // The raw spectra of a row of blocks come from running sums along the
-    // row, all blocks of the row at once; the same values as the box sums
-    // of the cursor spectrum, point for point.
-    ScanRowKey key;
     key.fluo = ui.FluoType->isChecked();
     key.y = it.curY;
     key.firstX = it.x0 + it.halfW;
@@ -250,24 +246,55 @@ XafsSpectrum Body::blockSpectrum(const AreaIterator &it)
     key.blocks = it.blocksPerRow();
     key.halfW = it.halfW;
     key.halfH = it.halfH;
-    const int k = it.stepX > 0 ? (it.curX - key.firstX) / it.stepX : 0;
+    k = it.stepX > 0 ? (it.curX - key.firstX) / it.stepX : 0;
     // Everything is bounded by the walk's own map (the first I1 image when
     // the scan started), not by the size the display last took: that one
     // follows a series only when its load ends.
-    if (!it.centreInMap() || k < 0 || k >= key.blocks)
-        return XafsSpectrum();
+    return it.centreInMap() && k >= 0 && k < key.blocks;
+}
+
+bool Body::scanRowReady(const AreaIterator &it, bool stopWhenAnswered)
+{
+    ScanRowKey key;
+    int k = 0;
+    if (!scanRowKeyOf(it, key, k))
+        return true;
     if (!scanRows || key.fluo != scanRowKey.fluo) {
         scanRows.reset(new BlockRowSpectra(i1Images, i0Images, key.fluo));
         scanRowKey = ScanRowKey();
+        scanRowKey.fluo = key.fluo;
+        scanRowBegun = ScanRowKey();
     }
-    if (!(key == scanRowKey)) {
-        scanRows->setRow(key.y, key.halfW, key.halfH, it.mapWidth, key.firstX, key.stepX, key.blocks);
-        scanRowKey = key;
+    if (key == scanRowKey)
+        return true;
+    if (!(key == scanRowBegun && scanRows->rowPending())) {
+        scanRows->beginRow(key.y, key.halfW, key.halfH, it.mapWidth, key.firstX, key.stepX, key.blocks);
+        scanRowBegun = key;
     }
-    Spectrum raw;
-    scanRows->spectrumOf(k, raw);
-    // Only what the fits and the element analysis read of a sample.
-    return XafsSpectrum::forAnalysis(raw, victoreenBackground(), shiftAt(it.curX, it.curY));
+    while (!scanRows->buildStep()) {
+        if (stopWhenAnswered && analyzer->scanAnswerReady())
+            return false;
+    }
+    scanRowKey = key;
+    scanRowBegun = ScanRowKey();
+    return true;
+}
+
+BlockSample Body::blockSpectrum(const AreaIterator &it)
+{
+    // The raw spectra of a row of blocks come from running sums along the
+    // row, all blocks of the row at once; the same values as the box sums
+    // of the cursor spectrum, point for point.
+    ScanRowKey key;
+    int k = 0;
+    if (!scanRowKeyOf(it, key, k))
+        return BlockSample();
+    scanRowReady(it, false);
+    BlockSample b;
+    scanRows->spectrumOf(k, b.raw);
+    b.victoreen = victoreenBackground();
+    b.energyShift = shiftAt(it.curX, it.curY);
+    return b;
 }
 
 void Body::analyzePoint(AreaIterator &it)
@@ -297,8 +324,8 @@ void Body::analyzePoint(AreaIterator &it)
             cutScanShort(QStringLiteral("a block was sent out of order"));
             return;
         }
-        XafsSpectrum s;
-        if (stagedHere && analyzer->takeBackStagedSpectrum(s)) {
+        BlockSample s;
+        if (stagedHere && analyzer->takeBackStagedBlock(s)) {
             // Staged for this block but not sent: sent now, in a request
             // built from the analysis window as it is now.
         } else if (!blocksAhead.empty() && blocksAhead.front().x == it.curX && blocksAhead.front().y == it.curY) {
@@ -310,7 +337,7 @@ void Body::analyzePoint(AreaIterator &it)
             s = blockSpectrum(it);
         }
         if (blockAnalysable(s)) {
-            scanRequestId = analyzer->analyzeBlock(s);
+            scanRequestId = analyzer->analyzeBlock(std::move(s));
             if (scanRequestId == 0) {
                 cutScanShort(QStringLiteral("the analysis window sent no request"));
                 return;
@@ -333,7 +360,7 @@ void Body::analyzePoint(AreaIterator &it)
     }
 }
 
-bool Body::blockAnalysable(const XafsSpectrum &s) const
+bool Body::blockAnalysable(const BlockSample &s) const
 {
     // The element worker answers every spectrum (with its background values
     // where there is no edge step to measure).
@@ -362,7 +389,7 @@ void Body::stageNextBlock(const AreaIterator &it)
     // records its zeros.
     if (!blockAnalysable(blocksAhead.front().spectrum))
         return;
-    analyzer->stageSpectrum(blocksAhead.front().spectrum);
+    analyzer->stageBlock(std::move(blocksAhead.front().spectrum));
     stagedAt = QPoint(next.curX, next.curY);
     blocksAhead.pop_front();
 }
@@ -380,8 +407,25 @@ void Body::buildBlocksAhead(const AreaIterator &it)
             aheadEnd = next;
     }
     bool newRow;
-    while (blocksAhead.size() < size_t(MostBlocksAhead) && !analyzer->scanAnswerReady() && aheadEnd.next(newRow))
+    while (blocksAhead.size() < size_t(MostBlocksAhead) && !analyzer->scanAnswerReady()) {
+        AreaIterator next = aheadEnd;
+        if (!next.next(newRow))
+            return;
+        // The sums of a new row take long: between their shares the answer
+        // is looked for, and the row goes on once the next block is sent.
+        if (!scanRowReady(next, true))
+            return;
+        aheadEnd = next;
         blocksAhead.push_back({aheadEnd.curX, aheadEnd.curY, blockSpectrum(aheadEnd)});
+    }
+    // Time to spare (the blocks ahead are built and the answer is not back):
+    // the blocks next in line are normalised here, which the worker would do
+    // otherwise.
+    for (BlockAhead &b : blocksAhead) {
+        if (analyzer->scanAnswerReady())
+            return;
+        b.spectrum.normalize();
+    }
 }
 
 void Body::seriesChanged()
@@ -410,6 +454,7 @@ void Body::dropScanRows()
     stagedAt = QPoint(-1, -1);
     scanRows.reset();
     scanRowKey = ScanRowKey();
+    scanRowBegun = ScanRowKey();
 }
 
 void Body::setScanProgress(double p)

@@ -171,6 +171,8 @@ private slots:
     void mapsAreTheFitsOfTheCursorSpectra_data();
     void mapsAreTheFitsOfTheCursorSpectra();
     void scanGoesOnWhileTheWorkerIsBusy();
+    void rowBuiltInShares();
+    void blocksSentAheadKeepTheMaps();
     void spectraAfterWideRegisters_data();
     void spectraAfterWideRegisters();
     void settingsChangedDuringScan_data();
@@ -723,6 +725,107 @@ void TstBodyScans::scanGoesOnWhileTheWorkerIsBusy()
     QCOMPARE(served.size(), busy.size());
     QVERIFY(std::memcmp(served.constData(), busy.constData(), size_t(busy.size()) * sizeof(double)) == 0);
     QVERIFY(std::fabs(b.lcfMaps.at(a->refs.size())->valueAt(1, 1) - fractionAt(1)) < 0.02);
+}
+
+void TstBodyScans::rowBuiltInShares()
+{
+    // The sums of a new row of blocks are built a share at a time between
+    // answers: the row before reads unchanged until the last share, and the
+    // row then reads exactly as one set at once. A row begun and not
+    // completed is dropped by the next row set.
+    Body b;
+    prepare(b, 1, 1);
+    auto same = [](const Spectrum &x, const Spectrum &y) {
+        if (x.count() != y.count())
+            return false;
+        for (int i = 0; i < x.count(); ++i) {
+            const double a[2] = {x.xAt(i), x.yAt(i)};
+            const double c[2] = {y.xAt(i), y.yAt(i)};
+            if (std::memcmp(a, c, sizeof a) != 0)
+                return false;
+        }
+        return true;
+    };
+    BlockRowSpectra whole(b.i1Images, b.i0Images, false);
+    whole.setRow(5, 1, 1, W, 1, 3, 6);
+    BlockRowSpectra shares(b.i1Images, b.i0Images, false);
+    shares.setRow(2, 1, 1, W, 1, 3, 6);
+    Spectrum before;
+    shares.spectrumOf(2, before);
+    QVERIFY(before.count() > 80);
+
+    shares.beginRow(5, 1, 1, W, 1, 3, 6);
+    QVERIFY(shares.rowPending());
+    int steps = 0;
+    Spectrum during;
+    while (!shares.buildStep()) {
+        ++steps;
+        shares.spectrumOf(2, during);
+        QVERIFY2(same(during, before), qPrintable(QString("after share %1").arg(steps)));
+    }
+    QVERIFY(!shares.rowPending());
+    // One share per image at least, not the whole row in one.
+    QVERIFY(steps >= b.i1Images.size());
+    Spectrum x, y;
+    for (int k = 0; k < 6; ++k) {
+        whole.spectrumOf(k, x);
+        shares.spectrumOf(k, y);
+        QVERIFY2(same(x, y), qPrintable(QString("block %1").arg(k)));
+    }
+
+    shares.beginRow(8, 1, 1, W, 1, 3, 6);
+    QVERIFY(!shares.buildStep());
+    shares.setRow(5, 1, 1, W, 1, 3, 6);
+    QVERIFY(!shares.rowPending());
+    QVERIFY(shares.buildStep());
+    for (int k = 0; k < 6; ++k) {
+        whole.spectrumOf(k, x);
+        shares.spectrumOf(k, y);
+        QVERIFY2(same(x, y), qPrintable(QString("block %1 after a row dropped").arg(k)));
+    }
+}
+
+void TstBodyScans::blocksSentAheadKeepTheMaps()
+{
+    // The scan sends the next block ahead while the worker answers the one
+    // before, and normalises blocks in the GUI thread when it has time to
+    // spare; the maps are those of one block at a time, to the last bit,
+    // and every block was announced once, in walk order.
+    Body b;
+    prepare(b, 0, 0);
+    Analyzer *a = b.analyzer;
+    QVector<QPoint> announced;
+    connect(a, &Analyzer::analyzeSpectrum0, this,
+            [&](const LcfRequest &) { announced << QPoint(b.lcfScan.curX, b.lcfScan.curY); });
+    const qint64 aheadBefore = a->blocksSentAhead();
+    // Several scans: on a loaded machine one may find the worker never
+    // ready for a block ahead.
+    for (int run = 0; run < 5 && a->blocksSentAhead() == aheadBefore; ++run) {
+        announced.clear();
+        QVERIFY(runScan(b, a->ui.AskAnalyze));
+    }
+    QVERIFY(a->blocksSentAhead() > aheadBefore);
+    AreaIterator it = b.lcfScan;
+    it.restart();
+    bool newRow = false;
+    int k = 0;
+    const int n = a->refs.size();
+    do {
+        QVERIFY(k < announced.size());
+        QCOMPARE(announced.at(k), QPoint(it.curX, it.curY));
+        AnalyzeProc proc;
+        LcfAnswer answer;
+        connect(&proc, &AnalyzeProc::finished, this, [&answer](const LcfAnswer &r) { answer = r; });
+        proc.analyzeSpectrum0(a->lcfRequest(b.shiftedSpectrumAt(it.curX, it.curY, 0, 0)));
+        for (int d = 0; d < answer.usedRows.size(); ++d) {
+            const int j = answer.usedRows.at(d);
+            const double weight = b.lcfMaps.at(j + n)->valueAt(it.curX, it.curY);
+            QVERIFY2(std::memcmp(&weight, &answer.weights.at(d), sizeof(double)) == 0,
+                     qPrintable(QString("row %1 at %2,%3").arg(j).arg(it.curX).arg(it.curY)));
+        }
+        ++k;
+    } while (it.next(newRow));
+    QCOMPARE(announced.size(), k);
 }
 
 void TstBodyScans::spectraAfterWideRegisters_data()

@@ -1,5 +1,6 @@
 // The hand-over of area-scan blocks between the GUI thread and a worker
-// thread: every answer belongs to its request, one request at a time, the
+// thread: every answer belongs to its request, one request at a time (and
+// one more sent ahead, answered in order, or taken back), the
 // announcement of answers nobody waits for, closing with a block in flight,
 // abandoning, a worker that went to sleep, and shutting down.
 #include <QtTest>
@@ -103,6 +104,8 @@ private slots:
     void shutDownReturnsAtOnce();
     void noSpinningOnOneAllowedCore();
     void untakenRequestAnsweredHere();
+    void requestsSentAhead();
+    void requestSentAheadTakenBack();
 };
 
 void TstScanChannel::answersBelongToTheirRequests()
@@ -384,6 +387,125 @@ void TstScanChannel::untakenRequestAnsweredHere()
     QCOMPARE(answer->lcfAnswer.weights, QVector<double>{5});
     QCOMPARE(server.returned.load(), 0);
     QCOMPARE(notified.load(), 0);
+    channel.close();
+    QVERIFY(waitFor([&] { return server.returned.load() == 1; }));
+}
+
+
+void TstScanChannel::requestsSentAhead()
+{
+    // While the worker answers one block the next waits for it: sent ahead
+    // only once the worker has taken up the one in flight, two at most, and
+    // the answers come back in the order sent, none lost, none twice.
+    ScanChannel channel([] {});
+    QVERIFY(channel.open());
+    QVERIFY(!channel.canPostAhead()); // nothing in flight
+    QVERIFY(!channel.postAhead(request(1, 1)));
+    QVERIFY(!channel.inFlight());
+    channel.attend();
+    {
+        Server slow(channel, 20000);
+        slow.serve();
+        QVERIFY(channel.post(request(1, 3)));
+        QVERIFY(waitFor([&] { return slow.taken.load() == 1; }));
+        QVERIFY(channel.canPostAhead());
+        QVERIFY(!channel.post(request(2, 4))); // a plain request still waits
+        QVERIFY(channel.postAhead(request(2, 4)));
+        QCOMPARE(channel.inFlightCount(), 2);
+        QVERIFY(!channel.canPostAhead());
+        QVERIFY(!channel.postAhead(request(3, 5)));
+        QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+        ScanChannel::JobPtr first = channel.take();
+        QVERIFY(first);
+        QCOMPARE(first->lcfAnswer.requestId, qint64(1));
+        QCOMPARE(first->lcfAnswer.weights.value(0), 3.0);
+        QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+        ScanChannel::JobPtr second = channel.take();
+        QVERIFY(second);
+        QCOMPARE(second->lcfAnswer.requestId, qint64(2));
+        QCOMPARE(second->lcfAnswer.weights.value(0), 4.0);
+        QVERIFY(!channel.inFlight());
+        channel.close();
+        QVERIFY(waitFor([&] { return slow.returned.load() == 1; }));
+    }
+
+    // Many blocks as a scan sends them: a block ahead whenever the worker
+    // has taken up the one before.
+    QVERIFY(channel.open());
+    Server server(channel);
+    server.serve();
+    qint64 sent = 0;
+    qint64 expected = 1;
+    int ahead = 0;
+    while (expected <= 3000) {
+        if (!channel.inFlight() && sent < 3000) {
+            ++sent;
+            QVERIFY(channel.post(request(sent, int(sent % 37))));
+        }
+        if (channel.canPostAhead() && sent < 3000) {
+            ++sent;
+            QVERIFY(channel.postAhead(request(sent, int(sent % 37))));
+            ++ahead;
+        }
+        QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+        ScanChannel::JobPtr job = channel.take();
+        QVERIFY(job);
+        QCOMPARE(job->lcfAnswer.requestId, expected);
+        QCOMPARE(job->lcfAnswer.weights.value(0), double(expected % 37));
+        ++expected;
+    }
+    QVERIFY(!channel.inFlight());
+    QVERIFY(ahead > 0);
+    QCOMPARE(server.answered.load(), 3000);
+    channel.close();
+    QVERIFY(waitFor([&] { return server.returned.load() == 1; }));
+}
+
+void TstScanChannel::requestSentAheadTakenBack()
+{
+    // A request sent ahead is taken back while the worker has not taken it
+    // up (the request comes back, the worker never sees it); taken back
+    // after that, its answer is dropped. The request before it is answered
+    // either way.
+    ScanChannel channel([] {});
+    QVERIFY(channel.open());
+    channel.attend();
+    Server server(channel, 20000);
+    server.serve();
+    QVERIFY(channel.post(request(1, 3)));
+    QVERIFY(waitFor([&] { return server.taken.load() == 1; }));
+    QVERIFY(channel.postAhead(request(2, 4)));
+    const quint64 second = channel.lastPosted();
+    ScanChannel::JobPtr back = channel.withdrawUntaken(second);
+    QVERIFY(back);
+    QCOMPARE(back->lcf.requestId, qint64(2));
+    QCOMPARE(channel.inFlightCount(), 1);
+    QVERIFY(!channel.withdrawUntaken(second));
+    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    QCOMPARE(channel.take()->lcfAnswer.requestId, qint64(1));
+    QVERIFY(!channel.inFlight());
+    QCOMPARE(server.taken.load(), 1);
+
+    // Taken up by the worker before it is taken back.
+    QVERIFY(channel.post(request(3, 3)));
+    QVERIFY(waitFor([&] { return server.taken.load() == 2; }));
+    QVERIFY(channel.postAhead(request(4, 4)));
+    const quint64 fourth = channel.lastPosted();
+    QVERIFY(waitFor([&] { return server.taken.load() == 3; }));
+    QVERIFY(!channel.withdrawUntaken(fourth)); // the worker has it: still in flight
+    QCOMPARE(channel.inFlightCount(), 2);
+    QVERIFY(!channel.withdraw(fourth));
+    QCOMPARE(channel.inFlightCount(), 1);
+    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    QCOMPARE(channel.take()->lcfAnswer.requestId, qint64(3));
+    QVERIFY(waitFor([&] { return server.answered.load() == 3; }));
+    QVERIFY(!channel.answerReady());
+    QVERIFY(!channel.take());
+    QVERIFY(!channel.inFlight());
+    // The next request is answered as its own.
+    QVERIFY(channel.post(request(5, 2)));
+    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    QCOMPARE(channel.take()->lcfAnswer.requestId, qint64(5));
     channel.close();
     QVERIFY(waitFor([&] { return server.returned.load() == 1; }));
 }
