@@ -75,8 +75,9 @@ void AnalyzeProc::answerJob(ScanChannel::Job &job)
 {
     job.retiredLcf = LcfAnswer();
     job.retiredElems = ElemsAnswer();
-    // A raw block is normalised here, beside the fit, not in the thread
-    // that summed it.
+    // A raw block is normalised here, beside the fit, unless the thread
+    // that summed it had the time to do so.
+    const bool normalizedHere = job.rawBlock && !job.block.hasSample;
     if (job.rawBlock)
         job.sample() = job.block.takeNormalized();
     if (job.kind == ScanChannel::Kind::Lcf) {
@@ -85,12 +86,11 @@ void AnalyzeProc::answerJob(ScanChannel::Job &job)
         job.elemsAnswer = elemsAnswer(job.elems);
         job.answered = true;
     }
-    // Nobody reads the normalised block after its answer: its memory goes
-    // back in the thread that took it.
-    if (job.rawBlock) {
+    // Nobody reads the normalised block after its answer: memory taken here
+    // is given back here; the rest goes with the job, in the thread that
+    // took it.
+    if (normalizedHere)
         job.sample() = XafsSpectrum();
-        job.block = BlockSample();
-    }
 }
 
 namespace {

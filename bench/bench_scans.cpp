@@ -1,15 +1,18 @@
 // The LCF area scan of the main window against a tight single-thread loop
 // over the same work per block (box sums of every image along a row of
-// blocks, I0 interpolated, normalisation, the fit): the scan's price is the
-// worker thread and the hand-over of each block to it, one block in flight
-// at a time. The floors of that price: a queued round trip through the event
-// queue, and a round trip through the scan channel the scans use.
+// blocks, I0 interpolated, normalisation, the fit). The scan sums the blocks
+// in the GUI thread and hands them over raw to the worker thread, which
+// normalises (unless the GUI thread had time to spare for it) and fits
+// them; the next block is sent ahead while the worker answers the one
+// before. The floors of the hand-over's price: a queued round trip through
+// the event queue, and a round trip through the scan channel the scans use.
 //
 // A 512 x 512 series of 100 energies in memory, the absorption of known
 // mixtures of two references made from measured Fe metal and Fe2O3 spectra;
 // half widths 0 and 2, the scan over the whole image. Counters: blocks per
-// second of the scan and of the loop, their ratio, and the CPU time per block
-// spent in the GUI thread and in the worker thread during the scan.
+// second of the scan and of the loop, their ratio, the CPU time per block
+// spent in the GUI thread and in the worker thread during the scan (waiting
+// included), and the share of blocks sent ahead.
 //
 // With paint 1, the GUI thread paints into an image before the loop and the
 // scan and every millisecond during the scan, as widgets do: Qt's AVX2 fills
@@ -161,6 +164,7 @@ void BM_LcfScanAgainstLoop(benchmark::State &state)
     double loopSeconds = 0, scanSeconds = 0, guiCpu = 0, workerCpu = 0;
     double check = 0;
     double buildSeconds = 0;
+    const qint64 aheadBefore = b.analyzer->blocksSentAhead();
     for (auto _ : state) {
         // The loop: the same work per block in one thread (the raw spectra of
         // a row of blocks at once, normalisation, the fit).
@@ -222,6 +226,7 @@ void BM_LcfScanAgainstLoop(benchmark::State &state)
     // The fraction at the centre of the image (about 0.5).
     state.counters["centre_fraction"] = check / n;
     state.counters["paints"] = paints / n;
+    state.counters["sent_ahead_share"] = double(b.analyzer->blocksSentAhead() - aheadBefore) / (blocks * n);
 }
 BENCHMARK(BM_LcfScanAgainstLoop)
     ->ArgNames({"half", "paint"})
