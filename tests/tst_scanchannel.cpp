@@ -88,6 +88,14 @@ bool waitFor(const std::function<bool()> &done, int ms = 5000)
     return true;
 }
 
+// Waits up to some seconds for the answer to the oldest request in flight:
+// by the channel's own spinning where it spins, by polling where it does not
+// (a single allowed core, where waitAnswer() returns at once).
+bool answerArrives(ScanChannel &channel)
+{
+    return channel.waitAnswer(ScanChannel::LastAnswerWaitNs) || waitFor([&] { return channel.answerReady(); });
+}
+
 } // namespace
 
 class TstScanChannel : public QObject
@@ -121,7 +129,7 @@ void TstScanChannel::answersBelongToTheirRequests()
     for (int k = 1; k <= 2000; ++k) {
         QVERIFY(channel.post(request(k, k % 37)));
         QVERIFY(channel.inFlight());
-        QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+        QVERIFY(answerArrives(channel));
         ScanChannel::JobPtr job = channel.take();
         QVERIFY(job);
         QCOMPARE(job->lcfAnswer.requestId, qint64(k));
@@ -151,7 +159,7 @@ void TstScanChannel::oneRequestAtATime()
     QVERIFY(channel.post(request(1, 3)));
     QVERIFY(!channel.canPost());
     QVERIFY(!channel.post(request(2, 4)));
-    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    QVERIFY(answerArrives(channel));
     QCOMPARE(channel.take()->lcfAnswer.requestId, qint64(1));
     QVERIFY(channel.canPost());
     channel.close();
@@ -173,7 +181,7 @@ void TstScanChannel::announcedOnlyWhenNobodyAttends()
 
     channel.attend();
     QVERIFY(channel.post(request(1, 1)));
-    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    QVERIFY(answerArrives(channel));
     QVERIFY(channel.take());
     QCOMPARE(notified.load(), 0);
 
@@ -201,7 +209,7 @@ void TstScanChannel::sleepingWorkerWakes()
     for (int k = 1; k <= 5; ++k) {
         QThread::usleep(unsigned(3 * ScanChannel::WorkerSpinNs / 1000));
         QVERIFY(channel.post(request(k, 2)));
-        QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+        QVERIFY(answerArrives(channel));
         QCOMPARE(channel.take()->lcfAnswer.requestId, qint64(k));
     }
     channel.close();
@@ -230,7 +238,7 @@ void TstScanChannel::closedWithABlockInFlight()
     server.serve();
     channel.attend();
     QVERIFY(channel.post(request(8, 6)));
-    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    QVERIFY(answerArrives(channel));
     QCOMPARE(channel.take()->lcfAnswer.requestId, qint64(8));
     channel.close();
     QVERIFY(waitFor([&] { return server.returned.load() == 2; }));
@@ -250,7 +258,7 @@ void TstScanChannel::abandonedAnswerIsNotTaken()
     QVERIFY(!channel.inFlight());
     QVERIFY(channel.post(request(2, 2)));
     QVERIFY(waitFor([&] { return server.answered.load() == 2; }));
-    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    QVERIFY(answerArrives(channel));
     ScanChannel::JobPtr job = channel.take();
     QCOMPARE(job->lcfAnswer.requestId, qint64(2));
     QVERIFY(!channel.take());
@@ -269,7 +277,7 @@ void TstScanChannel::abandonedBeforeTakenIsNotAnswered()
     Server server(channel);
     server.serve();
     channel.attend();
-    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    QVERIFY(answerArrives(channel));
     QCOMPARE(channel.take()->lcfAnswer.requestId, qint64(2));
     QCOMPARE(server.answered.load(), 1);
     channel.close();
@@ -375,13 +383,13 @@ void TstScanChannel::untakenRequestAnsweredHere()
         stolen->answered = true;
         channel.answerStolen(std::move(stolen));
     }
-    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    QVERIFY(answerArrives(channel));
     QCOMPARE(channel.take()->lcfAnswer.requestId, qint64(2));
     const int takenBefore = server.taken.load();
     QVERIFY(channel.post(request(3, 5)));
     QVERIFY(waitFor([&] { return server.taken.load() > takenBefore; }, 5000));
     QVERIFY(!channel.steal()); // taken by the worker, which is still at it
-    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    QVERIFY(answerArrives(channel));
     answer = channel.take();
     QCOMPARE(answer->lcfAnswer.requestId, qint64(3));
     QCOMPARE(answer->lcfAnswer.weights, QVector<double>{5});
@@ -414,12 +422,12 @@ void TstScanChannel::requestsSentAhead()
         QCOMPARE(channel.inFlightCount(), 2);
         QVERIFY(!channel.canPostAhead());
         QVERIFY(!channel.postAhead(request(3, 5)));
-        QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+        QVERIFY(answerArrives(channel));
         ScanChannel::JobPtr first = channel.take();
         QVERIFY(first);
         QCOMPARE(first->lcfAnswer.requestId, qint64(1));
         QCOMPARE(first->lcfAnswer.weights.value(0), 3.0);
-        QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+        QVERIFY(answerArrives(channel));
         ScanChannel::JobPtr second = channel.take();
         QVERIFY(second);
         QCOMPARE(second->lcfAnswer.requestId, qint64(2));
@@ -447,7 +455,7 @@ void TstScanChannel::requestsSentAhead()
             QVERIFY(channel.postAhead(request(sent, int(sent % 37))));
             ++ahead;
         }
-        QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+        QVERIFY(answerArrives(channel));
         ScanChannel::JobPtr job = channel.take();
         QVERIFY(job);
         QCOMPARE(job->lcfAnswer.requestId, expected);
@@ -481,7 +489,7 @@ void TstScanChannel::requestSentAheadTakenBack()
     QCOMPARE(back->lcf.requestId, qint64(2));
     QCOMPARE(channel.inFlightCount(), 1);
     QVERIFY(!channel.withdrawUntaken(second));
-    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    QVERIFY(answerArrives(channel));
     QCOMPARE(channel.take()->lcfAnswer.requestId, qint64(1));
     QVERIFY(!channel.inFlight());
     QCOMPARE(server.taken.load(), 1);
@@ -496,7 +504,7 @@ void TstScanChannel::requestSentAheadTakenBack()
     QCOMPARE(channel.inFlightCount(), 2);
     QVERIFY(!channel.withdraw(fourth));
     QCOMPARE(channel.inFlightCount(), 1);
-    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    QVERIFY(answerArrives(channel));
     QCOMPARE(channel.take()->lcfAnswer.requestId, qint64(3));
     QVERIFY(waitFor([&] { return server.answered.load() == 3; }));
     QVERIFY(!channel.answerReady());
@@ -504,7 +512,7 @@ void TstScanChannel::requestSentAheadTakenBack()
     QVERIFY(!channel.inFlight());
     // The next request is answered as its own.
     QVERIFY(channel.post(request(5, 2)));
-    QVERIFY(channel.waitAnswer(ScanChannel::LastAnswerWaitNs));
+    QVERIFY(answerArrives(channel));
     QCOMPARE(channel.take()->lcfAnswer.requestId, qint64(5));
     channel.close();
     QVERIFY(waitFor([&] { return server.returned.load() == 1; }));
