@@ -258,12 +258,13 @@ void Analyzer::analyzeAndShowSpectrum(const XafsSpectrum &s)
 
 qint64 Analyzer::analyzeSpectrum(const XafsSpectrum &s)
 {
-    return sendSpectrum(s, false);
-}
-
-qint64 Analyzer::analyzeBlock(const XafsSpectrum &s)
-{
-    return sendSpectrum(s, true);
+    // During continuous access one block at a time goes through the scan
+    // channel: a spectrum handed over while a block is in flight (an energy
+    // offset edited during an area scan) is not sent, so that the block's
+    // answer is still the one taken over.
+    if (channel->isOpen() && !channel->canPost())
+        return 0;
+    return sendJob(requestFor(s));
 }
 
 qint64 Analyzer::analyzeBlock(BlockSample b)
@@ -273,15 +274,11 @@ qint64 Analyzer::analyzeBlock(BlockSample b)
     return sendJob(requestForBlock(std::move(b)));
 }
 
-qint64 Analyzer::sendSpectrum(const XafsSpectrum &s, bool block)
+void Analyzer::noteSent(bool lcf, qint64 id, bool ahead)
 {
-    // During continuous access one block at a time goes through the scan
-    // channel: a spectrum handed over while a block is in flight (an energy
-    // offset edited during an area scan) is not sent, so that the block's
-    // answer is still the one taken over.
-    if (channel->isOpen() && !channel->canPost())
-        return 0;
-    return sendJob(requestFor(s, block));
+    (lcf ? lastLcfRequestId : lastElemsRequestId) = id;
+    if (!ahead)
+        (lcf ? firstWantedLcfId : firstWantedElemsId) = id;
 }
 
 qint64 Analyzer::sendJob(ScanChannel::JobPtr job)
@@ -291,17 +288,18 @@ qint64 Analyzer::sendJob(ScanChannel::JobPtr job)
         return 0;
     const qint64 id = job->requestId();
     const bool lcf = job->kind == ScanChannel::Kind::Lcf;
-    (lcf ? lastLcfRequestId : lastElemsRequestId) = id;
-    (lcf ? firstWantedLcfId : firstWantedElemsId) = id;
+    noteSent(lcf, id, false);
+    // Outside the channel the request goes whole.
+    if (job->rawBlock && !channel->isOpen()) {
+        job->sample() = job->block.takeNormalized();
+        job->rawBlock = false;
+    }
     if (!job->rawBlock)
         announce(*job);
     else if (const ScanChannel::JobPtr a = announcementOf(*job))
         announce(*a);
     if (channel->isOpen())
         return postToChannel(std::move(job), id);
-    // Outside the channel the request goes whole.
-    if (job->rawBlock)
-        job->sample() = job->block.normalized();
     AnalyzeProc *worker = proc;
     if (lcf) {
         QMetaObject::invokeMethod(
@@ -334,9 +332,9 @@ ScanChannel::JobPtr Analyzer::emptyRequest(bool block)
     return job;
 }
 
-ScanChannel::JobPtr Analyzer::requestFor(const XafsSpectrum &s, bool block)
+ScanChannel::JobPtr Analyzer::requestFor(const XafsSpectrum &s)
 {
-    ScanChannel::JobPtr job = emptyRequest(block);
+    ScanChannel::JobPtr job = emptyRequest(false);
     if (job)
         job->sample() = s;
     return job;

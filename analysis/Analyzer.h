@@ -185,11 +185,10 @@ public slots:
     // the request sent, 0 when none was sent (residual-absorption mode).
     qint64 analyzeSpectrum(const XafsSpectrum &s);
     // As analyzeSpectrum, for a block of an area scan: the worker leaves out
-    // the fitted curve, which the scan does not read.
-    qint64 analyzeBlock(const XafsSpectrum &s);
-    // As analyzeBlock, for a raw block: the worker normalises it. Those who
-    // listen to analyzeSpectrum0() or analyzeSpectrumElems0() get the
-    // request with the block normalised, as the worker reads it.
+    // the fitted curve, which the scan does not read, and normalises the
+    // block unless it carries its normalised sample. Those who listen to
+    // analyzeSpectrum0() or analyzeSpectrumElems0() get the request with the
+    // block normalised, as the worker reads it.
     qint64 analyzeBlock(BlockSample b);
     void reAnalyzeSpectrum();
     void setProgress(double p);
@@ -242,10 +241,9 @@ private:
     ScanChannel::JobPtr stagedAnnouncement;
     qint64 stagedPostedId = 0;
     // The staged request was sent ahead, while the block before it was in
-    // flight (its sequence number in the channel).
-    bool stagedAhead = false;
-    qint64 sentAhead = 0;
+    // flight: its sequence number in the channel; 0 when it was not.
     quint64 stagedAheadSeq = 0;
+    qint64 sentAhead = 0;
     // While the answer being taken is not the last of its pump run: a block
     // staged meanwhile may be sent ahead.
     bool aheadAllowed = false;
@@ -272,13 +270,15 @@ private:
     // The request for s by the analysis mode, with a new identifier; null in
     // residual-absorption mode. A block of an area scan asks for no fitted
     // curve.
-    ScanChannel::JobPtr requestFor(const XafsSpectrum &s, bool block);
+    ScanChannel::JobPtr requestFor(const XafsSpectrum &s);
     ScanChannel::JobPtr requestForBlock(BlockSample b);
     // The request by the analysis mode without its sample; null in
     // residual-absorption mode.
     ScanChannel::JobPtr emptyRequest(bool block);
-    qint64 sendSpectrum(const XafsSpectrum &s, bool block);
     qint64 sendJob(ScanChannel::JobPtr job);
+    // A request was sent: its answer is wanted, and so, when it was sent
+    // ahead, is the answer of the one in flight before it.
+    void noteSent(bool lcf, qint64 id, bool ahead);
     // Emits analyzeSpectrum0() or analyzeSpectrumElems0() for the request.
     void announce(const ScanChannel::Job &job);
     // A copy of the request to announce, a raw block normalised; null when

@@ -74,10 +74,9 @@ void Analyzer::stageBlock(BlockSample b)
         retireWith(*job);
         if (channel->postAhead(std::move(job))) {
             stagedPostedId = id;
-            stagedAhead = true;
             stagedAheadSeq = channel->lastPosted();
             ++sentAhead;
-            (lcf ? lastLcfRequestId : lastElemsRequestId) = id;
+            noteSent(lcf, id, true);
         }
         return;
     }
@@ -91,22 +90,22 @@ void Analyzer::dropStagedSpectrum()
     stagedAnnouncement.reset();
     // A request sent ahead and not taken up by the scan: its answer is not
     // wanted.
-    if (stagedPostedId != 0 && stagedAhead)
+    if (stagedPostedId != 0 && stagedAheadSeq != 0)
         channel->withdraw(stagedAheadSeq);
     stagedPostedId = 0;
-    stagedAhead = false;
+    stagedAheadSeq = 0;
 }
 
 void Analyzer::takeBackAhead()
 {
-    if (stagedPostedId == 0 || !stagedAhead)
+    if (stagedPostedId == 0 || stagedAheadSeq == 0)
         return;
     if (ScanChannel::JobPtr job = channel->withdrawUntaken(stagedAheadSeq)) {
         // Staged again, not sent in a later run: the scan sends it afresh.
         staged = std::move(job);
         stagedInPump = -1;
         stagedPostedId = 0;
-        stagedAhead = false;
+        stagedAheadSeq = 0;
     }
 }
 
@@ -129,7 +128,7 @@ qint64 Analyzer::adoptStagedRequest()
     const qint64 id = stagedPostedId;
     const ScanChannel::JobPtr announcement = std::move(stagedAnnouncement);
     stagedPostedId = 0;
-    stagedAhead = false;
+    stagedAheadSeq = 0;
     if (id != 0 && announcement)
         announce(*announcement);
     return id;
@@ -211,9 +210,9 @@ void Analyzer::takeAnswer()
     // A request sent with the answer before this one was never taken up by
     // the scan; one sent ahead is taken up after this answer, unless this
     // is its own answer.
-    if (stagedPostedId != 0 && (!stagedAhead || stagedPostedId == job->requestId())) {
+    if (stagedPostedId != 0 && (stagedAheadSeq == 0 || stagedPostedId == job->requestId())) {
         stagedPostedId = 0;
-        stagedAhead = false;
+        stagedAheadSeq = 0;
         stagedAnnouncement.reset();
     }
     // The staged block goes out at once, so that the worker does not wait
@@ -228,8 +227,7 @@ void Analyzer::takeAnswer()
         retireWith(*staged);
         if (channel->post(std::move(staged))) {
             stagedPostedId = id;
-            (lcf ? lastLcfRequestId : lastElemsRequestId) = id;
-            (lcf ? firstWantedLcfId : firstWantedElemsId) = id;
+            noteSent(lcf, id, false);
         }
         staged.reset();
     }

@@ -454,11 +454,13 @@ private:
     // The row of the block at it; false when its centre lies outside the
     // walk's map.
     bool scanRowKeyOf(const AreaIterator &it, ScanRowKey &key, int &k) const;
-    // Makes the row of the block at it the one scanRows reads. With
-    // stopWhenAnswered, a new row is summed a share at a time, and the work
-    // stops (false, to go on later) as soon as the answer to the block in
-    // flight has arrived, so that the worker gets its next block at once.
-    bool scanRowReady(const AreaIterator &it, bool stopWhenAnswered);
+    // Makes the row of key the one scanRows reads. With stopWhenAnswered, a
+    // new row is summed a share at a time, and the work stops (false, to go
+    // on later) as soon as the answer to the block in flight has arrived, so
+    // that the worker gets its next block at once.
+    bool scanRowReady(const ScanRowKey &key, int mapWidth, bool stopWhenAnswered);
+    // Block k of the row scanRows reads, the block at it.
+    BlockSample rowBlock(const AreaIterator &it, int k);
     // Blocks are built ahead only until the answer to the block in flight
     // has arrived (Analyzer::scanAnswerReady()).
     void buildBlocksAhead(const AreaIterator &it);

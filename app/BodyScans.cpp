@@ -253,12 +253,8 @@ bool Body::scanRowKeyOf(const AreaIterator &it, ScanRowKey &key, int &k) const
     return it.centreInMap() && k >= 0 && k < key.blocks;
 }
 
-bool Body::scanRowReady(const AreaIterator &it, bool stopWhenAnswered)
+bool Body::scanRowReady(const ScanRowKey &key, int mapWidth, bool stopWhenAnswered)
 {
-    ScanRowKey key;
-    int k = 0;
-    if (!scanRowKeyOf(it, key, k))
-        return true;
     if (!scanRows || key.fluo != scanRowKey.fluo) {
         scanRows.reset(new BlockRowSpectra(i1Images, i0Images, key.fluo));
         scanRowKey = ScanRowKey();
@@ -268,7 +264,7 @@ bool Body::scanRowReady(const AreaIterator &it, bool stopWhenAnswered)
     if (key == scanRowKey)
         return true;
     if (!(key == scanRowBegun && scanRows->rowPending())) {
-        scanRows->beginRow(key.y, key.halfW, key.halfH, it.mapWidth, key.firstX, key.stepX, key.blocks);
+        scanRows->beginRow(key.y, key.halfW, key.halfH, mapWidth, key.firstX, key.stepX, key.blocks);
         scanRowBegun = key;
     }
     while (!scanRows->buildStep()) {
@@ -289,7 +285,12 @@ BlockSample Body::blockSpectrum(const AreaIterator &it)
     int k = 0;
     if (!scanRowKeyOf(it, key, k))
         return BlockSample();
-    scanRowReady(it, false);
+    scanRowReady(key, it.mapWidth, false);
+    return rowBlock(it, k);
+}
+
+BlockSample Body::rowBlock(const AreaIterator &it, int k)
+{
     BlockSample b;
     scanRows->spectrumOf(k, b.raw);
     b.victoreen = victoreenBackground();
@@ -413,15 +414,20 @@ void Body::buildBlocksAhead(const AreaIterator &it)
             return;
         // The sums of a new row take long: between their shares the answer
         // is looked for, and the row goes on once the next block is sent.
-        if (!scanRowReady(next, true))
+        ScanRowKey key;
+        int k = 0;
+        const bool inMap = scanRowKeyOf(next, key, k);
+        if (inMap && !scanRowReady(key, next.mapWidth, true))
             return;
         aheadEnd = next;
-        blocksAhead.push_back({aheadEnd.curX, aheadEnd.curY, blockSpectrum(aheadEnd)});
+        blocksAhead.push_back({aheadEnd.curX, aheadEnd.curY, inMap ? rowBlock(aheadEnd, k) : BlockSample()});
     }
     // Time to spare (the blocks ahead are built and the answer is not back):
     // the blocks next in line are normalised here, which the worker would do
     // otherwise.
     for (BlockAhead &b : blocksAhead) {
+        if (b.spectrum.hasSample)
+            continue;
         if (analyzer->scanAnswerReady())
             return;
         b.spectrum.normalize();

@@ -780,7 +780,11 @@ void TestAnalyzer::scanBlocksKeepTheFittedCurve()
     QVERIFY(shown.count() > 100);
 
     a.setContAccess(true);
-    const qint64 id = a.analyzeBlock(iron.lcf(0.6, 0.4));
+    BlockSample block;
+    block.sample = iron.lcf(0.6, 0.4);
+    block.raw = block.sample;
+    block.hasSample = true;
+    const qint64 id = a.analyzeBlock(std::move(block));
     QVERIFY(finished.wait(10000));
     QCOMPARE(a.lastLcfAnswer.requestId, id);
     QVERIFY(!a.lastLcfAnswer.withFit);
