@@ -283,7 +283,7 @@ void ImgProc::drawComparison()
     }
     // The score counts what the search counts: the pictured pairs less the
     // ring of either image along its frame.
-    score = ImageAlignment::matchSums(b, r, imgWidth, imgHeight, int(sx), int(sy)).score();
+    score = matchScore();
     ui.NormScolarP->setText(numberText(score).left(6));
     showPicture();
 }
