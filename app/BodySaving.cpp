@@ -5,7 +5,9 @@
 //
 // Every file is written to a temporary file beside its name and renamed into
 // place when it is complete, so a failed save never leaves a partial file
-// under the name (a previous file of that name stays). A save of several
+// under the name (a previous file of that name stays); only a folder that
+// takes no new file has an existing file written in place (see
+// openForSaving), a failure still reported. A save of several
 // files (a picture and its colour bar, a map and its colour bar) makes them
 // all ready first and writes none when one cannot be made; when one cannot
 // be written, those it created before are removed. A failure is written

@@ -52,9 +52,8 @@ public:
     inline double pixelAt(int x, int y) const;
     // Sum of pixelAt over the (2|dx|+1) x (2|dy|+1) box centred on (x, y).
     double boxSum(int x, int y, int dx, int dy) const;
-    // rows[v], worked out from the block the readers put every row in
-    // (without loading the row pointer, a cache miss of its own when many
-    // images are read at one position), else read from rows.
+    // Stored row v: in the block the readers put every row in, else
+    // rows[v].
     const void *storedRow(size_t v) const
     {
         return rowStride ? static_cast<const char *>(pixelBlock.data()) + v * rowStride : rows[v];
@@ -112,8 +111,8 @@ public:
     int pixelType;
 
 private:
-    // Set by the readers: every row points into this one block, rowStride
-    // bytes apart (0 when the rows are not in a block).
+    // Set by the readers: every row lies in this one block, rowStride bytes
+    // apart (0 when the rows are not in a block).
     PixelBlock pixelBlock;
     quint64 rowStride = 0;
 

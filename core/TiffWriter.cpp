@@ -97,7 +97,8 @@ bool TiffWriter::write(QString fileName, unsigned width, int height, const quint
 
     // libtiff writes into the temporary file of the QSaveFile through a
     // descriptor of its own; the file takes the target's name only when
-    // commit() renames it, after libtiff has written and flushed everything.
+    // commit() renames it, after libtiff has written and flushed everything
+    // (in a folder that takes no new file, the target itself is written).
     QSaveFile file(fileName);
     if (!openForSaving(file, QIODevice::WriteOnly))
         return failWith(error, file.errorString());

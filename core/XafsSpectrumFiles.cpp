@@ -64,7 +64,8 @@ bool XafsSpectrum::is9809(QTextStream &in)
 bool XafsSpectrum::save(const QString &fileName, bool subtractShift, QString *why) const
 {
     // Written to a temporary file and renamed at the end, so that a failed
-    // write never leaves a partial file under the final name.
+    // write never leaves a partial file under the final name (but for the
+    // file written in place in a folder that takes no new file).
     QSaveFile f(fileName);
     if (!openForSaving(f, QIODevice::WriteOnly | QIODevice::Text)) {
         if (why)
