@@ -64,15 +64,15 @@ public:
     QString text(int n, const char *name);
     // Argument n as it is written, or the empty text: nothing is checked.
     QString optional(int n) const { return cmd.arg(n); }
-    // Argument n refused by the handler itself (a name no row has).
+    // Argument n refused for why; the first refusal is the one kept. The
+    // readers above use it, and so does a handler for a value they cannot
+    // judge (a name no row has).
     void refuse(int n, const char *name, const QString &why);
     // True when every argument read so far is good; otherwise the "Err:"
     // line goes into b's batch log and false is returned.
     bool ok(Body &b) const;
 
 private:
-    void fail(int n, const char *name, const QString &why);
-
     const CmdLine &cmd;
     QString problem;
 };

@@ -166,7 +166,7 @@ bool BatchCommands::fileArg(Body &b, const CmdLine &c, QString &file)
     return a.ok(b);
 }
 
-void BatchArgs::fail(int n, const char *name, const QString &why)
+void BatchArgs::refuse(int n, const char *name, const QString &why)
 {
     if (problem.isEmpty())
         problem = QStringLiteral("argument %1 (%2) %3").arg(n + 1).arg(QLatin1String(name), why);
@@ -176,18 +176,18 @@ int BatchArgs::integer(int n, const char *name, int lo, int hi)
 {
     const QString a = cmd.arg(n);
     if (a.isEmpty()) {
-        fail(n, name, QStringLiteral("is missing"));
+        refuse(n, name, QStringLiteral("is missing"));
         return 0;
     }
     bool whole = false;
     const int v = a.toInt(&whole, 10);
     if (!whole) {
-        fail(n, name, QStringLiteral("is not a whole number: %1").arg(a));
+        refuse(n, name, QStringLiteral("is not a whole number: %1").arg(a));
         return 0;
     }
     if (v < lo || v > hi) {
-        fail(n, name, hi == INT_MAX ? QStringLiteral("is %1, less than %2").arg(v).arg(lo)
-                                    : QStringLiteral("is %1, not within %2 to %3").arg(v).arg(lo).arg(hi));
+        refuse(n, name, hi == INT_MAX ? QStringLiteral("is %1, less than %2").arg(v).arg(lo)
+                                      : QStringLiteral("is %1, not within %2 to %3").arg(v).arg(lo).arg(hi));
         return 0;
     }
     return v;
@@ -197,13 +197,13 @@ double BatchArgs::real(int n, const char *name)
 {
     const QString a = cmd.arg(n);
     if (a.isEmpty()) {
-        fail(n, name, QStringLiteral("is missing"));
+        refuse(n, name, QStringLiteral("is missing"));
         return 0;
     }
     bool number = false;
     const double v = a.toDouble(&number);
     if (!number || !std::isfinite(v)) {
-        fail(n, name, QStringLiteral("is not a finite number: %1").arg(a));
+        refuse(n, name, QStringLiteral("is not a finite number: %1").arg(a));
         return 0;
     }
     return v;
@@ -218,13 +218,8 @@ QString BatchArgs::text(int n, const char *name)
 {
     const QString a = cmd.arg(n);
     if (a.isEmpty())
-        fail(n, name, QStringLiteral("is missing"));
+        refuse(n, name, QStringLiteral("is missing"));
     return a;
-}
-
-void BatchArgs::refuse(int n, const char *name, const QString &why)
-{
-    fail(n, name, why);
 }
 
 bool BatchArgs::ok(Body &b) const
