@@ -55,13 +55,17 @@ void execResidualAbsorption(Body &b, const CmdLine &c)
         b.startRA2DAnalysis();
 }
 
-// A number argument handed to a setter of the analysis window.
-void realTo(Body &b, const CmdLine &c, void (Analyzer::*set)(double))
+// A number argument handed to a setter of the analysis window, and to a
+// second one when given.
+void realTo(Body &b, const CmdLine &c, void (Analyzer::*set)(double), void (Analyzer::*also)(double) = nullptr)
 {
     BatchArgs a(c);
     const double x = a.real(0, "X");
-    if (a.ok(b))
-        (an(b).*set)(x);
+    if (!a.ok(b))
+        return;
+    (an(b).*set)(x);
+    if (also)
+        (an(b).*also)(x);
 }
 
 void intTo(Body &b, const CmdLine &c, const char *name, int lo, int hi, void (Analyzer::*set)(int))
@@ -94,6 +98,18 @@ QString elemRowArg(Body &b, BatchArgs &a, int n, bool byNumber)
     if (!(byNumber && whole && k >= 0 && k < an(b).elems.size()))
         a.refuse(n, "NAME", QStringLiteral("names no element row: %1").arg(name));
     return name;
+}
+
+// Selecting an element row (by name or position) shows the selected map
+// again.
+void selectElemRow(Body &b, const CmdLine &c, void (Analyzer::*select)(const QString &))
+{
+    BatchArgs a(c);
+    const QString name = elemRowArg(b, a, 0, true);
+    if (!a.ok(b))
+        return;
+    (an(b).*select)(name);
+    b.showResAnalysis(true);
 }
 
 // The background values: the value is the second argument, the first is
@@ -129,21 +145,11 @@ void addAnalyzerCommands(BatchCommands &t)
     t.add(66, [](Body &b, const CmdLine &c) { flagTo(b, c, &Analyzer::setFixedScale); return true; });
     // Both windows take the value, each applied to the maps at once.
     t.add(67, [](Body &b, const CmdLine &c) {
-        BatchArgs a(c);
-        const double x = a.real(0, "X");
-        if (a.ok(b)) {
-            an(b).setDMutScaleMax(x);
-            an(b).setRatioScaleMax(x);
-        }
+        realTo(b, c, &Analyzer::setDMutScaleMax, &Analyzer::setRatioScaleMax);
         return true;
     });
     t.add(68, [](Body &b, const CmdLine &c) {
-        BatchArgs a(c);
-        const double x = a.real(0, "X");
-        if (a.ok(b)) {
-            an(b).setDMutScaleMin(x);
-            an(b).setRatioScaleMin(x);
-        }
+        realTo(b, c, &Analyzer::setDMutScaleMin, &Analyzer::setRatioScaleMin);
         return true;
     });
     t.add(69, [](Body &b, const CmdLine &c) { realTo(b, c, &Analyzer::setDMutScaleMax); return true; });
@@ -155,25 +161,8 @@ void addAnalyzerCommands(BatchCommands &t)
     // An empty list empties the element rows.
     t.add(75, [](Body &b, const CmdLine &c) { an(b).setTargetElements(c.arg(0)); return true; });
     t.add(76, [](Body &b, const CmdLine &c) { intTo(b, c, "N", 0, 2, &Analyzer::selectAnalysisMode); return true; });
-    // Selecting a row by name shows the selected map again.
-    t.add(77, [](Body &b, const CmdLine &c) {
-        BatchArgs a(c);
-        const QString name = elemRowArg(b, a, 0, true);
-        if (a.ok(b)) {
-            an(b).selectElemTarget(name);
-            b.showResAnalysis(true);
-        }
-        return true;
-    });
-    t.add(78, [](Body &b, const CmdLine &c) {
-        BatchArgs a(c);
-        const QString name = elemRowArg(b, a, 0, true);
-        if (a.ok(b)) {
-            an(b).selectElemShow(name);
-            b.showResAnalysis(true);
-        }
-        return true;
-    });
+    t.add(77, [](Body &b, const CmdLine &c) { selectElemRow(b, c, &Analyzer::selectElemTarget); return true; });
+    t.add(78, [](Body &b, const CmdLine &c) { selectElemRow(b, c, &Analyzer::selectElemShow); return true; });
     t.add(79, [](Body &b, const CmdLine &c) { realTo(b, c, &Analyzer::setElemsDE); return true; });
     // The correlation threshold as a user's edit of CorTh leaves it, and the
     // correlation maps computed again with it.
