@@ -435,11 +435,7 @@ void TstBatchAnalyzer::refusedArguments()
     } else {
         QCOMPARE(stateOf(a, what), state);
     }
-    QStringList errs;
-    for (const QString &l : batchrun::log(b).split('\n'))
-        if (l.startsWith("Err:"))
-            errs << l;
-    QCOMPARE(errs, QStringList{"Err: " + err.arg(kFe2O3)});
+    QCOMPARE(batchrun::errLines(batchrun::log(b)), QStringList{"Err: " + err.arg(kFe2O3)});
 }
 
 void TstBatchAnalyzer::elementRows_data()

@@ -37,15 +37,7 @@ QString logOf(Body &b)
     return batchrun::log(b);
 }
 
-// The "Err:" lines of a log, in order.
-QStringList errLines(const QString &log)
-{
-    QStringList errs;
-    for (const QString &l : log.split('\n'))
-        if (l.startsWith("Err:"))
-            errs << l;
-    return errs;
-}
+using batchrun::errLines;
 
 // The state of one widget, named as in the table below.
 QString stateOf(Body &b, const QString &what)
@@ -379,9 +371,8 @@ void TstBatchExec::wordsThatAreNoCommands()
     Body b;
     QVERIFY(runBatch(b, statement));
     QStringList errs;
-    for (const QString &l : logOf(b).split('\n'))
-        if (l.startsWith("Err:"))
-            errs << l + "\n";
+    for (const QString &l : errLines(logOf(b)))
+        errs << l + "\n";
     QCOMPARE(errs.join(QString()), logged);
     QCOMPARE(b.ui.HWidth->text() == "9", false);
 }

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 
 #include "BatchCtrl.h"
@@ -38,6 +39,16 @@ inline bool run(Body &b, const QString &text, int timeoutMs = 20000)
 inline QString log(Body &b)
 {
     return b.batchCtrl->BatchLogs->toPlainText();
+}
+
+// The "Err:" lines of a batch log, in order.
+inline QStringList errLines(const QString &log)
+{
+    QStringList errs;
+    for (const QString &l : log.split('\n'))
+        if (l.startsWith("Err:"))
+            errs << l;
+    return errs;
 }
 
 } // namespace batchrun
