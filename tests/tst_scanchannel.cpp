@@ -8,6 +8,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -17,8 +19,51 @@
 
 namespace {
 
+// Holds the worker after it has taken up a request, until the test lets it
+// go on: what the test then sees of the channel is decided, not a race
+// with the worker. Open, it holds nothing.
+class Gate
+{
+public:
+    void hold()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        held = true;
+    }
+    // Lets one held (or the next) request through.
+    void letOne()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        ++permits;
+        cv.notify_all();
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        held = false;
+        cv.notify_all();
+    }
+    // Worker side.
+    void pass()
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [this] { return !held || permits > 0; });
+        if (held)
+            --permits;
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false;
+    int permits = 0;
+};
+
 // A worker thread serving the channel as the analysis worker does; the
 // answer to a request is its sample's point count and its identifier.
+// However a test ends, a failed check included, the server ends its thread:
+// it opens its gate and closes the channel, so that the serving loop
+// returns, and gives up with a fatal message rather than hang.
 class Server
 {
 public:
@@ -31,8 +76,14 @@ public:
     }
     ~Server()
     {
+        gate.open();
+        channel.close();
         thread.quit();
-        thread.wait();
+        if (thread.wait(20000))
+            return;
+        channel.shutDown();
+        if (!thread.wait(20000))
+            qFatal("the serving thread did not end");
     }
     // Starts a serving loop in the worker thread.
     void serve()
@@ -43,6 +94,7 @@ public:
             [this] {
                 while (ScanChannel::JobPtr job = channel.nextJob()) {
                     ++taken;
+                    gate.pass();
                     if (delayUs > 0)
                         QThread::usleep(unsigned(delayUs));
                     job->lcfAnswer.requestId = job->lcf.requestId;
@@ -58,6 +110,7 @@ public:
 
     ScanChannel &channel;
     int delayUs;
+    Gate gate;
     QThread thread;
     QObject worker;
     std::atomic<int> started{0};
@@ -175,20 +228,26 @@ void TstScanChannel::announcedOnlyWhenNobodyAttends()
     // announced (once); one arriving while it attends is not.
     std::atomic<int> notified{0};
     ScanChannel channel([&notified] { ++notified; });
-    Server server(channel, 20000);
+    Server server(channel);
+    server.gate.hold();
     QVERIFY(channel.open());
     server.serve();
 
     channel.attend();
     QVERIFY(channel.post(request(1, 1)));
+    server.gate.letOne();
     QVERIFY(answerArrives(channel));
     QVERIFY(channel.take());
     QCOMPARE(notified.load(), 0);
 
-    // Left before the answer came: the answer is announced.
+    // Left before the answer came (the worker is held at the request): the
+    // answer is announced once it comes.
     QVERIFY(channel.post(request(2, 1)));
+    QVERIFY(waitFor([&] { return server.taken.load() == 2; }));
     QVERIFY(!channel.waitAnswer(1000));
     QVERIFY(!channel.leave());
+    QCOMPARE(notified.load(), 0);
+    server.gate.letOne();
     QVERIFY(waitFor([&] { return notified.load() == 1; }));
     QVERIFY(channel.answerReady());
     QCOMPARE(channel.take()->lcfAnswer.requestId, qint64(2));
@@ -296,8 +355,11 @@ void TstScanChannel::shutDownReturnsAtOnce()
     QElapsedTimer t;
     t.start();
     channel.shutDown();
-    QVERIFY(waitFor([&] { return server.returned.load() == 1; }, 2000));
-    QVERIFY(t.elapsed() < 1000);
+    // At once, not never: a sleeping worker that missed the wake would
+    // never return. The bound leaves room for a machine whose cores are all
+    // busy.
+    QVERIFY(waitFor([&] { return server.returned.load() == 1; }, 5000));
+    QVERIFY(t.elapsed() < 3000);
     QVERIFY(!channel.inFlight());
     QVERIFY(!channel.open());
     QVERIFY(!channel.post(request(1, 1)));
@@ -326,6 +388,12 @@ void TstScanChannel::noSpinningOnOneAllowedCore()
     QVERIFY(channel.open());
     // No worker serves the channel: the request is never answered.
     QVERIFY(channel.post(request(1, 1)));
+    // The thread gets all its cores back however this test ends.
+    struct Restore
+    {
+        cpu_set_t &all;
+        ~Restore() { sched_setaffinity(0, sizeof all, &all); }
+    } restore{all};
     QVERIFY(sched_setaffinity(0, sizeof one, &one) == 0);
     QThread::msleep(settleMs);
     QElapsedTimer t;
@@ -412,16 +480,18 @@ void TstScanChannel::requestsSentAhead()
     QVERIFY(!channel.inFlight());
     channel.attend();
     {
-        Server slow(channel, 20000);
-        slow.serve();
+        Server held(channel);
+        held.gate.hold();
+        held.serve();
         QVERIFY(channel.post(request(1, 3)));
-        QVERIFY(waitFor([&] { return slow.taken.load() == 1; }));
+        QVERIFY(waitFor([&] { return held.taken.load() == 1; }));
         QVERIFY(channel.canPostAhead());
         QVERIFY(!channel.post(request(2, 4))); // a plain request still waits
         QVERIFY(channel.postAhead(request(2, 4)));
         QCOMPARE(channel.inFlightCount(), 2);
         QVERIFY(!channel.canPostAhead());
         QVERIFY(!channel.postAhead(request(3, 5)));
+        held.gate.open();
         QVERIFY(answerArrives(channel));
         ScanChannel::JobPtr first = channel.take();
         QVERIFY(first);
@@ -434,26 +504,56 @@ void TstScanChannel::requestsSentAhead()
         QCOMPARE(second->lcfAnswer.weights.value(0), 4.0);
         QVERIFY(!channel.inFlight());
         channel.close();
-        QVERIFY(waitFor([&] { return slow.returned.load() == 1; }));
+        QVERIFY(waitFor([&] { return held.returned.load() == 1; }));
     }
 
-    // Many blocks as a scan sends them: a block ahead whenever the worker
-    // has taken up the one before.
+    // Many blocks as a scan sends them, the worker held at each until the
+    // next is sent ahead: every block but the first goes ahead.
+    const int blocks = 3000;
+    {
+        QVERIFY(channel.open());
+        Server server(channel);
+        server.gate.hold();
+        server.serve();
+        QVERIFY(channel.post(request(1, 1)));
+        int ahead = 0;
+        for (int k = 1; k <= blocks; ++k) {
+            QVERIFY2(waitFor([&] { return server.taken.load() == k; }), qPrintable(QString("block %1").arg(k)));
+            if (k < blocks) {
+                QVERIFY(channel.canPostAhead());
+                QVERIFY(channel.postAhead(request(k + 1, (k + 1) % 37)));
+                ++ahead;
+            }
+            server.gate.letOne();
+            QVERIFY(answerArrives(channel));
+            ScanChannel::JobPtr job = channel.take();
+            QVERIFY(job);
+            QCOMPARE(job->lcfAnswer.requestId, qint64(k));
+            QCOMPARE(job->lcfAnswer.weights.value(0), double(k % 37));
+        }
+        QVERIFY(!channel.inFlight());
+        QCOMPARE(ahead, blocks - 1);
+        QCOMPARE(server.answered.load(), blocks);
+        channel.close();
+        QVERIFY(waitFor([&] { return server.returned.load() == 1; }));
+    }
+
+    // The same free running: a block ahead whenever the worker happens to
+    // have taken up the one before (as often as the timing gives), and the
+    // answers still in order, none lost, none twice.
     QVERIFY(channel.open());
     Server server(channel);
     server.serve();
     qint64 sent = 0;
     qint64 expected = 1;
-    int ahead = 0;
-    while (expected <= 3000) {
-        if (!channel.inFlight() && sent < 3000) {
+    while (expected <= blocks) {
+        if (!channel.inFlight() && sent < blocks) {
             ++sent;
             QVERIFY(channel.post(request(sent, int(sent % 37))));
         }
-        if (channel.canPostAhead() && sent < 3000) {
+        if (channel.canPostAhead() && sent < blocks) {
             ++sent;
             QVERIFY(channel.postAhead(request(sent, int(sent % 37))));
-            ++ahead;
         }
         QVERIFY(answerArrives(channel));
         ScanChannel::JobPtr job = channel.take();
@@ -463,8 +563,7 @@ void TstScanChannel::requestsSentAhead()
         ++expected;
     }
     QVERIFY(!channel.inFlight());
-    QVERIFY(ahead > 0);
-    QCOMPARE(server.answered.load(), 3000);
+    QCOMPARE(server.answered.load(), blocks);
     channel.close();
     QVERIFY(waitFor([&] { return server.returned.load() == 1; }));
 }
@@ -478,7 +577,8 @@ void TstScanChannel::requestSentAheadTakenBack()
     ScanChannel channel([] {});
     QVERIFY(channel.open());
     channel.attend();
-    Server server(channel, 20000);
+    Server server(channel);
+    server.gate.hold();
     server.serve();
     QVERIFY(channel.post(request(1, 3)));
     QVERIFY(waitFor([&] { return server.taken.load() == 1; }));
@@ -489,6 +589,7 @@ void TstScanChannel::requestSentAheadTakenBack()
     QCOMPARE(back->lcf.requestId, qint64(2));
     QCOMPARE(channel.inFlightCount(), 1);
     QVERIFY(!channel.withdrawUntaken(second));
+    server.gate.open();
     QVERIFY(answerArrives(channel));
     QCOMPARE(channel.take()->lcfAnswer.requestId, qint64(1));
     QVERIFY(!channel.inFlight());
