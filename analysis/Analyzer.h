@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 #include "Analyzed2DRes.h"
@@ -114,6 +115,15 @@ public:
     // How many staged blocks were sent ahead, while the block before them
     // was still in flight.
     qint64 blocksSentAhead() const { return sentAhead; }
+    // Called in this thread right after a block went to the worker through
+    // the scan channel (ahead: while the block before it is still in flight).
+    // Tests wait there for the worker to take the block up, so that what the
+    // scan does next is decided rather than left to the timing of two
+    // threads; unset, nothing is called.
+    std::function<void(bool ahead)> blockPosted;
+    // The worker has taken up the one block in flight (a block may be sent
+    // ahead now).
+    bool workerTookScanBlock() const { return channel->canPostAhead(); }
 
     // 0 checks DoMLCFA, 1 DoRAA, 2 DoElemA; other values change nothing.
     void selectAnalysisMode(int mode);

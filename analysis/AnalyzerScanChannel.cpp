@@ -77,6 +77,8 @@ void Analyzer::stageBlock(BlockSample b)
             stagedAheadSeq = channel->lastPosted();
             ++sentAhead;
             noteSent(lcf, id, true);
+            if (blockPosted)
+                blockPosted(true);
         }
         return;
     }
@@ -228,6 +230,8 @@ void Analyzer::takeAnswer()
         if (channel->post(std::move(staged))) {
             stagedPostedId = id;
             noteSent(lcf, id, false);
+            if (blockPosted)
+                blockPosted(false);
         }
         staged.reset();
     }
@@ -265,6 +269,8 @@ qint64 Analyzer::postToChannel(ScanChannel::JobPtr job, qint64 id)
     retireWith(*job);
     if (!channel->post(std::move(job)))
         return 0;
+    if (blockPosted)
+        blockPosted(false);
     if (!pumping)
         schedulePump();
     return id;

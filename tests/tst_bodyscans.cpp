@@ -5,6 +5,7 @@
 // a scan.
 #include <QtTest>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "AnalyzeProc.h"
 #include "Analyzer.h"
@@ -797,13 +798,18 @@ void TstBodyScans::blocksSentAheadKeepTheMaps()
     QVector<QPoint> announced;
     connect(a, &Analyzer::analyzeSpectrum0, this,
             [&](const LcfRequest &) { announced << QPoint(b.lcfScan.curX, b.lcfScan.curY); });
+    // Every block sent waits until the worker has taken it up: the block
+    // after it is then sent ahead whenever the scan is ready for it, however
+    // busy the machine or few its cores.
+    a->blockPosted = [a](bool ahead) {
+        QElapsedTimer t;
+        t.start();
+        while (!ahead && !a->workerTookScanBlock() && t.elapsed() < 10000)
+            QThread::usleep(50);
+    };
     const qint64 aheadBefore = a->blocksSentAhead();
-    // Several scans: on a loaded machine one may find the worker never
-    // ready for a block ahead.
-    for (int run = 0; run < 5 && a->blocksSentAhead() == aheadBefore; ++run) {
-        announced.clear();
-        QVERIFY(runScan(b, a->ui.AskAnalyze));
-    }
+    QVERIFY(runScan(b, a->ui.AskAnalyze));
+    a->blockPosted = nullptr;
     QVERIFY(a->blocksSentAhead() > aheadBefore);
     AreaIterator it = b.lcfScan;
     it.restart();
