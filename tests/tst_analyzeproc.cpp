@@ -1,6 +1,7 @@
 // The analysis worker: LCF and MLCF fits against measured reference spectra,
 // the element analysis, and the worker answering queued requests in its own
 // thread.
+#include "ThreadGuard.h"
 #include "AnalyzeProc.h"
 #include "LcfMixture.h"
 #include "ElementTables.h"
@@ -925,14 +926,7 @@ void TestAnalyzeProc::workerInThread()
     connect(&thread, &QThread::finished, proc, &QObject::deleteLater);
     thread.start();
     // Stops the thread also when a check below fails.
-    struct Stop {
-        QThread &t;
-        ~Stop()
-        {
-            t.quit();
-            t.wait();
-        }
-    } stop{thread};
+    ThreadGuard stop(thread);
 
     Window sender;
     connect(&sender, &Window::contAccess, proc, &AnalyzeProc::setContAccess);

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "ThreadGuard.h"
 #include "BatchCtrl.h"
 #include "BatchDispatcher.h"
 #include "EndlessInput.h"
@@ -167,9 +168,11 @@ void TstBatchCtrl::runStopRun()
 {
     BatchCtrl w;
     QThread thread;
-    auto *dispatcher = new BatchDispatcher;
+    std::unique_ptr<BatchDispatcher> owned(new BatchDispatcher);
+    BatchDispatcher *dispatcher = owned.get();
     dispatcher->moveToThread(&thread);
     thread.start();
+    ThreadGuard stop(thread);
     Executor exec;
     exec.delayMs = 30;
     connect(dispatcher, &BatchDispatcher::execCmdSig, &exec, &Executor::execCmdSlot, Qt::QueuedConnection);
@@ -198,10 +201,6 @@ void TstBatchCtrl::runStopRun()
     QTest::mouseClick(w.Exec, Qt::LeftButton);
     QTRY_COMPARE(exec.seen.size(), lines.size());
     QCOMPARE(exec.seen.first(), QString("set_band_w 0"));
-
-    thread.quit();
-    thread.wait();
-    delete dispatcher;
 }
 
 void TstBatchCtrl::logWithoutLineBreaks()

@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <QTemporaryDir>
 
+#include "ThreadGuard.h"
 #include "ColorScale.h"
 #include "ColorTables.h"
 #include "TiffData.h"
@@ -907,12 +908,12 @@ void TstImages::metaTypeAndList()
     ImageReceiver receiver;
     connect(&sender, &ImageSender::loaded, &receiver, &ImageReceiver::take);
     thread.start();
+    std::unique_ptr<ThreadGuard> stop(new ThreadGuard(thread));
     QMetaObject::invokeMethod(&sender, [&] { emit sender.loaded(image, 3); }, Qt::QueuedConnection);
     QTRY_COMPARE(receiver.got, image);
     QCOMPARE(receiver.index, 3);
     QCOMPARE(receiver.thread, QThread::currentThread());
-    thread.quit();
-    thread.wait();
+    stop.reset();
 
     QVector<TiffData *> list{image, nullptr, new TiffData};
     deleteTiffDataList(list);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "ThreadGuard.h"
 #include "XafsSpectrum.h"
 
 namespace {
@@ -668,6 +669,7 @@ void TstXafsSpectrum::crossesThreadsByValue()
     Worker worker;
     worker.moveToThread(&thread);
     thread.start();
+    std::unique_ptr<ThreadGuard> stop(new ThreadGuard(thread));
 
     XafsSpectrum sent(unitStep(), true, 0);
     XafsSpectrum back;
@@ -682,8 +684,7 @@ void TstXafsSpectrum::crossesThreadsByValue()
     for (int i = 0; i < sent.count(); ++i)
         sent.points[i].y = -1;
     QTRY_COMPARE(seenPoints, 201);
-    thread.quit();
-    thread.wait();
+    stop.reset();
     QVERIFY(!back.preEdge.victoreen); // refitted straight in the worker
     QVERIFY(std::fabs(back.e0 - 99.5) < 1e-9);
     QCOMPARE(back.yAt(150), 1.0);
