@@ -20,8 +20,9 @@ bool TiffData::load(QString fileName)
     // Unbuffered: the 15 bytes are read with one call, and a TIFF is read
     // from this same open file (each file is opened once).
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        qDebug() << "Can not open (1)" << fileName;
+    QString why;
+    if (!TextLines::openRegular(f, &why, QIODevice::Unbuffered)) {
+        qDebug() << "Can not open (1)" << fileName << why;
         return false;
     }
     const QByteArray head = f.read(15);
@@ -44,8 +45,9 @@ int TiffData::readImgHeader(QString fileName)
 {
     width = height = 0;
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        qDebug() << "Can not open" << fileName << "[" << f.error() << "]";
+    QString why;
+    if (!TextLines::openRegular(f, &why, QIODevice::NotOpen)) {
+        qDebug() << "Can not open" << fileName << "[" << f.error() << "]" << why;
         return 0;
     }
     const QByteArray head = f.read(10);
@@ -59,8 +61,8 @@ int TiffData::readImgHeader(QString fileName)
     const quint32 h = qFromLittleEndian<quint16>(b + 6);
     f.close();
 
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug() << "Can not open" << fileName;
+    if (!TextLines::openRegular(f, &why)) {
+        qDebug() << "Can not open" << fileName << why;
         return 0;
     }
     f.seek(64);
@@ -119,8 +121,9 @@ bool TiffData::readImg(QString fileName)
     this->fileName = fileName;
     resetExtrema();
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        qDebug() << "Can not open (2)" << fileName;
+    QString why;
+    if (!TextLines::openRegular(f, &why, QIODevice::NotOpen)) {
+        qDebug() << "Can not open (2)" << fileName << why;
         return false;
     }
     const bool wide = pixelBytes == 4;
@@ -237,8 +240,9 @@ bool TiffData::readDat(QString fileName)
     this->fileName = fileName;
     resetExtrema();
     QFile f(fileName);
-    if (!TextLines::openRegular(f, nullptr)) {
-        qDebug() << "Can not open (2)" << fileName;
+    QString why;
+    if (!TextLines::openRegular(f, &why)) {
+        qDebug() << "Can not open (2)" << fileName << why;
         return false;
     }
     QTextStream in(&f);

@@ -4,7 +4,9 @@
 // generated file, and checks the debug line that names the file and the
 // reason.
 #include <QtTest>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include "BatchDispatcher.h"
@@ -19,6 +21,13 @@
 #include "XafsSpectrum.h"
 
 #include <cmath>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +96,8 @@ private slots:
     void spectrumEndlessInput();
     void textImageEndlessInput_data();
     void textImageEndlessInput();
+    void imageReadersRefuseNoRegularFile_data();
+    void imageReadersRefuseNoRegularFile();
 
     void batchSubstitutionBounded();
     void batchSubstitutionWithinBound();
@@ -310,6 +321,71 @@ void TstHostileInput::textImageEndlessInput()
         QVERIFY2(log.has({"Text image refused", file, EndlessInput::tooLong(5)}), qPrintable(log.lines().join('\n')));
     else
         QVERIFY2(log.has({"Can not open", file, EndlessInput::notRegular()}), qPrintable(log.lines().join('\n')));
+}
+
+void TstHostileInput::imageReadersRefuseNoRegularFile_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("source");
+    for (const char *reader : {"load", "readTiff", "readImg", "readDat"})
+        for (const char *source : {"pipe", "folder", "device"})
+            QTest::newRow(qPrintable(QString("%1 of a %2").arg(reader, source))) << reader << source;
+}
+
+void TstHostileInput::imageReadersRefuseNoRegularFile()
+{
+    // A named pipe given as an image file: the reader waited in open() for
+    // a writer for ever (and with a stalled writer in read()), and its
+    // loader with it. Every reader refuses a pipe, a folder and a device
+    // before it opens it, with the reason.
+    QFETCH(QString, reader);
+    QFETCH(QString, source);
+    QString file;
+    if (source == "pipe") {
+        file = m_dir.filePath("image.tif");
+        QFile::remove(file);
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (source == "folder") {
+        file = m_dir.filePath("folder.tif");
+        QVERIFY(QDir().mkpath(file));
+    } else {
+        file = "/dev/zero";
+    }
+    TiffData t;
+    MessageCapture log;
+    std::atomic<bool> done{false};
+    bool result = true;
+    std::thread run([&] {
+        if (reader == "load")
+            result = t.load(file);
+        else if (reader == "readTiff")
+            result = t.readTiff(file);
+        else if (reader == "readImg")
+            result = t.readImg(file);
+        else
+            result = t.readDat(file);
+        done = true;
+    });
+    // A reader that waits on the pipe is let go by a writer that comes and
+    // goes at once (the pipe then ends empty), so that a failing run ends
+    // within seconds.
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 3000)
+        QThread::msleep(5);
+    const bool waited = !done;
+    while (!done) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+        QThread::msleep(5);
+    }
+    run.join();
+    QVERIFY2(!waited, "the reader waited on the pipe");
+    QVERIFY(!result);
+    QCOMPARE(t.rowCount(), quint64(0));
+    QCOMPARE(t.pixelType, int(TiffData::NoData));
+    QVERIFY2(log.has({"Can not open", file, EndlessInput::notRegular()}), qPrintable(log.lines().join('\n')));
 }
 
 void TstHostileInput::twoColumnLineEnds_data()
