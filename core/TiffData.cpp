@@ -475,7 +475,7 @@ void deleteTiffDataList(QVector<TiffData *> &images)
 // ---------------------------------------------------------------------------
 // Display image
 
-void TiffData::makeImage()
+bool TiffData::makeImage()
 {
     // A threshold drag re-renders on every move: the buffer and the picture
     // over it are kept while the size and format stay, so the picture stays
@@ -487,11 +487,15 @@ void TiffData::makeImage()
         image = nullptr;
         delete[] displayBuffer;
         displayBuffer = nullptr;
-        if (width > quint32(std::numeric_limits<int>::max()) || height > quint32(std::numeric_limits<int>::max()))
-            return;
+        if (width == 0 || height == 0 || width > quint32(std::numeric_limits<int>::max())
+            || height > quint32(std::numeric_limits<int>::max()))
+            return false;
         displayBuffer = newImageBuffer(format, int(width), int(height));
-        if (!displayBuffer)
-            return;
+        if (!displayBuffer) {
+            // The program goes on without a picture of this image.
+            qDebug() << "Not enough memory for the image" << fileName << "width" << width << "height" << height;
+            return false;
+        }
     }
 
     const ColorScale *scale = mainColorBar;
@@ -513,8 +517,16 @@ void TiffData::makeImage()
                 out = scale->colorAt((pixelAt(int(j), int(i)) - minValue) / range, out);
         }
     }
-    if (!reuse)
+    if (!reuse) {
         image = newImage(format, displayBuffer, int(width), int(height));
+        if (!image) {
+            qDebug() << "Not enough memory for the image" << fileName << "width" << width << "height" << height;
+            delete[] displayBuffer;
+            displayBuffer = nullptr;
+            return false;
+        }
+    }
+    return true;
 }
 
 // For 16-bit images: the colour of every possible value once, then one
