@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 unsigned char grayTable[grayTableSize];
 unsigned char heatTable[heatTableSize * 3];
@@ -87,7 +88,8 @@ unsigned char *newImageBuffer(int format, int width, int height)
     const long long size = static_cast<long long>(bytesPerLine(format, width)) * height;
     if (size > std::numeric_limits<int>::max())
         return nullptr;
-    return new unsigned char[static_cast<size_t>(size)]();
+    // Without the memory the caller gets nullptr, as for a size refused.
+    return new (std::nothrow) unsigned char[static_cast<size_t>(size)]();
 }
 
 QImage *newImage(int format, unsigned char *buffer, int width, int height)
@@ -96,6 +98,11 @@ QImage *newImage(int format, unsigned char *buffer, int width, int height)
         return nullptr;
     if (buffer == nullptr || width <= 0 || height <= 0)
         return nullptr;
-    return new QImage(buffer, width, height, bytesPerLine(format, width),
-                      static_cast<QImage::Format>(format));
+    QImage *image = new (std::nothrow) QImage(buffer, width, height, bytesPerLine(format, width),
+                                              static_cast<QImage::Format>(format));
+    if (image && image->isNull()) {
+        delete image; // QImage could not set itself up
+        image = nullptr;
+    }
+    return image;
 }

@@ -64,11 +64,12 @@ int bytesPerPixel(int format);
 // Bytes of one buffer row: the pixel bytes padded to a multiple of 4.
 int bytesPerLine(int format, int width);
 // Zero-filled buffer of height rows of bytesPerLine(format, width) bytes
-// (free with delete[]); nullptr when that size is 0 or less or too large.
+// (free with delete[]); nullptr when that size is 0 or less or too large, or
+// when the memory cannot be had.
 unsigned char *newImageBuffer(int format, int width, int height);
 // A QImage over buffer (not copied: the caller keeps the buffer alive as long
-// as the image and frees both); nullptr for formats other than 13 and 24 or
-// an empty size.
+// as the image and frees both); nullptr for formats other than 13 and 24, an
+// empty size, or when the memory cannot be had.
 QImage *newImage(int format, unsigned char *buffer, int width, int height);
 
 #endif

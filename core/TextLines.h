@@ -19,10 +19,11 @@ public:
     // Longest word readWord takes whole; longer words come back cut.
     static constexpr int MaxWordLength = 64;
 
-    // Opens file read-only (with the extra mode, Text by default) for a text
-    // reader. False, with the reason in why, when it is not a regular file
-    // (a device, a pipe, a directory: their text may never end) or cannot be
-    // opened.
+    // Opens file read-only (with the extra mode, Text by default) for a
+    // reader of text or images. False, with the reason in why, when it is
+    // not a regular file (a device, a pipe, a directory: their text may
+    // never end, and opening a pipe waits for a writer) or cannot be opened;
+    // such a file is refused before it is opened.
     static bool openRegular(QFile &file, QString *why, QIODevice::OpenMode extra = QIODevice::Text);
 
     // Reads from in, from its current position. With crEndsLines a CR alone

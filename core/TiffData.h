@@ -82,8 +82,10 @@ public:
     bool transposable() const;
 
     // (Re)builds displayBuffer and image from the pixels through the main
-    // colour bar, applying the shift as pixelAt does. GUI thread only.
-    void makeImage();
+    // colour bar, applying the shift as pixelAt does. GUI thread only. False,
+    // with no display image, for an empty image or when the memory for the
+    // picture cannot be had ("Not enough memory for the image").
+    bool makeImage();
     // Shows this image's range on its colour bar. GUI thread only.
     void paintColorBar();
 

@@ -9,6 +9,7 @@
 #include "TiffData.h"
 
 #include "PixelBlock.h"
+#include "TextLines.h"
 
 #include <QDebug>
 #include <QFile>
@@ -104,8 +105,11 @@ void unmapProc(thandle_t, void *, toff_t)
 bool TiffData::readTiff(QString fileName)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QString why;
+    if (!TextLines::openRegular(f, &why, QIODevice::Unbuffered)) {
+        qDebug() << "Can not open" << fileName << why;
         return false;
+    }
     return readTiffFile(f, fileName);
 }
 

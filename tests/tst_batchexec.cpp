@@ -23,6 +23,10 @@
 #include "ui_EngOfFilesSetup.h"
 #include "ui_SelectDataFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using batchrun::endMark;
@@ -118,6 +122,7 @@ private slots:
     void loadsReleaseTheNextStatementAtTheirEnd();
     void userLoadDuringRunDoesNotRelease();
     void loadFailuresAreLogged();
+    void loadOfAPipeEnds();
     void regionAndView();
     void quitEndsTheRun();
     void headlessRunFromTheCommandLine();
@@ -478,6 +483,39 @@ void TstBatchExec::loadFailuresAreLogged()
     const QString noScan = dir.filePath("missing.9809");
     QVERIFY(runBatch(b, "eng_by_ref_i0 " + noScan));
     QVERIFY2(logOf(b).contains(QString("Err: eng_by_ref_i0 %1: cannot read the reference scan file %1").arg(noScan)),
+             qPrintable(logOf(b)));
+}
+
+void TstBatchExec::loadOfAPipeEnds()
+{
+    // A named pipe among the image files: the loader waited in open() for a
+    // writer for ever, the statement with it, and the window could not be
+    // closed. Now the file is refused at once and the run goes on.
+    const QString pipe = dir.filePath("pipe.tif");
+    QFile::remove(pipe);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    Body b;
+    // Should the loader wait on the pipe, a writer that comes and goes lets
+    // it go (the pipe ends empty), so that the main window can be closed.
+    struct LetGo {
+        QByteArray path;
+        ~LetGo()
+        {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 20000) {
+                const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd < 0)
+                    break; // nobody reads it
+                ::close(fd);
+                QThread::msleep(5);
+            }
+        }
+    } letGo{QFile::encodeName(pipe)};
+    const QString statement = QString("load_I1_files new %1 %2").arg(series.i1Files.at(0), pipe);
+    QVERIFY2(runBatch(b, statement, 5000), "the load of the pipe did not end");
+    QCOMPARE(b.i1Images.size(), 1);
+    QVERIFY2(logOf(b).contains(QString("Err: %1: 1 of 2 image files could not be read").arg(statement)),
              qPrintable(logOf(b)));
 }
 

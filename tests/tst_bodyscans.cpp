@@ -14,6 +14,7 @@
 #include "CalibCtrl.h"
 #include "ElemCtrl.h"
 #include "ElementTables.h"
+#include "HeldFile.h"
 #include "Body.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
@@ -36,12 +37,6 @@
 #include <cstring>
 #include <functional>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -532,9 +527,6 @@ void TstBodyScans::scanWiderThanTheShownImage()
     // is still loading walks the new images' width, and every block of it is
     // read within that width (AddressSanitizer) and fitted, also past the
     // width taken from the series before.
-#ifndef Q_OS_UNIX
-    QSKIP("needs a named pipe to hold the load open");
-#else
     Body b;
     b.resize(937, 944);
     b.show();
@@ -549,32 +541,13 @@ void TstBodyScans::scanWiderThanTheShownImage()
     a->setLCFStd(0, true, 0, refs.fileA, "0");
     a->setLCFStd(1, true, 0, refs.fileB, "0");
 
-    // The last file of the new series is a named pipe: the loader waits in
-    // it, busy, after it has handed over every image before it. Whatever
-    // happens here, the pipe is opened and closed at the end, so the loader
-    // reads an unreadable file and its run ends.
-    const QString pipe = dir.filePath("held-open.tif");
-    QFile::remove(pipe);
-    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    struct PipeRelease
-    {
-        QByteArray path;
-        void operator()()
-        {
-            QElapsedTimer t;
-            t.start();
-            int fd = -1;
-            while (!path.isEmpty() && (fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
-                   t.elapsed() < 20000)
-                QTest::qWait(5);
-            if (fd >= 0)
-                ::close(fd);
-            path.clear();
-        }
-        ~PipeRelease() { (*this)(); }
-    } release{QFile::encodeName(pipe)};
+    // The last file of the new series holds the loader, busy, after it has
+    // handed over every image before it. Whatever happens here, the file is
+    // let go at the end, so the loader finds it unreadable and its run ends.
+    HeldFile held(dir.filePath("held-open.tif"));
+    QVERIFY(held.ok());
     QSignalSpy loadEnded(&b, &Body::seriesLoadFinished);
-    emit b.ui.SelectI1Files->filesSelected(series.i1Files + QStringList{pipe}, true);
+    emit b.ui.SelectI1Files->filesSelected(series.i1Files + QStringList{held.path()}, true);
     QTRY_COMPARE_WITH_TIMEOUT(b.i1Images.size(), series.i1Files.size(), 20000);
     QVERIFY(b.i1Loader->busy.load());
     QCOMPARE(int(b.i1Images.first()->width), W);
@@ -589,10 +562,9 @@ void TstBodyScans::scanWiderThanTheShownImage()
             QVERIFY2(std::fabs(a->refs.at(0)->maps.at(1)->valueAt(x, y) - fractionAt(x)) < 1e-3,
                      qPrintable(QString("%1,%2").arg(x).arg(y)));
 
-    release();
+    held.release();
     QTRY_VERIFY_WITH_TIMEOUT(loadEnded.count() >= 1, 20000);
     QCOMPARE(b.imageW, W);
-#endif
 }
 
 void TstBodyScans::blockSpectraAreTheCursorSpectra_data()

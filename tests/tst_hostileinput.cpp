@@ -4,7 +4,11 @@
 // generated file, and checks the debug line that names the file and the
 // reason.
 #include <QtTest>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include "BatchDispatcher.h"
@@ -16,9 +20,19 @@
 #include "ElementTables.h"
 #include "Spectrum.h"
 #include "TiffData.h"
+#include "TiffWriter.h"
 #include "XafsSpectrum.h"
 
 #include <cmath>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <tiffio.h>
 
 namespace {
 
@@ -87,6 +101,9 @@ private slots:
     void spectrumEndlessInput();
     void textImageEndlessInput_data();
     void textImageEndlessInput();
+    void imageReadersRefuseNoRegularFile_data();
+    void imageReadersRefuseNoRegularFile();
+    void imageWithoutMemoryForItsPicture();
 
     void batchSubstitutionBounded();
     void batchSubstitutionWithinBound();
@@ -310,6 +327,179 @@ void TstHostileInput::textImageEndlessInput()
         QVERIFY2(log.has({"Text image refused", file, EndlessInput::tooLong(5)}), qPrintable(log.lines().join('\n')));
     else
         QVERIFY2(log.has({"Can not open", file, EndlessInput::notRegular()}), qPrintable(log.lines().join('\n')));
+}
+
+void TstHostileInput::imageReadersRefuseNoRegularFile_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("source");
+    for (const char *reader : {"load", "readTiff", "readImg", "readDat"})
+        for (const char *source : {"pipe", "folder", "device"})
+            QTest::newRow(qPrintable(QString("%1 of a %2").arg(reader, source))) << reader << source;
+}
+
+void TstHostileInput::imageReadersRefuseNoRegularFile()
+{
+    // A named pipe given as an image file: the reader waited in open() for
+    // a writer for ever (and with a stalled writer in read()), and its
+    // loader with it. Every reader refuses a pipe, a folder and a device
+    // before it opens it, with the reason.
+    QFETCH(QString, reader);
+    QFETCH(QString, source);
+    QString file;
+    if (source == "pipe") {
+        file = m_dir.filePath("image.tif");
+        QFile::remove(file);
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (source == "folder") {
+        file = m_dir.filePath("folder.tif");
+        QVERIFY(QDir().mkpath(file));
+    } else {
+        file = "/dev/zero";
+    }
+    TiffData t;
+    MessageCapture log;
+    std::atomic<bool> done{false};
+    bool result = true;
+    std::thread run([&] {
+        if (reader == "load")
+            result = t.load(file);
+        else if (reader == "readTiff")
+            result = t.readTiff(file);
+        else if (reader == "readImg")
+            result = t.readImg(file);
+        else
+            result = t.readDat(file);
+        done = true;
+    });
+    // A reader that waits on the pipe is let go by a writer that comes and
+    // goes at once (the pipe then ends empty), so that a failing run ends
+    // within seconds.
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 3000)
+        QThread::msleep(5);
+    const bool waited = !done;
+    while (!done) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+        QThread::msleep(5);
+    }
+    run.join();
+    QVERIFY2(!waited, "the reader waited on the pipe");
+    QVERIFY(!result);
+    QCOMPARE(t.rowCount(), quint64(0));
+    QCOMPARE(t.pixelType, int(TiffData::NoData));
+    QVERIFY2(log.has({"Can not open", file, EndlessInput::notRegular()}), qPrintable(log.lines().join('\n')));
+}
+
+// A 16-bit TIFF one pixel wide and height rows tall, all 0, in PackBits
+// strips: a file of a few MB whose pixels take 2 x height bytes and whose
+// 8-bit picture takes 4 x height (rows of one pixel are padded to 4 bytes).
+static bool writeTallTiff(const QString &name, quint32 height)
+{
+    TIFF *tif = TIFFOpen(QFile::encodeName(name).constData(), "w");
+    if (!tif)
+        return false;
+    const quint32 rowsPerStrip = 1u << 20;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 1u);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    std::vector<quint16> strip(rowsPerStrip, 0);
+    strip[0] = 700; // the first row of every strip
+    bool ok = true;
+    for (quint32 s = 0; ok && quint64(s) * rowsPerStrip < height; s++) {
+        const quint32 rows = qMin<quint64>(rowsPerStrip, height - quint64(s) * rowsPerStrip);
+        ok = TIFFWriteEncodedStrip(tif, s, strip.data(), tmsize_t(rows) * 2) >= 0;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+void TstHostileInput::imageWithoutMemoryForItsPicture()
+{
+    // An image whose pixels fit in memory but whose picture does not: the
+    // picture's buffer was allocated with a throwing new, and the program
+    // ended in std::bad_alloc and terminate when the image was shown. Now
+    // the image loads, the display shows nothing for it with "Not enough
+    // memory for the image", and the run goes on. The memory is bounded in
+    // a headless batch run of the program: per allocation under the address
+    // sanitizer (which reserves too much address space for a process limit),
+    // by a limit of the address space otherwise.
+#if defined(__SANITIZE_ADDRESS__)
+    const quint32 height = 1u << 26; // pixels 128 MiB, picture 256 MiB
+    const QString sanitizerLimit = "max_allocation_size_mb=192:allocator_may_return_null=1";
+#else
+    const quint32 height = 1u << 28; // pixels 512 MiB, picture 1 GiB
+    const QString prlimit = QStandardPaths::findExecutable("prlimit");
+    if (prlimit.isEmpty())
+        QSKIP("prlimit is needed to bound the address space of the run");
+    // Room for the program (some 250 MiB to 1.2 GiB of address space) and
+    // the pixels, not for the picture as well.
+    const QString asLimit = QString::number(quint64(7) << 28); // 1.75 GiB
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList files;
+    TiffWriter writer;
+    for (int i = 0; i < 3; i++) {
+        files << dir.filePath(QString("small%1.tif").arg(i));
+        QVERIFY(writer.writeConstant(files.last(), 16, 12, quint16(100 + i)));
+    }
+    const QString tall = dir.filePath("tall.tif");
+    QVERIFY(writeTallTiff(tall, height));
+    files.insert(2, tall);
+    const QString bat = dir.filePath("run.bat");
+    {
+        QFile f(bat);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
+        f.write(QString("load_I1_files new %1\n"
+                        "seek_image 2\n"
+                        "move_position 0 5\n"
+                        "seek_image 0\n"
+                        ":echo after-the-tall-image\n"
+                        "quit\n")
+                    .arg(files.join(' '))
+                    .toUtf8());
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QString program = KORVELIN_EXE;
+    QStringList args{"-e", "-b", bat, "-x"};
+#if defined(__SANITIZE_ADDRESS__)
+    const QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", asan.isEmpty() ? sanitizerLimit : asan + ":" + sanitizerLimit);
+#else
+    env.insert("MALLOC_ARENA_MAX", "2"); // fewer reserved heaps: a steadier address space
+    args.prepend(program);
+    args.prepend("--as=" + asLimit);
+    program = prlimit;
+#endif
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    QVERIFY(p.waitForStarted());
+    const bool ended = p.waitForFinished(120000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+    }
+    const QString output = QString::fromLocal8Bit(p.readAll());
+    QVERIFY2(ended, qPrintable(output.right(3000)));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() == 0, qPrintable(output.right(3000)));
+    QVERIFY2(output.contains(QString("Not enough memory for the image \"%1\" width 1 height %2").arg(tall).arg(height)),
+             qPrintable(output.right(3000)));
+    // The tall image was loaded with the others, and the run went on.
+    QVERIFY2(!output.contains("could not be read"), qPrintable(output.right(3000)));
+    QVERIFY2(output.contains("echo after-the-tall-image"), qPrintable(output.right(3000)));
 }
 
 void TstHostileInput::twoColumnLineEnds_data()

@@ -10,14 +10,11 @@
 #include <QThread>
 #include <QtTest>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <memory>
 #include <vector>
 
 #include "EOFSetup.h"
+#include "HeldFile.h"
 #include "LoadTiff.h"
 #include "SelectDataFiles.h"
 #include "TiffData.h"
@@ -73,20 +70,6 @@ private slots:
     }
 };
 
-// The write end of a FIFO, closed at the latest when the test ends (also
-// when it fails), so that a reader waiting on it ends.
-struct WriteEnd {
-    int fd;
-    explicit WriteEnd(int f) : fd(f) {}
-    ~WriteEnd() { close(); }
-    void close()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-};
-
 class TestLoadTiff : public QObject
 {
     Q_OBJECT
@@ -106,10 +89,9 @@ private:
     // base + NN; the files listed in corrupt are cut to a bare header.
     QStringList makeFiles(const QString &prefix, int count, quint16 base,
                           const QList<int> &corrupt = {});
-    QString makeFifo(const QString &name);
-    // Blocks (without running the GUI event loop) until the worker has
-    // opened the FIFO for reading, and returns the write end.
-    static int waitForReader(const QString &fifo);
+    // A file that holds the worker reading it until released (then it is
+    // unreadable).
+    std::unique_ptr<HeldFile> makeHeld(const QString &name);
 
     QTemporaryDir *dir = nullptr;
     QThread *thread = nullptr;
@@ -166,25 +148,12 @@ QStringList TestLoadTiff::makeFiles(const QString &prefix, int count, quint16 ba
     return files;
 }
 
-QString TestLoadTiff::makeFifo(const QString &name)
+std::unique_ptr<HeldFile> TestLoadTiff::makeHeld(const QString &name)
 {
-    const QString path = dir->filePath(name);
-    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
-        qFatal("mkfifo failed");
-    return path;
-}
-
-int TestLoadTiff::waitForReader(const QString &fifo)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 20000) {
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            return fd;
-        QThread::msleep(2);
-    }
-    return -1;
+    std::unique_ptr<HeldFile> held(new HeldFile(dir->filePath(name)));
+    if (!held->ok())
+        qFatal("cannot write %s", qPrintable(held->path()));
+    return held;
 }
 
 void TestLoadTiff::runs_data()
@@ -257,21 +226,20 @@ void TestLoadTiff::runs()
 void TestLoadTiff::busyWhileRunning()
 {
     QStringList files = makeFiles(QStringLiteral("img_"), 3, 100);
-    const QString fifo = makeFifo(QStringLiteral("slow.tif"));
-    files[1] = fifo;
+    const std::unique_ptr<HeldFile> held = makeHeld(QStringLiteral("slow.tif"));
+    files[1] = held->path();
     QVERIFY(!loader->busy.load());
 
     emit series->loadFiles(files, 1, 0, 0);
-    // The worker now waits on the FIFO in the middle of its run: the image
-    // before it arrives, the one after it waits for its turn.
-    WriteEnd fd(waitForReader(fifo));
-    QVERIFY(fd.fd >= 0);
+    // The worker is now held in the middle of its run: the image before it
+    // arrives, the one after it waits for its turn.
+    QVERIFY(held->waitUntilHeld());
     QVERIFY(loader->busy.load());
     QTRY_COMPARE(series->events, QStringList{"L0"});
     QTest::qWait(20);
     QVERIFY(loader->busy.load());
     QCOMPARE(series->events, QStringList{"L0"});
-    fd.close(); // the FIFO ends empty: that file is unreadable
+    held->release(); // that file is unreadable
 
     QTRY_COMPARE(series->finishes, 1);
     QVERIFY(!series->busyAtFinish);
@@ -282,19 +250,18 @@ void TestLoadTiff::busyWhileRunning()
 void TestLoadTiff::newSelectionDropsRunningSeries()
 {
     QStringList first = makeFiles(QStringLiteral("a_"), 5, 100);
-    const QString fifo = makeFifo(QStringLiteral("slow.tif"));
-    first[2] = fifo;
+    const std::unique_ptr<HeldFile> held = makeHeld(QStringLiteral("slow.tif"));
+    first[2] = held->path();
     const QStringList second = makeFiles(QStringLiteral("b_"), 3, 200);
     QSignalSpy loadedSpy(loader, &LoadTiff::loaded);
 
     emit series->loadFiles(first, 1, 0, 0);
-    // The worker waits on the FIFO; a_00 and a_01 are read (and may be on
+    // The worker is held in a_02; a_00 and a_01 are read (and may be on
     // their way) when the user replaces the series.
-    WriteEnd fd(waitForReader(fifo));
-    QVERIFY(fd.fd >= 0);
+    QVERIFY(held->waitUntilHeld());
     series->replace();
     emit series->loadFiles(second, 1, 0, 0);
-    fd.close();
+    held->release();
 
     QTRY_COMPARE(series->finishes, 2);
     QTest::qWait(20);
@@ -310,7 +277,7 @@ void TestLoadTiff::newSelectionDropsRunningSeries()
     }
     QCOMPARE(selector->ui->Count->text(), QStringLiteral("3"));
 
-    // The old run handed over at most the two images before the FIFO, in
+    // The old run handed over at most the two images before the held file, in
     // order, and then stopped; they were deleted on arrival. (With several
     // readers they may still have been waiting for their turn when the
     // series was replaced, and then they were not handed over at all.)
@@ -331,25 +298,25 @@ void TestLoadTiff::newSelectionDropsRunningSeries()
 
 void TestLoadTiff::severalFilesReadAtOnceDeliveredInOrder()
 {
-    // Three readers: the three FIFOs at the head of the list are open at the
-    // same time, and nothing is handed over before the first of them has
-    // been read.
+    // Three readers: the three held files at the head of the list are read
+    // at the same time, and nothing is handed over before the first of them
+    // has been read.
     loader->readers = 3;
     QStringList files = makeFiles(QStringLiteral("img_"), 6, 100);
-    std::vector<std::unique_ptr<WriteEnd>> fds;
-    for (int i = 0; i < 3; ++i)
-        files[i] = makeFifo(QStringLiteral("slow%1.tif").arg(i));
-    emit series->loadFiles(files, 1, 0, 0);
+    std::vector<std::unique_ptr<HeldFile>> held;
     for (int i = 0; i < 3; ++i) {
-        fds.emplace_back(new WriteEnd(waitForReader(files[i])));
-        QVERIFY(fds.back()->fd >= 0);
+        held.push_back(makeHeld(QStringLiteral("slow%1.tif").arg(i)));
+        files[i] = held.back()->path();
     }
+    emit series->loadFiles(files, 1, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(held[size_t(i)]->waitUntilHeld());
     QVERIFY(loader->busy.load());
     QTest::qWait(50);
     QVERIFY(series->events.isEmpty());
-    // The FIFOs end empty: unreadable, skipped; the rest arrives in order.
+    // The held files are unreadable, skipped; the rest arrives in order.
     for (int i = 2; i >= 0; --i)
-        fds[size_t(i)]->close();
+        held[size_t(i)]->release();
     QTRY_COMPARE(series->finishes, 1);
     QCOMPARE(series->events, (QStringList{"L3", "L4", "L5", "F"}));
     for (int k = 0; k < 3; ++k)
@@ -368,20 +335,19 @@ void TestLoadTiff::oneReaderReadsInOrder()
 void TestLoadTiff::addedRunQueuedBeforeNewSelectionIsDropped()
 {
     QStringList first = makeFiles(QStringLiteral("a_"), 3, 100);
-    const QString fifo = makeFifo(QStringLiteral("slow.tif"));
-    first[1] = fifo;
+    const std::unique_ptr<HeldFile> held = makeHeld(QStringLiteral("slow.tif"));
+    first[1] = held->path();
     const QStringList added = makeFiles(QStringLiteral("b_"), 2, 200);
     const QStringList replacing = makeFiles(QStringLiteral("c_"), 2, 300);
 
     emit series->loadFiles(first, 1, 0, 0);
-    WriteEnd fd(waitForReader(fifo));
-    QVERIFY(fd.fd >= 0);
+    QVERIFY(held->waitUntilHeld());
     // "Add": queued behind the running run, the series is kept.
     emit series->loadFiles(added, 1, 0, 0);
     // "New" before the added files were read: both earlier runs are outdated.
     series->replace();
     emit series->loadFiles(replacing, 1, 0, 0);
-    fd.close();
+    held->release();
 
     QTRY_COMPARE(series->finishes, 3);
     QCOMPARE(series->images.size(), 2);
