@@ -7,6 +7,7 @@
 #include <QTranslator>
 
 #include "BatchCtrl.h"
+#include "BatchDispatcher.h"
 #include "Body.h"
 #include "ConfigOptions.h"
 #include "Globals.h"
@@ -16,6 +17,25 @@
 static void initResources()
 {
     Q_INIT_RESOURCE(korvelin);
+}
+
+// Without a screen nobody can close the window once the batch of "-x" has
+// ended without "quit": the end of the run ends the program, with status 0
+// when the run wrote no "Err:" line into the batch log and 1 when it did.
+static void endProgramWithBatch(Body *body)
+{
+    BatchCtrl *ctrl = body->batchCtrl;
+    QObject::connect(body->batchDispatcher, &BatchDispatcher::runEnded, ctrl, [ctrl] {
+        const int errs = ctrl->errLinesOfRun;
+        const int status = errs > 0 ? 1 : 0;
+        const QString after = errs > 0 ? QStringLiteral(" after %1 \"Err:\" line%2").arg(errs).arg(errs > 1 ? "s" : "")
+                                       : QString();
+        ctrl->Log(QStringLiteral("The batch has ended without \"quit\"%1; with no screen to go on with, the program "
+                                 "ends (exit status %2)\n")
+                      .arg(after)
+                      .arg(status));
+        QCoreApplication::exit(status);
+    });
 }
 
 int runKorvelin(int argc, char *argv[], const std::function<void(Body *)> &started)
@@ -43,12 +63,15 @@ int runKorvelin(int argc, char *argv[], const std::function<void(Body *)> &start
             batchRead = body->batchCtrl->setBatchFile(choices.batchFile);
         // Without a screen nobody can load another batch file or close the
         // window: a run asked for from a file that cannot be read ends here,
-        // with the batch log's "Err:" line in the debug output.
+        // with the batch log's "Err:" line in the debug output, and a run
+        // that ends without "quit" ends the program.
         const QString platform = QGuiApplication::platformName();
         const bool headless = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
         if (!batchRead && choices.runBatch && headless) {
             result = 1;
         } else {
+            if (choices.runBatch && headless)
+                endProgramWithBatch(body);
             if (choices.runBatch)
                 body->batchCtrl->execBatchSlot();
             if (started)

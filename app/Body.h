@@ -254,6 +254,14 @@ private:
     int halfHeight() const;
     void readFiles(SelectDataFiles *selector, const QStringList &files, bool clearFirst, bool i1);
     void loadedImage(TiffData *image, int index, int run, bool i1);
+    // The image at index of the current load got the last energy of a
+    // reference table that has no line for it: said once per load, in the
+    // debug output and by an "Err:" line when a batch statement waits for
+    // the load, else in a notice.
+    void reportShortRefTable(SelectDataFiles *selector, int index, bool i1);
+    // The load (numbered as the runs asked for) in which that was said.
+    int i1ShortRefLoad = 0;
+    int i0ShortRefLoad = 0;
     // Deletes the images of a series; a running area scan is cut short with
     // the reason why.
     void clearSeries(bool i1, const QString &why);

@@ -13,6 +13,7 @@
 #include "ImgDispA.h"
 #include "LoadTiff.h"
 #include "EOFSetup.h"
+#include "Notice.h"
 #include "SelectDataFiles.h"
 #include "ui_SelectDataFiles.h"
 #include "Tavrix.h"
@@ -125,6 +126,7 @@ void Body::loadedImage(TiffData *image, int index, int run, bool i1)
     QVector<TiffData *> &list = i1 ? i1Images : i0Images;
     image->colorBar = ui.CBar;
     image->energy = selector->addFile(image->fileName, index);
+    reportShortRefTable(selector, index, i1);
     list << image;
     seriesChanged();
     if (batchAwait == (i1 ? BatchAwait::I1Load : BatchAwait::I0Load))
@@ -138,6 +140,26 @@ void Body::loadedImage(TiffData *image, int index, int run, bool i1)
     if (selector->ui->ShowLatest->isChecked())
         showData(i1Images.size() - 1);
     selector->ui->Selected->setCurrentIndex(i1Images.size() - 1);
+}
+
+void Body::reportShortRefTable(SelectDataFiles *selector, int index, bool i1)
+{
+    const QString shortfall = selector->eofSetup->refTableShortfall(index);
+    if (shortfall.isEmpty())
+        return;
+    // A loader's runs end in the order they were asked for, each after its
+    // images: this image belongs to the run after the last one ended.
+    const int load = (i1 ? i1RunsEnded : i0RunsEnded) + 1;
+    int &reported = i1 ? i1ShortRefLoad : i0ShortRefLoad;
+    if (reported == load)
+        return;
+    reported = load;
+    const QString why = QStringLiteral("%1 series: %2").arg(QLatin1String(i1 ? "I1" : "I0"), shortfall);
+    qDebug().noquote() << why;
+    if (batchAwait == (i1 ? BatchAwait::I1Load : BatchAwait::I0Load) && batchAwaitRun == load)
+        batchLog(QStringLiteral("Err: %1: %2\n").arg(batchAwaitLine, why));
+    else
+        Notice::failure(this, tr("The reference scan file has too few energies for the series."), why);
 }
 
 void Body::takeImageSize()

@@ -78,6 +78,7 @@ void BatchCtrl::execBatchSlot()
 {
     // Split at every line feed, keeping empty parts.
     cmdLines = BatchCmds->document()->toPlainText().split(QLatin1Char('\n'));
+    errLinesOfRun = 0;
     emit doDispatchCmds(cmdLines);
 }
 
@@ -99,6 +100,8 @@ void BatchCtrl::Log(const QString &text)
     if (shown.endsWith(QLatin1Char('\n')))
         shown.chop(1);
     qInfo().noquote() << "batch:" << shown;
+    if (text.startsWith(QLatin1String("Err:")))
+        errLinesOfRun++;
     QTextCursor c = BatchLogs->textCursor();
     const bool atEnd = !c.hasSelection() && c.atEnd();
     // Text the user selected in the log stays: the new text goes where the

@@ -56,6 +56,8 @@ public slots:
 public:
     // Why the last batch file was not saved or loaded; empty after one was.
     QString fileError;
+    // "Err:" lines the log received since the last run was started.
+    int errLinesOfRun = 0;
 
 private:
     // Brings the end of the log into view shortly after texts were added.

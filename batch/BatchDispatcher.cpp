@@ -36,10 +36,18 @@ void BatchDispatcher::finishBatchExec()
     emit execNextLineSig();
 }
 
+void BatchDispatcher::endRun()
+{
+    running = false;
+    emit runEnded();
+}
+
 void BatchDispatcher::execNextLineSlot()
 {
-    if (!running || index < 0 || index >= lines.size())
+    if (!running)
         return;
+    if (index < 0 || index >= lines.size())
+        return endRun();
 
     // Join the continued physical lines of one statement.
     const int firstLine = index;
@@ -68,7 +76,7 @@ void BatchDispatcher::execNextLineSlot()
     const int control = lookupControlWord(word);
 
     if (control == CTRL_END)
-        return; // index stays: a later continuation request ends again
+        return endRun(); // index stays
     if (control == CTRL_REM_END)
         inRemBlock = false;
     if (control == CTRL_REM_START)
@@ -159,7 +167,6 @@ bool BatchDispatcher::echo(CmdLine &cmd)
 void BatchDispatcher::endRunOnLongStatement(int firstLine, const CmdLine &cmd)
 {
     // Nothing of the statement is executed: the run ends here, as at ":end".
-    running = false;
     const QString text = QString("Err: line %1 (%2): the loop values make the statement longer than %3 "
                                  "characters; the run ends\n")
                              .arg(firstLine + 1)
@@ -167,6 +174,7 @@ void BatchDispatcher::endRunOnLongStatement(int firstLine, const CmdLine &cmd)
                              .arg(maxSubstitutedLength);
     qDebug().noquote() << text.trimmed();
     emit Log(text);
+    endRun();
 }
 
 int BatchDispatcher::nextLoop(int lineIndex, const QString &name, LoopRec &found)

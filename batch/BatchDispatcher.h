@@ -36,6 +36,10 @@ signals:
     void execNextLineSig();
     void execCmdSig(CmdLine cmd, bool skip);
     void Log(const QString &text);
+    // The run has ended by itself: past its last line, at ":end", or on a
+    // statement that the loop values make too long. Once per run; not for a
+    // run that Stop or a new run ended.
+    void runEnded();
 
 private slots:
     void execNextLineSlot();
@@ -50,6 +54,7 @@ private:
     void execNext(const CmdLine &cmd);
     bool echo(CmdLine &cmd);
     void endRunOnLongStatement(int firstLine, const CmdLine &cmd);
+    void endRun();
 
     bool running = false;
     bool inRemBlock = false;

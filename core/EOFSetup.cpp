@@ -113,7 +113,7 @@ double EOFSetup::energyOfFile(const QString &fileName, int index)
     double energy;
     if (ui->FromFileName->isChecked())
         energy = energyByName(fileName, index);
-    else if (ui->FromRefFile->isChecked() && !ui->FromFileNum->isChecked())
+    else if (fromRefTable())
         energy = energyByRefFile(index);
     else
         energy = energyByNumber(index);
@@ -184,6 +184,23 @@ double EOFSetup::energyByNumber(int index) const
     return angleToEnergy(theta);
 }
 
+bool EOFSetup::fromRefTable() const
+{
+    return !ui->FromFileName->isChecked() && ui->FromRefFile->isChecked() && !ui->FromFileNum->isChecked();
+}
+
+QString EOFSetup::refTableShortfall(int index) const
+{
+    if (!fromRefTable() || refEnergies.isEmpty() || index < refEnergies.size())
+        return QString();
+    return QStringLiteral("the reference scan file %1 has energies for %2 files only: file %3 of the list and "
+                          "every later file get its last energy, %4 eV")
+        .arg(refTableFile)
+        .arg(refEnergies.size())
+        .arg(refEnergies.size() + 1)
+        .arg(refEnergies.last(), 0, 'f', 2);
+}
+
 double EOFSetup::energyByRefFile(int index) const
 {
     if (refEnergies.isEmpty())
@@ -211,63 +228,83 @@ void EOFSetup::refFileSelected(const QString &fileName)
     first = first.simplified();
     // Read aside: a file refused part-way leaves the table it had.
     const QVector<double> before = refEnergies;
+    bool read;
     if (first.section(QLatin1Char(' '), 0, 0) == QLatin1String("9809"))
-        readRef9809(lines);
+        read = readRef9809(lines, &why);
     else
-        readRefEnergies(lines, QString(), 0);
+        read = readRefEnergies(lines, QString(), 0, &why);
     file.close();
-    if (lines.failed()) {
+    if (lines.failed())
+        why = lines.error();
+    if (lines.failed() || !read) {
         refEnergies = before;
-        refFileRefusal = lines.error();
-        qDebug() << "Ref file" << fileName << "refused:" << refFileRefusal;
+        refFileRefusal = why;
+        qDebug().noquote() << "Ref file" << fileName << "refused:" << refFileRefusal;
         return;
     }
     refFileRefusal.clear();
+    refTableFile = fileName;
     ui->RefFilePath->setText(fileName);
 }
 
-void EOFSetup::readRef9809(TextLines &in)
+bool EOFSetup::readRef9809(TextLines &in, QString *why)
 {
-    readRefEnergies(in, QStringLiteral("Offset"), 1);
+    return readRefEnergies(in, QStringLiteral("Offset"), 1, why);
 }
 
-void EOFSetup::readRefEnergies(TextLines &in, const QString &startKey, int column)
+bool EOFSetup::readRefEnergies(TextLines &in, const QString &startKey, int column, QString *why)
 {
     qDebug() << "reading simple";
     refEnergies.clear();
 
     QString line;
     if (!startKey.isEmpty()) {
-        while (in.readLine(line)) {
-            if (line.simplified().startsWith(startKey))
-                break;
+        bool found = false;
+        while (!found && in.readLine(line))
+            found = line.simplified().startsWith(startKey);
+        if (!found) {
+            if (!in.failed())
+                *why = QStringLiteral("no line begins with \"%1\"").arg(startKey);
+            return false;
         }
     }
 
-    int lineNo = 0;
+    // Line k of the table is the energy of the file at index k: a line that
+    // gave no energy, dropped, would give every later file the energy of
+    // the next one; taken, an energy that is none. Such a file is refused
+    // with its line. Comment lines and blank lines are no data lines.
     while (in.readLine(line)) {
-        ++lineNo;
         if (line.startsWith(QLatin1Char('#')))
             continue;
         const QString simple = line.simplified();
         if (simple.isEmpty())
             continue;
         const QStringList tokens = simple.split(QLatin1Char(' '));
-        if (tokens.size() <= column)
-            continue;
-        // A line whose angle is no number (a column title, a trailing note)
-        // or whose angle has no finite energy is not a data line; taking it
-        // as 0 degrees would give an infinite energy.
+        if (tokens.size() <= column) {
+            *why = QStringLiteral("line %1 has no angle in column %2").arg(in.lineNumber()).arg(column + 1);
+            return false;
+        }
         bool ok = false;
-        const double theta = tokens.at(column).toDouble(&ok);
-        const double energy = ok ? angleToEnergy(theta) : 0.0;
-        if (!ok || !std::isfinite(energy)) {
-            qDebug() << "Ref file: no energy for the angle" << tokens.at(column)
-                     << "in data line" << lineNo << "; line skipped";
-            continue;
+        const QString &angle = tokens.at(column);
+        const double theta = angle.toDouble(&ok);
+        if (!ok) {
+            *why = QStringLiteral("line %1: the angle \"%2\" is not a number").arg(in.lineNumber()).arg(angle);
+            return false;
+        }
+        // An angle whose sine is not above 0 gives an infinite or negative
+        // energy.
+        const double energy = angleToEnergy(theta);
+        if (!(energy > 0) || !std::isfinite(energy)) {
+            *why = QStringLiteral("line %1: the angle %2 gives no energy").arg(in.lineNumber()).arg(angle);
+            return false;
         }
         refEnergies.append(energy);
     }
+    if (refEnergies.isEmpty() && !in.failed()) {
+        *why = QStringLiteral("no line holds an angle");
+        return false;
+    }
+    return true;
 }
 
 void EOFSetup::endFromDelta()

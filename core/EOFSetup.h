@@ -37,6 +37,12 @@ public:
     // by the method chosen in the form at the moment of the call.
     double energyOfFile(const QString &fileName, int index);
 
+    // Empty while the file at index gets its energy from its name, its
+    // number or a line of the reference table; otherwise (the table is read
+    // and has no line for index, so the file gets the table's last energy)
+    // a sentence that says so, naming the reference file.
+    QString refTableShortfall(int index) const;
+
     // Energy of a Bragg angle in degrees with the spacing of units.
     double angleToEnergy(double degrees) const;
     // Bragg angle in degrees of an energy; false when the energy has no
@@ -49,9 +55,11 @@ public:
     // Energies read from the last reference file, one per file index.
     QVector<double> refEnergies;
     // Why the last reference file was refused (it is no regular file, cannot
-    // be opened or has a line longer than the readers take); empty when it
-    // was read.
+    // be opened, has a line longer than the readers take, a line that gives
+    // no energy, or no energy at all); empty when it was read.
     QString refFileRefusal;
+    // The reference file refEnergies were read from.
+    QString refTableFile;
     QFileDialog refFileDialog;
 
     // The eight built-in file-name patterns, in list order.
@@ -72,8 +80,12 @@ private:
     double energyByName(const QString &fileName, int index) const;
     double energyByNumber(int index) const;
     double energyByRefFile(int index) const;
-    void readRefEnergies(TextLines &in, const QString &startKey, int column);
-    void readRef9809(TextLines &in);
+    // Whether energyOfFile takes the energy from the reference table.
+    bool fromRefTable() const;
+    // Read into refEnergies; false, with the reason in why, at a line that
+    // gives no energy or when no line gives one.
+    bool readRefEnergies(TextLines &in, const QString &startKey, int column, QString *why);
+    bool readRef9809(TextLines &in, QString *why);
     void endFromDelta();
     void deltaFromEnd();
 

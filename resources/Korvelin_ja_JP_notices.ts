@@ -41,6 +41,10 @@
       <source>The calibration was not run.</source>
       <translation>エネルギー較正を実行できませんでした。</translation>
     </message>
+    <message>
+      <source>The reference scan file has too few energies for the series.</source>
+      <translation>参照スキャンファイルのエネルギーが系列の画像の数に足りません。</translation>
+    </message>
   </context>
   <context>
     <name>EOFSetup</name>

@@ -17,6 +17,7 @@ public:
     QStringList events;     // log texts and statements in arrival order
     int outstanding = 0;
     int maxOutstanding = 0;
+    int runsEnded = 0;      // runEnded() signals of the interpreter
     int delayMs = 2;
     QString holdCommand;    // a statement with this command is not answered
     bool holding = false;
@@ -57,6 +58,7 @@ public slots:
             emit finishBatchExec();
         });
     }
+    void runEnded() { runsEnded++; }
     void Log(const QString &text)
     {
         log += text;
@@ -116,6 +118,7 @@ void TstBatchDispatcher::init()
     QVERIFY(connect(dispatcher, SIGNAL(Log( const QString & )), executor, SLOT(Log( const QString & ))));
     QVERIFY(connect(window, SIGNAL(doDispatchCmds( const QStringList & )), dispatcher, SLOT(doDispatchCmds( const QStringList & ))));
     QVERIFY(connect(window, SIGNAL(stop()), dispatcher, SLOT(batchStopSlot())));
+    QVERIFY(connect(dispatcher, SIGNAL(runEnded()), executor, SLOT(runEnded())));
     QVERIFY(QMetaType::type("CmdLine") != QMetaType::UnknownType);
     thread->start();
 }
@@ -233,6 +236,11 @@ void TstBatchDispatcher::transcripts()
     QCOMPARE(executor->transcript, transcript);
     QCOMPARE(executor->log, log);
     QCOMPARE(executor->maxOutstanding, 1);
+    // Every run here ends by itself (past its last line or at ":end"), and
+    // says so once.
+    QTRY_COMPARE_WITH_TIMEOUT(executor->runsEnded, 1, 10000);
+    QTest::qWait(30);
+    QCOMPARE(executor->runsEnded, 1);
 }
 
 void TstBatchDispatcher::paddedCounters_data()
@@ -284,6 +292,8 @@ void TstBatchDispatcher::stopInTheMiddle()
     executor->release();
     QTest::qWait(100);
     QCOMPARE(executor->transcript, QStringList({"seek_image(1)", "load_I1_files(a.tif)"}));
+    // A stopped run did not end by itself.
+    QCOMPARE(executor->runsEnded, 0);
     // Running again starts from the first line.
     executor->holdCommand.clear();
     executor->transcript.clear();
@@ -291,6 +301,7 @@ void TstBatchDispatcher::stopInTheMiddle()
     QCOMPARE(executor->transcript,
              QStringList({"seek_image(1)", "load_I1_files(a.tif)", "seek_image(2)", "seek_image(3)"}));
     QCOMPARE(executor->maxOutstanding, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(executor->runsEnded, 1, 10000);
 }
 
 void TstBatchDispatcher::newRunReplacesRunning()
@@ -329,6 +340,8 @@ void TstBatchDispatcher::strayFinishWhenIdle()
     emit executor->finishBatchExec();
     QTest::qWait(50);
     QCOMPARE(executor->transcript, QStringList({"zoom_in()"}));
+    // The end was told once, not again for each stray request.
+    QCOMPARE(executor->runsEnded, 1);
 }
 
 QTEST_GUILESS_MAIN(TstBatchDispatcher)

@@ -123,6 +123,7 @@ private slots:
     void userLoadDuringRunDoesNotRelease();
     void loadFailuresAreLogged();
     void loadOfAPipeEnds();
+    void referenceScanFileFaults();
     void regionAndView();
     void quitEndsTheRun();
     void headlessRunFromTheCommandLine();
@@ -517,6 +518,52 @@ void TstBatchExec::loadOfAPipeEnds()
     QCOMPARE(b.i1Images.size(), 1);
     QVERIFY2(logOf(b).contains(QString("Err: %1: 1 of 2 image files could not be read").arg(statement)),
              qPrintable(logOf(b)));
+}
+
+void TstBatchExec::referenceScanFileFaults()
+{
+    // Angles for 3 of the 8 images of the series (the first line is the
+    // file's title).
+    const QString shortScan = dir.filePath("short-scan.txt");
+    QFile f(shortScan);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
+    f.write("angles\n14.0\n13.9\n13.8\n");
+    f.close();
+    Body b;
+    const QString load = QString("load_I1_files_of_pattern new %1/ I1_*.tif").arg(dir.path());
+    QVERIFY(runBatch(b, "eng_by_ref_i1 " + shortScan + "\n" + load));
+    QCOMPARE(b.i1Images.size(), 8);
+    const QVector<double> table = b.ui.SelectI1Files->eofSetup->refEnergies;
+    QCOMPARE(table.size(), 3);
+    // The images beyond the file keep the last energy, and the load says so
+    // once, not once per image.
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(b.i1Images.at(i)->energy, table.at(std::min(i, 2)));
+    const QString shortfall = QString("Err: %1: I1 series: the reference scan file %2 has energies for 3 files "
+                                      "only: file 4 of the list and every later file get its last energy, %3 eV")
+                                  .arg(load, shortScan, QString::number(table.last(), 'f', 2));
+    QCOMPARE(errLines(logOf(b)), QStringList{shortfall});
+    // Every load says it again.
+    QVERIFY(runBatch(b, load));
+    QCOMPARE(errLines(logOf(b)), QStringList{shortfall});
+    // A load that the file covers says nothing.
+    QVERIFY(runBatch(b, QString("load_I1_files new %1 %2 %3").arg(series.i1Files.at(0), series.i1Files.at(1),
+                                                                     series.i1Files.at(2))));
+    QCOMPARE(errLines(logOf(b)), QStringList());
+
+    // A line that gives no energy: the statement names the file and the
+    // line, and the table read before stays.
+    const QString badScan = dir.filePath("bad-scan.txt");
+    QFile g(badScan);
+    QVERIFY(g.open(QIODevice::WriteOnly | QIODevice::Text));
+    g.write("angles\n14.0\nAngle\n13.8\n");
+    g.close();
+    QVERIFY(runBatch(b, "eng_by_ref_i1 " + badScan));
+    QCOMPARE(errLines(logOf(b)),
+             QStringList{QString("Err: eng_by_ref_i1 %1: cannot read the reference scan file %1: line 3: the angle "
+                                 "\"Angle\" is not a number")
+                             .arg(badScan)});
+    QCOMPARE(b.ui.SelectI1Files->eofSetup->refEnergies, table);
 }
 
 void TstBatchExec::regionAndView()

@@ -9,17 +9,20 @@
 #include "Body.h"
 #include "ColorBar.h"
 #include "CrossSView.h"
+#include "EOFSetup.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
 #include "LoadSeries.h"
 #include "LoadTiff.h"
 #include "MouseEvents.h"
+#include "NoticeCheck.h"
 #include "SelectDataFiles.h"
 #include "SyntheticSeries.h"
 #include "Tavrix.h"
 #include "TiffData.h"
 #include "TextUtil.h"
 #include "TiffWriter.h"
+#include "ui_EngOfFilesSetup.h"
 #include "ui_SelectDataFiles.h"
 
 namespace {
@@ -63,6 +66,7 @@ private slots:
     void extremeHalfSizes_data();
     void extremeHalfSizes();
     void closeDuringLongLoad();
+    void shortReferenceScanFileIsShown();
 
 private:
     // Shows the main window and loads the I1 and then the I0 series, each
@@ -597,5 +601,39 @@ void TstBody::closeDuringLongLoad()
     QVERIFY2(t.elapsed() < 10000, qPrintable(QString("shut-down took %1 ms").arg(t.elapsed())));
 }
 
+void TstBody::shortReferenceScanFileIsShown()
+{
+    // A reference scan file with angles for 3 of the 10 images, chosen in
+    // the energy panel: a load the user starts tells them once that the
+    // later images all get the last energy.
+    QTemporaryDir refDir;
+    QFile f(refDir.filePath("scan.txt"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
+    f.write("angles\n14.0\n13.9\n13.8\n");
+    f.close();
+    Body b;
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    EOFSetup *eof = b.ui.SelectI1Files->eofSetup;
+    eof->ui->FromRefFile->setChecked(true);
+    eof->refFileSelected(f.fileName());
+    QCOMPARE(eof->refEnergies.size(), 3);
+    const QString why = QString("I1 series: the reference scan file %1 has energies for 3 files only: file 4 of "
+                                "the list and every later file get its last energy, %2 eV")
+                            .arg(f.fileName(), QString::number(eof->refEnergies.last(), 'f', 2));
+    for (int load = 0; load < 2; ++load) {
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(why));
+        QVERIFY(loadSeries(b, series.i1Files, true));
+        QCOMPARE(b.i1Images.size(), 10);
+        QCOMPARE(b.i1Images.last()->energy, eof->refEnergies.last());
+        QCOMPARE(noticecheck::take(),
+                 QStringList{"The reference scan file has too few energies for the series. | " + why});
+    }
+    // The I0 series takes its energies from its own panel: nothing to say.
+    QVERIFY(loadSeries(b, series.i0Files, false));
+    QCOMPARE(noticecheck::take(), QStringList());
+}
+
 QTEST_MAIN(TstBody)
 #include "tst_body.moc"
+

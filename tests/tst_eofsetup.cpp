@@ -28,6 +28,8 @@ private slots:
     void refFileEndlessInput_data();
     void refFileEndlessInput();
     void refusedFilePickedIsShown();
+    void refFileBadLines_data();
+    void refFileBadLines();
     void look();
 
 private:
@@ -137,8 +139,8 @@ void TestEOFSetup::energyOfFile_data()
     QTest::newRow("ref 9809 i1") << "ref" << none << none << 0 << "A" << none << none << none << none << "ref9809.dat" << "f.tif" << 1 << 8230.037961640704 << 1e-6;
     QTest::newRow("ref 9809 i-1") << "ref" << none << none << 0 << "A" << none << none << none << none << "ref9809.dat" << "f.tif" << -1 << 8172.414093142611 << 1e-6;
     QTest::newRow("ref 9809 i5") << "ref" << none << none << 0 << "A" << none << none << none << none << "ref9809.dat" << "f.tif" << 5 << 8288.50564238861 << 1e-6;
-    // The first line of a simple file is lost; comments, blank lines and a
-    // column title are no data lines.
+    // The first line of a simple file is lost; comments and blank lines are
+    // no data lines.
     QTest::newRow("ref simple i0") << "ref" << none << none << 0 << "A" << none << none << none << none << "refsimple.txt" << "f.tif" << 0 << 9207.082668333278 << 1e-6;
     QTest::newRow("ref simple i1") << "ref" << none << none << 0 << "A" << none << none << none << none << "refsimple.txt" << "f.tif" << 1 << 9280.769488380703 << 1e-6;
     QTest::newRow("ref simple i2") << "ref" << none << none << 0 << "A" << none << none << none << none << "refsimple.txt" << "f.tif" << 2 << 9280.769488380703 << 1e-6;
@@ -313,15 +315,6 @@ void TestEOFSetup::refFileReplacedAndUnreadable()
     QCOMPARE(w.refEnergies.size(), 2);
     QCOMPARE(w.ui->RefFilePath->text(), fixture("refsimple.txt"));
 
-    // A 9809 file without an "Offset" line has no data lines.
-    QTemporaryDir dir;
-    QFile f(dir.filePath("nooffset.dat"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("9809 header\n  1  14.0  14.0\n");
-    f.close();
-    w.refFileSelected(f.fileName());
-    QVERIFY(w.refEnergies.isEmpty());
-    QCOMPARE(w.energyOfFile("f.tif", 4), 8004.0);
 }
 
 void TestEOFSetup::refFileEndlessInput_data()
@@ -366,6 +359,60 @@ void TestEOFSetup::refusedFilePickedIsShown()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Can't open ref file .*zero"));
     w.refFileSelected("/dev/zero");
     QCOMPARE(noticecheck::take(), QStringList());
+}
+
+void TestEOFSetup::refFileBadLines_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("reason");
+    // Each line of the file is a file's energy: a line that gives none,
+    // dropped or taken, would shift or spoil every later energy. Line
+    // numbers count the file's lines from 1, its first line included.
+    QTest::newRow("simple: column title") << QByteArray("angles\n12.5\nAngle\n12.3\n")
+                                          << "line 3: the angle \"Angle\" is not a number";
+    QTest::newRow("9809: word as angle")
+        << QByteArray("9809 scan\nMono D= 3.13553\nOffset 0 0\n 1 14.0 1 2 3\n# note\n 2 abc 1 2 3\n 3 13.8 1 2 3\n")
+        << "line 6: the angle \"abc\" is not a number";
+    QTest::newRow("9809: line without angle")
+        << QByteArray("9809 scan\nOffset 0 0\n 1 14.0 1 2 3\n 2\n 3 13.8 1 2 3\n") << "line 4 has no angle in column 2";
+    QTest::newRow("negative angle") << QByteArray("angles\n14.0\n-45\n13.8\n") << "line 3: the angle -45 gives no energy";
+    QTest::newRow("zero angle") << QByteArray("angles\n# first\n0\n") << "line 3: the angle 0 gives no energy";
+    QTest::newRow("angle of 360 degrees") << QByteArray("angles\n14.0\n360\n") << "line 3: the angle 360 gives no energy";
+    // A file without a single energy would leave every image with an
+    // invented one.
+    QTest::newRow("no data line") << QByteArray("angles\n# none\n\n") << "no line holds an angle";
+    QTest::newRow("9809 without Offset") << QByteArray("9809 header\n  1  14.0  14.0\n")
+                                         << "no line begins with \"Offset\"";
+    QTest::newRow("9809 nothing after Offset") << QByteArray("9809 header\nOffset 0 0\n\n")
+                                               << "no line holds an angle";
+}
+
+void TestEOFSetup::refFileBadLines()
+{
+    // Picked with the panel's button as a user does: the file is refused
+    // with its line, shown in a notice, and the table read before stays.
+    QFETCH(QByteArray, text);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QFile f(dir.filePath("scan.dat"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+
+    EOFSetup w;
+    w.show();
+    w.ui->FromRefFile->setChecked(true);
+    w.refFileSelected(fixture("ref9809.dat"));
+    const QVector<double> before = w.refEnergies;
+    QCOMPARE(before.size(), 3);
+
+    QTest::ignoreMessage(QtDebugMsg, qPrintable("Ref file " + f.fileName() + " refused: " + reason));
+    QVERIFY(noticecheck::chooseInDialog(w.ui->SelRefFile, f.fileName()));
+    QCOMPARE(noticecheck::take(), QStringList{"The reference scan file was not read. | " + f.fileName() + ": " + reason});
+    QCOMPARE(w.refFileRefusal, reason);
+    QCOMPARE(w.refEnergies, before);
+    QCOMPARE(w.ui->RefFilePath->text(), fixture("ref9809.dat"));
+    QCOMPARE(w.energyOfFile("f.tif", 1), before.at(1));
 }
 
 void TestEOFSetup::look()
