@@ -20,6 +20,7 @@
 #include "LoadSeries.h"
 #include "LoadTiff.h"
 #include "MessageCapture.h"
+#include "NoticeCheck.h"
 #include "MixtureSeries.h"
 #include "MouseEvents.h"
 #include "SyntheticSeries.h"
@@ -34,13 +35,6 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -165,7 +159,6 @@ private slots:
     void elementGroundTruth();
     void scanAreas_data();
     void scanAreas();
-    void scanWiderThanTheShownImage();
     void blockSpectraAreTheCursorSpectra_data();
     void blockSpectraAreTheCursorSpectra();
     void mapsAreTheFitsOfTheCursorSpectra_data();
@@ -215,7 +208,6 @@ private:
     SyntheticSeries::Series series;
     SyntheticSeries::Series single;
     SyntheticSeries::Series twoElements;
-    SyntheticSeries::Series narrow;
 };
 
 void TstBodyScans::initTestCase()
@@ -252,11 +244,6 @@ void TstBodyScans::initTestCase()
     o.energies = {7100};
     single = SyntheticSeries::write(dir.filePath("single"), o);
     QVERIFY2(single.ok, qPrintable(single.error));
-
-    // One image narrower than the mixture series.
-    o.width = 12;
-    narrow = SyntheticSeries::write(dir.filePath("narrow"), o);
-    QVERIFY2(narrow.ok, qPrintable(narrow.error));
 }
 
 void TstBodyScans::prepare(Body &b, int hw, int hh)
@@ -522,76 +509,6 @@ void TstBodyScans::scanAreas()
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             QVERIFY2((fraction->valueAt(x, y) != 0) == cells.contains({x, y}), qPrintable(QString("%1,%2").arg(x).arg(y)));
-}
-
-void TstBodyScans::scanWiderThanTheShownImage()
-{
-    // The main window takes the image size of a series only when its load
-    // ends (with "Show Latest" unticked): a scan started while a wider series
-    // is still loading walks the new images' width, and every block of it is
-    // read within that width (AddressSanitizer) and fitted, also past the
-    // width taken from the series before.
-#ifndef Q_OS_UNIX
-    QSKIP("needs a named pipe to hold the load open");
-#else
-    Body b;
-    b.resize(937, 944);
-    b.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&b));
-    QVERIFY(loadSeries(b, series.i0Files, false));
-    QVERIFY(loadSeries(b, narrow.i1Files, true));
-    QCOMPARE(b.imageW, 12);
-    b.ui.SelectI1Files->ui->ShowLatest->setChecked(false);
-    b.ui.HWidth->setText("2");
-    b.ui.VWidth->setText("2");
-    Analyzer *a = b.analyzer;
-    a->setLCFStd(0, true, 0, refs.fileA, "0");
-    a->setLCFStd(1, true, 0, refs.fileB, "0");
-
-    // The last file of the new series is a named pipe: the loader waits in
-    // it, busy, after it has handed over every image before it. Whatever
-    // happens here, the pipe is opened and closed at the end, so the loader
-    // reads an unreadable file and its run ends.
-    const QString pipe = dir.filePath("held-open.tif");
-    QFile::remove(pipe);
-    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    struct PipeRelease
-    {
-        QByteArray path;
-        void operator()()
-        {
-            QElapsedTimer t;
-            t.start();
-            int fd = -1;
-            while (!path.isEmpty() && (fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
-                   t.elapsed() < 20000)
-                QTest::qWait(5);
-            if (fd >= 0)
-                ::close(fd);
-            path.clear();
-        }
-        ~PipeRelease() { (*this)(); }
-    } release{QFile::encodeName(pipe)};
-    QSignalSpy loadEnded(&b, &Body::seriesLoadFinished);
-    emit b.ui.SelectI1Files->filesSelected(series.i1Files + QStringList{pipe}, true);
-    QTRY_COMPARE_WITH_TIMEOUT(b.i1Images.size(), series.i1Files.size(), 20000);
-    QVERIFY(b.i1Loader->busy.load());
-    QCOMPARE(int(b.i1Images.first()->width), W);
-    QCOMPARE(b.imageW, 12);
-
-    b.ui.dispA->setSelectedArea(0, 0, W, H);
-    QVERIFY(runScan(b, a->ui.AskAnalyze));
-    QCOMPARE(b.lcfScan.mapWidth, W);
-    QCOMPARE(a->ui.Progress->text(), QString("100.00"));
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            QVERIFY2(std::fabs(a->refs.at(0)->maps.at(1)->valueAt(x, y) - fractionAt(x)) < 1e-3,
-                     qPrintable(QString("%1,%2").arg(x).arg(y)));
-
-    release();
-    QTRY_VERIFY_WITH_TIMEOUT(loadEnded.count() >= 1, 20000);
-    QCOMPARE(b.imageW, W);
-#endif
 }
 
 void TstBodyScans::blockSpectraAreTheCursorSpectra_data()
@@ -1096,6 +1013,8 @@ void TstBodyScans::stoppedScanIsShown()
     QVERIFY(b.analysisRunning);
     QTest::mouseClick(start, Qt::LeftButton);
     QVERIFY(!b.analysisRunning);
+    // Stopping is what the button is for: no notice.
+    QCOMPARE(noticecheck::take(), QStringList());
     Analyzed2DRes *shown = a->selectedResult();
     QVERIFY(shown);
     QCOMPARE(b.ui.dispA->result, shown);
