@@ -33,6 +33,9 @@ bool loadFiles(Body &b, const CmdLine &c, bool i1, const QStringList &files)
         b.readI1Files(files, clearFirst);
     else
         b.readI0Files(files, clearFirst);
+    // An empty list has its own reason (a pattern that matches nothing).
+    if (!files.isEmpty() && !b.lastLoadError.isEmpty())
+        b.batchError(c, b.lastLoadError);
     b.batchAwait = i1 ? Body::BatchAwait::I1Load : Body::BatchAwait::I0Load;
     b.batchAwaitRun = i1 ? b.i1RunsAsked : b.i0RunsAsked;
     b.batchAwaitExpected = b.imagesOfRun(i1, files.size());

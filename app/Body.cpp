@@ -22,6 +22,7 @@
 #include "ElementTables.h"
 #include "ImgDispA.h"
 #include "LoadTiff.h"
+#include "Notice.h"
 #include "EOFSetup.h"
 #include "SaveDataCfg.h"
 #include "ScreenPixel.h"
@@ -143,8 +144,21 @@ void Body::setupDataFiles()
     startLoader(i1Thread, i1Loader, &Body::loadI1Files, &Body::loadedI1, &Body::i1LoadFinished);
     startLoader(i0Thread, i0Loader, &Body::loadI0Files, &Body::loadedI0, &Body::i0LoadFinished);
 
-    connect(ui.SelectI1Files, &SelectDataFiles::filesSelected, this, &Body::readI1Files);
-    connect(ui.SelectI0Files, &SelectDataFiles::filesSelected, this, &Body::readI0Files);
+    // Files chosen in a selector: a choice that loads nothing is shown to
+    // the user.
+    auto chosen = [this](bool i1) {
+        return [this, i1](const QStringList &files, bool clearFirst) {
+            if (i1)
+                readI1Files(files, clearFirst);
+            else
+                readI0Files(files, clearFirst);
+            if (!lastLoadError.isEmpty())
+                Notice::failure(this, tr("Nothing was loaded into the %1 series.").arg(i1 ? "I1" : "I0"),
+                                lastLoadError);
+        };
+    };
+    connect(ui.SelectI1Files, &SelectDataFiles::filesSelected, this, chosen(true));
+    connect(ui.SelectI0Files, &SelectDataFiles::filesSelected, this, chosen(false));
     connect(ui.SelectI1Files, &SelectDataFiles::clear, this, &Body::clearI1Files);
     connect(ui.SelectI0Files, &SelectDataFiles::clear, this, &Body::clearI0Files);
     connect(ui.SelectI1Files, SIGNAL(currentIndexChanged( int )), this, SLOT(showData( int )));

@@ -128,6 +128,17 @@ public:
     // Images a load of nFiles files brings when every file can be read
     // (the series selector's cut and skip fields applied).
     int imagesOfRun(bool i1, int nFiles) const;
+    // Why a load of nFiles files brings no image (no file, or the cut and
+    // skip fields leave none); empty when it brings one at least.
+    QString emptyLoadReason(bool i1, int nFiles) const;
+    // Why the last load asked for brings no image; empty when it may bring
+    // one. Set by readI1Files() and readI0Files().
+    QString lastLoadError;
+    // Whether a series is still loading: a run asked for has not ended (its
+    // images may still be on their way).
+    bool seriesLoading(bool i1) const;
+    // Whether the running statement waits for the end of this operation.
+    bool batchAwaits(BatchAwait what) const;
     // Reports the end of an operation; emits finishBatchExec() when it is
     // the one the running statement waits for.
     void batchOperationEnded(BatchAwait what);
@@ -262,6 +273,25 @@ private:
     // The load (numbered as the runs asked for) in which that was said.
     int i1ShortRefLoad = 0;
     int i0ShortRefLoad = 0;
+    // What the images of a series' runs brought that the user must know,
+    // gathered until the run ends: images left out because their size
+    // differs from the series' first image, and a series whose size differs
+    // from the other series'. One line per image or series.
+    struct LoadReport
+    {
+        QStringList leftOut;
+        QStringList sizeMismatch;
+    };
+    LoadReport i1LoadReport, i0LoadReport;
+    // Why image cannot join its series (its size is not the size of the
+    // series' first image); empty when it can.
+    QString sizeRefusal(const TiffData *image, bool i1) const;
+    // How image, the first of its series, differs in size from the other
+    // series; empty when it does not.
+    QString sizeMismatch(const TiffData *image, bool i1) const;
+    // The end of a run: its report goes to the batch statement waiting for
+    // it, or to the user in a notice.
+    void loadFinished(bool i1);
     // Deletes the images of a series; a running area scan is cut short with
     // the reason why.
     void clearSeries(bool i1, const QString &why);
@@ -406,6 +436,9 @@ private:
     // the image); false with lastScanError set.
     bool scanCanStart(ScanKind kind, AreaIterator &it);
     void beginScan(ScanKind kind);
+    // "Analyze" of the analysis window: starts the scan, or stops the one
+    // running; a start that cannot be made is shown in a notice.
+    void startFromWindow(ScanKind kind);
     // Builds the spectrum of the iterator's current block and hands it to
     // the analysis window; blocks that cannot be analysed are recorded as
     // zeros and skipped, so that one request is in flight unless the scan

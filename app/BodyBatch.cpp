@@ -64,15 +64,22 @@ void Body::execCmdSlot(CmdLine cmd, bool skip)
         emit finishBatchExec();
 }
 
-void Body::batchOperationEnded(BatchAwait what)
+bool Body::batchAwaits(BatchAwait what) const
 {
     if (batchAwait != what)
-        return;
-    if (what == BatchAwait::I1Load && i1RunsEnded != batchAwaitRun)
-        return;
-    if (what == BatchAwait::I0Load && i0RunsEnded != batchAwaitRun)
-        return;
-    if (what == BatchAwait::Scan && scanRunEnded != batchAwaitRun)
+        return false;
+    if (what == BatchAwait::I1Load)
+        return i1RunsEnded == batchAwaitRun;
+    if (what == BatchAwait::I0Load)
+        return i0RunsEnded == batchAwaitRun;
+    if (what == BatchAwait::Scan)
+        return scanRunEnded == batchAwaitRun;
+    return false;
+}
+
+void Body::batchOperationEnded(BatchAwait what)
+{
+    if (!batchAwaits(what))
         return;
     if ((what == BatchAwait::I1Load || what == BatchAwait::I0Load) && batchAwaitArrived < batchAwaitExpected)
         batchLog(QStringLiteral("Err: %1: %2 of %3 image files could not be read\n")

@@ -17,6 +17,7 @@
 #include "ElemCtrl.h"
 #include "ImgDispA.h"
 #include "LCFReference.h"
+#include "Notice.h"
 #include "TextUtil.h"
 #include "TiffData.h"
 
@@ -39,9 +40,9 @@ void Body::setupScans()
 {
     analysisRunning = false;
     runningScan = ScanKind::None;
-    connect(analyzer, &Analyzer::askAnalyze, this, &Body::startLCF2DAnalysis);
+    connect(analyzer, &Analyzer::askAnalyze, this, [this] { startFromWindow(ScanKind::Lcf); });
     connect(analyzer, &Analyzer::finished, this, &Body::analyzeASpectrumFinished);
-    connect(analyzer, &Analyzer::askAnalyzeElems, this, &Body::startElems2DAnalysis);
+    connect(analyzer, &Analyzer::askAnalyzeElems, this, [this] { startFromWindow(ScanKind::Elems); });
     connect(analyzer, &Analyzer::analyzeElemsFinished, this, &Body::analyzeElemsFinished);
     // The blocks built ahead read these when they are built.
     connect(ui.FluoType, &QAbstractButton::toggled, this, &Body::scanInputsChanged);
@@ -68,6 +69,14 @@ bool Body::scanCanStart(ScanKind kind, AreaIterator &it)
         qDebug() << "2D analysis not started:" << why;
         return false;
     };
+    // Images arriving during the scan would make its blocks of different
+    // lengths.
+    const bool i1Loading = seriesLoading(true);
+    const bool i0Loading = seriesLoading(false);
+    if (i1Loading && i0Loading)
+        return refuse(QStringLiteral("the I1 and I0 series are still loading"));
+    if (i1Loading || i0Loading)
+        return refuse(QStringLiteral("the %1 series is still loading").arg(i1Loading ? "I1" : "I0"));
     if (i1Images.isEmpty())
         return refuse(QStringLiteral("no I1 image is loaded"));
     // The analysis window sends each block by its analysis mode: a scan
@@ -100,6 +109,19 @@ void Body::beginScan(ScanKind kind)
     scanRequestId = 0;
     ++scanRun;
     analyzer->setContAccess(true);
+}
+
+void Body::startFromWindow(ScanKind kind)
+{
+    // A click while a scan runs stops it, as asked: no failure.
+    const bool stopping = analysisRunning;
+    const bool started = kind == ScanKind::Lcf ? startLCF2DAnalysis() : startElems2DAnalysis();
+    if (started || stopping)
+        return;
+    Notice::failure(analyzer,
+                    kind == ScanKind::Lcf ? tr("The LCF/MLCF scan was not started.")
+                                          : tr("The element scan was not started."),
+                    lastScanError);
 }
 
 bool Body::startLCF2DAnalysis()

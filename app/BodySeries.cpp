@@ -12,8 +12,8 @@
 #include "CrossSView.h"
 #include "ImgDispA.h"
 #include "LoadTiff.h"
-#include "EOFSetup.h"
 #include "Notice.h"
+#include "EOFSetup.h"
 #include "SelectDataFiles.h"
 #include "ui_SelectDataFiles.h"
 #include "Tavrix.h"
@@ -87,10 +87,36 @@ int Body::imagesOfRun(bool i1, int nFiles) const
     return span <= 0 ? 0 : int((span + skip - 1) / skip);
 }
 
+QString Body::emptyLoadReason(bool i1, int nFiles) const
+{
+    if (nFiles <= 0)
+        return QStringLiteral("no file was given to load");
+    if (imagesOfRun(i1, nFiles) > 0)
+        return QString();
+    int skip, cutFirst, cutLast;
+    runLimits(i1 ? ui.SelectI1Files : ui.SelectI0Files, &skip, &cutFirst, &cutLast);
+    return QStringLiteral("the cut and skip fields leave no file of %1 to load (cut first %2, cut last %3, skip %4)")
+        .arg(nFiles)
+        .arg(cutFirst)
+        .arg(cutLast)
+        .arg(skip);
+}
+
+bool Body::seriesLoading(bool i1) const
+{
+    return i1 ? i1RunsAsked != i1RunsEnded : i0RunsAsked != i0RunsEnded;
+}
+
 void Body::readFiles(SelectDataFiles *selector, const QStringList &files, bool clearFirst, bool i1)
 {
     if (clearFirst)
         clearSeries(i1, QStringLiteral("the %1 series was replaced").arg(i1 ? "I1" : "I0"));
+    // A load that brings nothing still runs (and a "new" one has cleared
+    // the series), but the caller learns why.
+    lastLoadError = emptyLoadReason(i1, files.size());
+    if (!lastLoadError.isEmpty())
+        qDebug().noquote() << QStringLiteral("Nothing to load into the %1 series:").arg(i1 ? "I1" : "I0")
+                           << lastLoadError;
     int skip, cutFirst, cutLast;
     runLimits(selector, &skip, &cutFirst, &cutLast);
     if (i1) {
@@ -124,13 +150,34 @@ void Body::loadedImage(TiffData *image, int index, int run, bool i1)
         return;
     SelectDataFiles *selector = i1 ? ui.SelectI1Files : ui.SelectI0Files;
     QVector<TiffData *> &list = i1 ? i1Images : i0Images;
+    LoadReport &report = i1 ? i1LoadReport : i0LoadReport;
+    // The image was read, whether or not it joins.
+    if (batchAwait == (i1 ? BatchAwait::I1Load : BatchAwait::I0Load))
+        batchAwaitArrived++;
+    // A pixel outside a smaller image reads 0: an image of another size
+    // would put a wrong point into the spectrum of every pixel it lacks.
+    const QString refusal = sizeRefusal(image, i1);
+    if (!refusal.isEmpty()) {
+        qDebug().noquote() << "Image left out:" << refusal;
+        report.leftOut << refusal;
+        delete image;
+        return;
+    }
+    // The other series may be the one about to be replaced: this one joins,
+    // and the user is told.
+    const QString mismatch = sizeMismatch(image, i1);
+    if (!mismatch.isEmpty()) {
+        qDebug().noquote() << "Image sizes differ:" << mismatch;
+        report.sizeMismatch << mismatch;
+    }
+    // A scan reads every image of both series: the blocks after this one
+    // would be longer than the blocks before.
+    cutScanShort(QStringLiteral("images joined the %1 series").arg(i1 ? "I1" : "I0"));
     image->colorBar = ui.CBar;
     image->energy = selector->addFile(image->fileName, index);
     reportShortRefTable(selector, index, i1);
     list << image;
     seriesChanged();
-    if (batchAwait == (i1 ? BatchAwait::I1Load : BatchAwait::I0Load))
-        batchAwaitArrived++;
     if (loader->busy.load(std::memory_order_relaxed) && !selector->ui->ShowLatest->isChecked())
         return;
     showXafsSpectrum();
@@ -162,6 +209,42 @@ void Body::reportShortRefTable(SelectDataFiles *selector, int index, bool i1)
         Notice::failure(this, tr("The reference scan file has too few energies for the series."), why);
 }
 
+QString Body::sizeRefusal(const TiffData *image, bool i1) const
+{
+    const QVector<TiffData *> &list = i1 ? i1Images : i0Images;
+    if (list.isEmpty())
+        return QString();
+    const TiffData *first = list.first();
+    if (image->width == first->width && image->height == first->height)
+        return QString();
+    return QStringLiteral("%1: the image is %2 x %3, not %4 x %5 as the %6 series; it was left out")
+        .arg(image->fileName)
+        .arg(image->width)
+        .arg(image->height)
+        .arg(first->width)
+        .arg(first->height)
+        .arg(i1 ? "I1" : "I0");
+}
+
+QString Body::sizeMismatch(const TiffData *image, bool i1) const
+{
+    const QVector<TiffData *> &own = i1 ? i1Images : i0Images;
+    const QVector<TiffData *> &other = i1 ? i0Images : i1Images;
+    if (!own.isEmpty() || other.isEmpty())
+        return QString();
+    const TiffData *first = other.first();
+    if (image->width == first->width && image->height == first->height)
+        return QString();
+    return QStringLiteral("the %1 images are %2 x %3 but the %4 images are %5 x %6: spectra read 0 where an image "
+                          "has no pixel")
+        .arg(i1 ? "I1" : "I0")
+        .arg(image->width)
+        .arg(image->height)
+        .arg(i1 ? "I0" : "I1")
+        .arg(first->width)
+        .arg(first->height);
+}
+
 void Body::takeImageSize()
 {
     imageW = int(i1Images.first()->width);
@@ -191,8 +274,7 @@ void Body::i1LoadFinished()
         takeImageSize();
         showXafsSpectrum();
     }
-    emit seriesLoadFinished(true);
-    batchOperationEnded(BatchAwait::I1Load);
+    loadFinished(true);
 }
 
 void Body::i0LoadFinished()
@@ -202,8 +284,29 @@ void Body::i0LoadFinished()
     i0RunsEnded++;
     if (!i0Images.isEmpty())
         showXafsSpectrum();
-    emit seriesLoadFinished(false);
-    batchOperationEnded(BatchAwait::I0Load);
+    loadFinished(false);
+}
+
+void Body::loadFinished(bool i1)
+{
+    LoadReport report;
+    std::swap(report, i1 ? i1LoadReport : i0LoadReport);
+    const BatchAwait what = i1 ? BatchAwait::I1Load : BatchAwait::I0Load;
+    if (batchAwaits(what)) {
+        for (const QString &r : qAsConst(report.leftOut))
+            batchLog(QStringLiteral("Err: %1: %2\n").arg(batchAwaitLine, r));
+        for (const QString &r : qAsConst(report.sizeMismatch))
+            batchLog(QStringLiteral("Warn: %1: %2\n").arg(batchAwaitLine, r));
+    } else if (!report.leftOut.isEmpty() || !report.sizeMismatch.isEmpty()) {
+        const QString series = i1 ? QStringLiteral("I1") : QStringLiteral("I0");
+        const QString whatHappened =
+            !report.leftOut.isEmpty()
+                ? tr("Images were left out of the %1 series.").arg(series)
+                : tr("The %1 images do not match the %2 images in size.").arg(series, i1 ? "I0" : "I1");
+        Notice::failure(this, whatHappened, (report.leftOut + report.sizeMismatch).join(QLatin1Char('\n')));
+    }
+    emit seriesLoadFinished(i1);
+    batchOperationEnded(what);
 }
 
 void Body::clearI1Files()
@@ -236,6 +339,8 @@ void Body::clearSeries(bool i1, const QString &why)
     if (i1)
         imgProc.setImage(nullptr);
     deleteTiffDataList(list);
+    // What the runs so far found concerns images that are gone.
+    (i1 ? i1LoadReport : i0LoadReport) = LoadReport();
     ++seriesCleared;
     seriesChanged();
 }

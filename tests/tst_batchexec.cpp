@@ -15,11 +15,13 @@
 #include "EOFSetup.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
+#include "NoticeCheck.h"
 #include "SaveDataCfg.h"
 #include "SelectDataFiles.h"
 #include "SyntheticSeries.h"
 #include "Tavrix.h"
 #include "TiffData.h"
+#include "TiffWriter.h"
 #include "ui_EngOfFilesSetup.h"
 #include "ui_SelectDataFiles.h"
 
@@ -124,6 +126,8 @@ private slots:
     void loadFailuresAreLogged();
     void loadOfAPipeEnds();
     void referenceScanFileFaults();
+    void loadsThatLeaveNoFile();
+    void imagesOfAnotherSizeAreLogged();
     void regionAndView();
     void quitEndsTheRun();
     void headlessRunFromTheCommandLine();
@@ -133,6 +137,8 @@ private slots:
 private:
     QTemporaryDir dir;
     SyntheticSeries::Series series;
+    SyntheticSeries::Series other; // 16 x 12 images
+    QString odd;                   // an 8 x 6 image
 };
 
 void TstBatchExec::initTestCase()
@@ -145,6 +151,13 @@ void TstBatchExec::initTestCase()
     o.energies = SyntheticSeries::evenEnergies(7080, 7170, 8);
     series = SyntheticSeries::write(dir.path(), o);
     QVERIFY2(series.ok, qPrintable(series.error));
+    o.width = 16;
+    o.height = 12;
+    other = SyntheticSeries::write(dir.filePath("other"), o);
+    QVERIFY2(other.ok, qPrintable(other.error));
+    odd = dir.filePath("odd.tif");
+    std::vector<quint16> pix(8 * 6, 1000);
+    QVERIFY(TiffWriter().write(odd, 8, 6, pix.data()));
 }
 
 void TstBatchExec::widgetCommands_data()
@@ -564,6 +577,74 @@ void TstBatchExec::referenceScanFileFaults()
                                  "\"Angle\" is not a number")
                              .arg(badScan)});
     QCOMPARE(b.ui.SelectI1Files->eofSetup->refEnergies, table);
+}
+
+void TstBatchExec::loadsThatLeaveNoFile()
+{
+    // A load whose cut and skip fields leave no file of its list, or whose
+    // pattern matches no file, loads nothing: its statement says so with an
+    // "Err:" line, and the run goes on.
+    Body b;
+    const QString files = series.i1Files.mid(0, 2).join(' ');
+    QVERIFY(runBatch(b, QString("cut_f_i1 1000\n"
+                                "load_I1_files new %1\n"
+                                "cut_f_i1 0\n"
+                                "cut_l_i1 40\n"
+                                "skip_i1 3\n"
+                                "load_I1_files new %1\n"
+                                "cut_l_i1 1\n"
+                                "load_I1_files_of_pattern new %2/ nothing*.tif\n"
+                                "set_band_w 3")
+                            .arg(files, dir.path())));
+    QCOMPARE(errLines(logOf(b)),
+             QStringList({QString("Err: load_I1_files new %1: the cut and skip fields leave no file of 2 to load "
+                                  "(cut first 1000, cut last 0, skip 1)")
+                              .arg(files),
+                          QString("Err: load_I1_files new %1: the cut and skip fields leave no file of 2 to load "
+                                  "(cut first 0, cut last 40, skip 3)")
+                              .arg(files),
+                          QString("Err: load_I1_files_of_pattern new %1/ nothing*.tif: no file matches in %1/")
+                              .arg(dir.path())}));
+    QCOMPARE(b.i1Images.size(), 0);
+    QCOMPARE(b.ui.HWidth->text(), QString("3"));
+
+    // A cut that leaves one file: no error.
+    QVERIFY(runBatch(b, QString("load_I1_files new %1").arg(files)));
+    QCOMPARE(errLines(logOf(b)), QStringList());
+    QCOMPARE(b.i1Images.size(), 1);
+}
+
+void TstBatchExec::imagesOfAnotherSizeAreLogged()
+{
+    // An image whose size differs from its series' first image is left out,
+    // with an "Err:" line of its own (it was read, so it is not counted as
+    // unreadable); a series whose size differs from the other series' joins
+    // with a "Warn:" line. No notice: the batch log is where a run reports.
+    Body b;
+    QStringList withOdd = series.i1Files.mid(0, 3);
+    withOdd.insert(1, odd);
+    const QString oddLoad = "load_I1_files new " + withOdd.join(' ');
+    QVERIFY(runBatch(b, oddLoad + "\nset_band_w 3"));
+    QCOMPARE(errLines(logOf(b)),
+             QStringList{QString("Err: %1: %2: the image is 8 x 6, not 20 x 10 as the I1 series; it was left out")
+                             .arg(oddLoad, odd)});
+    QCOMPARE(b.i1Images.size(), 3);
+    QCOMPARE(b.ui.HWidth->text(), QString("3"));
+
+    const QString otherLoad = "load_I0_files new " + other.i0Files.mid(0, 2).join(' ');
+    QVERIFY(runBatch(b, otherLoad));
+    QCOMPARE(errLines(logOf(b)), QStringList());
+    QVERIFY2(logOf(b).contains(QString("Warn: %1: the I0 images are 16 x 12 but the I1 images are 20 x 10: spectra "
+                                       "read 0 where an image has no pixel\n")
+                                   .arg(otherLoad)),
+             qPrintable(logOf(b)));
+    QCOMPARE(b.i0Images.size(), 2);
+    QCOMPARE(noticecheck::take(), QStringList());
+
+    // The matching I0 series replaces it without a word.
+    QVERIFY(runBatch(b, "load_I0_files new " + series.i0Files.join(' ')));
+    QVERIFY2(!logOf(b).contains("Warn:") && !logOf(b).contains("Err:"), qPrintable(logOf(b)));
+    QCOMPARE(b.i0Images.size(), series.i0Files.size());
 }
 
 void TstBatchExec::regionAndView()

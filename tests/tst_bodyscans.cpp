@@ -14,7 +14,6 @@
 #include "CalibCtrl.h"
 #include "ElemCtrl.h"
 #include "ElementTables.h"
-#include "HeldFile.h"
 #include "Body.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
@@ -22,6 +21,7 @@
 #include "LoadSeries.h"
 #include "LoadTiff.h"
 #include "MessageCapture.h"
+#include "NoticeCheck.h"
 #include "MixtureSeries.h"
 #include "MouseEvents.h"
 #include "SyntheticSeries.h"
@@ -36,7 +36,6 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-
 
 namespace {
 
@@ -161,7 +160,6 @@ private slots:
     void elementGroundTruth();
     void scanAreas_data();
     void scanAreas();
-    void scanWiderThanTheShownImage();
     void blockSpectraAreTheCursorSpectra_data();
     void blockSpectraAreTheCursorSpectra();
     void mapsAreTheFitsOfTheCursorSpectra_data();
@@ -211,7 +209,6 @@ private:
     SyntheticSeries::Series series;
     SyntheticSeries::Series single;
     SyntheticSeries::Series twoElements;
-    SyntheticSeries::Series narrow;
 };
 
 void TstBodyScans::initTestCase()
@@ -248,11 +245,6 @@ void TstBodyScans::initTestCase()
     o.energies = {7100};
     single = SyntheticSeries::write(dir.filePath("single"), o);
     QVERIFY2(single.ok, qPrintable(single.error));
-
-    // One image narrower than the mixture series.
-    o.width = 12;
-    narrow = SyntheticSeries::write(dir.filePath("narrow"), o);
-    QVERIFY2(narrow.ok, qPrintable(narrow.error));
 }
 
 void TstBodyScans::prepare(Body &b, int hw, int hh)
@@ -518,53 +510,6 @@ void TstBodyScans::scanAreas()
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             QVERIFY2((fraction->valueAt(x, y) != 0) == cells.contains({x, y}), qPrintable(QString("%1,%2").arg(x).arg(y)));
-}
-
-void TstBodyScans::scanWiderThanTheShownImage()
-{
-    // The main window takes the image size of a series only when its load
-    // ends (with "Show Latest" unticked): a scan started while a wider series
-    // is still loading walks the new images' width, and every block of it is
-    // read within that width (AddressSanitizer) and fitted, also past the
-    // width taken from the series before.
-    Body b;
-    b.resize(937, 944);
-    b.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&b));
-    QVERIFY(loadSeries(b, series.i0Files, false));
-    QVERIFY(loadSeries(b, narrow.i1Files, true));
-    QCOMPARE(b.imageW, 12);
-    b.ui.SelectI1Files->ui->ShowLatest->setChecked(false);
-    b.ui.HWidth->setText("2");
-    b.ui.VWidth->setText("2");
-    Analyzer *a = b.analyzer;
-    a->setLCFStd(0, true, 0, refs.fileA, "0");
-    a->setLCFStd(1, true, 0, refs.fileB, "0");
-
-    // The last file of the new series holds the loader, busy, after it has
-    // handed over every image before it. Whatever happens here, the file is
-    // let go at the end, so the loader finds it unreadable and its run ends.
-    HeldFile held(dir.filePath("held-open.tif"));
-    QVERIFY(held.ok());
-    QSignalSpy loadEnded(&b, &Body::seriesLoadFinished);
-    emit b.ui.SelectI1Files->filesSelected(series.i1Files + QStringList{held.path()}, true);
-    QTRY_COMPARE_WITH_TIMEOUT(b.i1Images.size(), series.i1Files.size(), 20000);
-    QVERIFY(b.i1Loader->busy.load());
-    QCOMPARE(int(b.i1Images.first()->width), W);
-    QCOMPARE(b.imageW, 12);
-
-    b.ui.dispA->setSelectedArea(0, 0, W, H);
-    QVERIFY(runScan(b, a->ui.AskAnalyze));
-    QCOMPARE(b.lcfScan.mapWidth, W);
-    QCOMPARE(a->ui.Progress->text(), QString("100.00"));
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            QVERIFY2(std::fabs(a->refs.at(0)->maps.at(1)->valueAt(x, y) - fractionAt(x)) < 1e-3,
-                     qPrintable(QString("%1,%2").arg(x).arg(y)));
-
-    held.release();
-    QTRY_VERIFY_WITH_TIMEOUT(loadEnded.count() >= 1, 20000);
-    QCOMPARE(b.imageW, W);
 }
 
 void TstBodyScans::blockSpectraAreTheCursorSpectra_data()
@@ -1074,6 +1019,8 @@ void TstBodyScans::stoppedScanIsShown()
     QVERIFY(b.analysisRunning);
     QTest::mouseClick(start, Qt::LeftButton);
     QVERIFY(!b.analysisRunning);
+    // Stopping is what the button is for: no notice.
+    QCOMPARE(noticecheck::take(), QStringList());
     Analyzed2DRes *shown = a->selectedResult();
     QVERIFY(shown);
     QCOMPARE(b.ui.dispA->result, shown);
