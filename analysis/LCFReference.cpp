@@ -109,6 +109,11 @@ void LCFReference::newFile(const QString &fileName)
         XFS->clear();
         DMut->clear();
         MidE->clear();
+        // Nor the results of a fit with the file: the next fit leaves the
+        // row out, and its last weight would add to the others'.
+        weight = 0;
+        R->clear();
+        T->clear();
         warning.clear();
         showWarning(QString());
         emit referenceDropped();

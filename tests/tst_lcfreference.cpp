@@ -220,6 +220,9 @@ void TestLCFReference::unreadableFile()
     LCFReference r;
     r.fileSelect()->load(kFe);
     QVERIFY(r.isUsed());
+    // The results of a fit with the reference.
+    r.setLCFWeight(0.498);
+    r.setLCFAmount(0.0123);
     QSignalSpy loaded(&r, &LCFReference::newFileSelected);
     QSignalSpy dropped(&r, &LCFReference::referenceDropped);
 
@@ -231,6 +234,11 @@ void TestLCFReference::unreadableFile()
     QVERIFY(!r.requestInput().used);
     QCOMPARE(edit(&r, "DMut")->text(), QString());
     QCOMPARE(edit(&r, "MidE")->text(), QString());
+    // A row without a reference shows no results: the next fit leaves it
+    // out, and its last weight would add to the others'.
+    QCOMPARE(edit(&r, "R")->text(), QString());
+    QCOMPARE(edit(&r, "T")->text(), QString());
+    QCOMPARE(r.weight, 0.0);
     // Nothing of the earlier file stays for the fits or the plot.
     QCOMPARE(r.count(), 0);
     QCOMPARE(r.doubleNormalized.count(), 0);
