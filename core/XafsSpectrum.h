@@ -69,6 +69,20 @@ public:
     };
     BackgroundGap narrowestBackgroundGap() const;
 
+    // The raw series shows no edge to normalise by: its values vary by no
+    // more than NoEdgeRatio of their largest magnitude (flat), or the edge
+    // jump (finite, not 0) is that small beside them or below the smallest
+    // normal double, where it keeps too few digits to divide by. Measured
+    // data vary far more than this and far less than their rounding would
+    // hide; an edge this faint is lost in the rounding of the fits.
+    static constexpr double NoEdgeRatio = 1e-6;
+    struct EdgeScale {
+        bool noEdge;
+        double lowest;  // smallest raw y
+        double highest; // largest raw y
+    };
+    EdgeScale edgeScale() const;
+
     // Fewest points a loaded spectrum must have: the Victoreen background
     // lines need more than three.
     static constexpr int MinPointsToNormalise = 4;
