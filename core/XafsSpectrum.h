@@ -72,9 +72,10 @@ public:
     // The raw series shows no edge to normalise by: its values vary by no
     // more than NoEdgeRatio of their largest magnitude (flat), or the edge
     // jump (finite, not 0) is that small beside them or below the smallest
-    // normal double, where it keeps too few digits to divide by. Measured
-    // data vary far more than this and far less than their rounding would
-    // hide; an edge this faint is lost in the rounding of the fits.
+    // normal double, where it keeps too few digits to divide by. A measured
+    // edge is far larger than a millionth of the absorbance (the noise of a
+    // good measurement is about 1e-4 of it) and the rounding of the fits
+    // far smaller, so only a spectrum without an edge falls below it.
     static constexpr double NoEdgeRatio = 1e-6;
     struct EdgeScale {
         bool noEdge;
