@@ -33,6 +33,9 @@ const char *const GapCrossed = QT_TRANSLATE_NOOP(
                     "read it wrong.");
 const char *const NoJump = QT_TRANSLATE_NOOP(
     "LCFReference", "The edge jump is 0 or not a number: the spectrum cannot be normalised.");
+const char *const NoEdge = QT_TRANSLATE_NOOP(
+    "LCFReference", "The spectrum has no edge: its values run from %1 to %2 and its edge jump is %3, so it cannot be "
+                    "normalised.");
 const char *const TryLines = QT_TRANSLATE_NOOP("LCFReference", "Straight lines (Victreen unticked) may fit better.");
 
 } // namespace
@@ -109,6 +112,11 @@ void LCFReference::newFile(const QString &fileName)
         XFS->clear();
         DMut->clear();
         MidE->clear();
+        // Nor the results of a fit with the file: the next fit leaves the
+        // row out, and its last weight would add to the others'.
+        weight = 0;
+        R->clear();
+        T->clear();
         warning.clear();
         showWarning(QString());
         emit referenceDropped();
@@ -126,12 +134,20 @@ void LCFReference::checkBackground()
 {
     warning.clear();
     QString shown;
+    const char *text = nullptr;
+    QStringList args;
+    bool adviseLines = false;
+    const EdgeScale edge = edgeScale();
     const BackgroundGap gap = narrowestBackgroundGap();
-    if (count() > 0 && !(gap.ratio >= MinBackgroundGap)) {
+    if (count() > 0 && edge.noEdge) {
+        // Whatever lines are fitted, there is no edge between them.
+        text = NoEdge;
+        args << QString::number(edge.lowest, 'g', 6) << QString::number(edge.highest, 'g', 6)
+             << QString::number(edgeJump, 'g', 6);
+    } else if (count() > 0 && !(gap.ratio >= MinBackgroundGap)) {
         // The message and its numbers: where the lines meet, or how close
         // they come and where.
-        const char *text = NoJump;
-        QStringList args;
+        text = NoJump;
         if (gap.ratio <= 0) {
             text = GapCrossed;
             args << QString::number(gap.crossing, 'f', 0);
@@ -139,13 +155,16 @@ void LCFReference::checkBackground()
             text = GapClose;
             args << QString::number(100 * gap.ratio, 'g', 2) << QString::number(gap.energy, 'f', 0);
         }
+        adviseLines = IsVictreen->isChecked();
+    }
+    if (text) {
         warning = QString::fromLatin1(text);
         shown = tr(text);
         for (const QString &a : qAsConst(args)) {
             warning = warning.arg(a);
             shown = shown.arg(a);
         }
-        if (IsVictreen->isChecked()) {
+        if (adviseLines) {
             warning += QLatin1Char(' ') + QString::fromLatin1(TryLines);
             shown += QLatin1Char(' ') + tr(TryLines);
         }

@@ -44,7 +44,8 @@ public:
     // are reported: there the normalised curve, divided by post - pre, is
     // at least ten times as steep as the data and runs away where they meet.
     static constexpr double MinBackgroundGap = 0.1;
-    // Why the reference's normalised curve cannot be trusted (its background
+    // Why the reference's normalised curve cannot be trusted (the spectrum
+    // shows no edge, its edge jump is 0 or no number, or its background
     // lines come too close or cross), in English; empty when it can.
     QString backgroundWarning() const { return warning; }
 
@@ -82,8 +83,9 @@ private:
     // Forgets the reference after a file that cannot be read: no points, no
     // curves, no edge values; the energy offset and the use flag stay.
     void forgetSpectrum();
-    // Looks at the background lines of the last fit, and shows in the row
-    // (and in the debug output) whether they come too close.
+    // Looks at the edge and the background lines of the last fit, and
+    // shows in the row (and in the debug output) whether the normalised
+    // curve can be trusted.
     void checkBackground();
     void showWarning(const QString &shown);
 

@@ -22,8 +22,9 @@ Analyzer &an(Body &b)
 
 // A reference row set up from a statement: a row that exists, a use flag, a
 // real offset and a file; the mode may be missing. A file that could not be
-// read leaves the row without a reference, and background lines that come
-// too close make its normalised curve run away; the log reports both.
+// read leaves the row without a reference, and a reference without an edge
+// or with background lines that come too close has a normalised curve that
+// cannot be trusted; the log reports both.
 void setReference(Body &b, const CmdLine &c)
 {
     Analyzer &an = *b.analyzer;

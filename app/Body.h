@@ -86,7 +86,10 @@ public:
     QVector<QWidget *> childWindows;
     QButtonGroup viewGroup;
     Analyzed2DRes shiftMap{"a2d esm"};
+    // The panel's standard, copied when one is loaded and emptied when a
+    // file fails to load (the panel then shows none), with its file name.
     XafsSpectrum calibStd;
+    QString calibStdFile;
     int imageW = -1;
     int imageH = -1;
     int cursorX = 0;
@@ -176,9 +179,13 @@ public:
     CalibCtrl *calibCtrl = nullptr;
     AreaIterator calibScan;
     // The standard's edge energy (eV) the map was calibrated or loaded with,
-    // 0 while it has none: the ".emp" writer uses it when no standard is
-    // loaded.
+    // 0 while it has none: the ".emp" writer records it, and the loaded
+    // standard's only for a map without one.
     double shiftMapEdgeEnergy = 0;
+    // The file of the standard the map was calibrated against (or the one
+    // its ".emp" file names), kept with the map for the ".emp" writer: the
+    // panel may show another standard by then, or none.
+    QString shiftMapStdFile;
     // Why the last ".emp" file was not loaded or saved; empty after a load
     // or a save.
     QString eMapFileError;
@@ -220,6 +227,7 @@ public slots:
     void clearAllShifts();
     void showAnalyzedVals();
     // Energy calibration and the energy-shift map.
+    // Takes the panel's standard (none after a file that failed to load).
     void newStdFile();
     // Measures the energy-shift map over the area; false, changing nothing,
     // when calibrationObstacle() names a reason.

@@ -14,6 +14,8 @@
 #include "Tavrix.h"
 #include "TextUtil.h"
 #include "TiffData.h"
+#include "XafsFileSelect.h"
+#include "ui_XafsFileSelect.h"
 
 void Body::setupCalibCtrl()
 {
@@ -21,6 +23,11 @@ void Body::setupCalibCtrl()
     calibCtrl = new CalibCtrl;
     connect(ui.OpenCalibCtrl, SIGNAL(clicked()), calibCtrl, SLOT(show()));
     connect(calibCtrl, SIGNAL(newStdFileLoaded()), this, SLOT(newStdFile()));
+    // The standard is gone from the plot at once too.
+    connect(calibCtrl, &CalibCtrl::stdFileDropped, this, [this]() {
+        newStdFile();
+        plotWindow->update();
+    });
     // The panel's Exec, Save and Load: a calibration that could not run, or
     // a file the user picked that was not written or read, is shown to them.
     connect(calibCtrl, &CalibCtrl::execCalibration, this, [this]() {
@@ -85,6 +92,7 @@ void Body::newStdFile()
         return;
     plotWindow->reference = *calibCtrl->stdSpectrum;
     calibStd = *calibCtrl->stdSpectrum;
+    calibStdFile = calibStd.isEmpty() ? QString() : calibCtrl->SelectStd->ui->Selected->text();
 }
 
 QString Body::calibrationObstacle() const
@@ -117,6 +125,7 @@ bool Body::execCalibration()
     scanInputsChanged();
     const double eStd = calibStd.crossX(0.5, Spectrum::Rising);
     shiftMapEdgeEnergy = eStd;
+    shiftMapStdFile = calibStdFile;
 
     // First pass: the edge of every block against the standard's. The
     // spectra of a row of blocks are built together.
@@ -169,6 +178,7 @@ void Body::clearShiftMap()
 {
     shiftMap.clear();
     shiftMapEdgeEnergy = 0;
+    shiftMapStdFile.clear();
     scanInputsChanged();
 }
 

@@ -18,9 +18,7 @@
 #include "TextLines.h"
 #include "TextUtil.h"
 #include "TiffData.h"
-#include "XafsFileSelect.h"
 #include "WholeFile.h"
-#include "ui_XafsFileSelect.h"
 
 namespace {
 
@@ -67,8 +65,15 @@ bool Body::saveEMap(QString fileName)
     };
     eMapFileError.clear();
     const double d = calibCtrl->dSpacing();
-    // The edge energy: the standard's, else the one kept with the map.
-    const double e0 = calibStd.isEmpty() ? shiftMapEdgeEnergy : calibStd.crossX(0.5, Spectrum::Rising);
+    // The standard the map was made with, its edge and its file, whatever
+    // the panel shows now; the loaded standard's only for a map that has
+    // none kept with it.
+    double e0 = shiftMapEdgeEnergy;
+    QString stdFile = shiftMapStdFile;
+    if (!(e0 > 0) && !calibStd.isEmpty()) {
+        e0 = calibStd.crossX(0.5, Spectrum::Rising);
+        stdFile = calibStdFile;
+    }
     if (!(e0 > 0))
         return refuse("Energy map not saved: no standard and no edge energy of the map : " + name);
     if (!hasBraggAngle(e0, d))
@@ -103,7 +108,7 @@ bool Body::saveEMap(QString fileName)
     out << key("Area X1") << a.x1 << '\n';
     out << key("Area Y0") << a.y0 << '\n';
     out << key("Area Y1") << a.y1 << '\n';
-    out << key("Std File Name") << calibCtrl->SelectStd->ui->Selected->text() << '\n';
+    out << key("Std File Name") << stdFile << '\n';
     out << key("Shift Map Height") << mapH << '\n';
     for (int i = 0; i < mapH; ++i)
         out << key("Shift Map Width") << i << ' ' << mapW << '\n';
@@ -184,6 +189,7 @@ bool Body::loadEMap(QString fileName)
         imageH = h.height;
     }
     shiftMapEdgeEnergy = e0;
+    shiftMapStdFile = h.stdFileName;
     shiftMap.genImg();
     ui.dispA->update();
     logWithTime("End Reading EMP file   ");

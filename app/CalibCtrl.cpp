@@ -99,10 +99,13 @@ void CalibCtrl::newFile(QString fileName)
     delete stdSpectrum;
     stdSpectrum = new XafsSpectrum;
     if (!stdSpectrum->load(fileName, &stdRefusal)) {
-        // The panel forgets the name; the main window keeps its earlier copy.
+        // The panel forgets the name and the standard, and so must the main
+        // window: a calibration must not run against a standard the panel
+        // no longer shows.
         qDebug().noquote() << "Cannot read the standard spectrum file" << fileName + ":" << stdRefusal;
         SelectStd->refuse(tr("The standard spectrum was not loaded."), fileName + QStringLiteral(": ") + stdRefusal);
         SelectStd->clear();
+        emit stdFileDropped();
         return;
     }
     stdRefusal.clear();

@@ -28,8 +28,8 @@ public:
     // The name of the chosen crystal, e.g. "Si(111)".
     QString crystalName() const;
 
-    // The standard last loaded (an empty spectrum after a failed load); null
-    // until a file has been picked. Owned.
+    // The standard last loaded (an empty spectrum after a failed load, which
+    // stdFileDropped() announces); null until a file has been picked. Owned.
     XafsSpectrum *stdSpectrum = nullptr;
     // Why the last standard file picked was not loaded; empty after a load.
     QString stdRefusal;
@@ -38,6 +38,8 @@ public:
 
 signals:
     void newStdFileLoaded();
+    // A standard file could not be read: the panel holds no standard now.
+    void stdFileDropped();
     void execCalibration();
     void saveEMap(QString fileName);
     void loadEMap(QString fileName);

@@ -62,6 +62,7 @@ EMPHeader readHeader(TextLines &in)
                                key("Area Y0"), key("Area Y1")};
     const QString energyKey = key("Std Edge Energy [eV]");
     const QString spacingKey = key("Spacing [nm]");
+    const QString stdFileKey = key("Std File Name");
     bool seenW = false, seenH = false, seenE = false, seenD = false;
     QString line;
     while (in.readLine(line)) {
@@ -86,6 +87,9 @@ EMPHeader readHeader(TextLines &in)
         } else if (startsWithKey(line, spacingKey)) {
             h.spacing = wordAfter(line, spacingKey).toDouble();
             seenD = true;
+        } else if (startsWithKey(line, stdFileKey)) {
+            // The whole rest of the line: a file name may hold blanks.
+            h.stdFileName = line.mid(stdFileKey.size());
         }
     }
     if (in.failed())

@@ -1,8 +1,10 @@
 // The header of an energy-shift map file (".emp"): the map size, the blocks
 // and rectangle of the calibration that made it, the standard's edge energy
-// and the monochromator crystal's lattice spacing.
+// and file, and the monochromator crystal's lattice spacing.
 #ifndef KORVELIN_EMPHEADER_H
 #define KORVELIN_EMPHEADER_H
+
+#include <QString>
 
 struct EMPHeader
 {
@@ -17,6 +19,7 @@ struct EMPHeader
     int areaY1 = 0;            // end row (exclusive)
     double stdEdgeEnergy = 0;  // the standard's edge energy, eV
     double spacing = 0;        // lattice spacing d, Angstrom
+    QString stdFileName;       // the standard's file; empty when not given
 };
 
 #endif

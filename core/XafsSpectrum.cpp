@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "VectorState.h"
@@ -96,6 +97,27 @@ XafsSpectrum::BackgroundGap XafsSpectrum::narrowestBackgroundGap() const
         }
     }
     return g;
+}
+
+XafsSpectrum::EdgeScale XafsSpectrum::edgeScale() const
+{
+    EdgeScale e{false, 0, 0};
+    const int n = count();
+    if (n == 0)
+        return e;
+    // From the points themselves: the running extrema start from sentinels
+    // that values beyond them never replace.
+    e.lowest = e.highest = yAt(0);
+    for (int i = 1; i < n; ++i) {
+        e.lowest = std::min(e.lowest, yAt(i));
+        e.highest = std::max(e.highest, yAt(i));
+    }
+    const double scale = std::max(std::fabs(e.lowest), std::fabs(e.highest));
+    const double jump = std::fabs(edgeJump);
+    const bool flat = e.highest - e.lowest <= NoEdgeRatio * scale;
+    const bool faint = std::isfinite(jump) && jump > 0 && (jump < DBL_MIN || jump <= NoEdgeRatio * scale);
+    e.noEdge = flat || faint;
+    return e;
 }
 
 void XafsSpectrum::normalize(double h, bool allCurves)

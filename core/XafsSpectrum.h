@@ -69,6 +69,21 @@ public:
     };
     BackgroundGap narrowestBackgroundGap() const;
 
+    // The raw series shows no edge to normalise by: its values vary by no
+    // more than NoEdgeRatio of their largest magnitude (flat), or the edge
+    // jump (finite, not 0) is that small beside them or below the smallest
+    // normal double, where it keeps too few digits to divide by. A measured
+    // edge is far larger than a millionth of the absorbance (the noise of a
+    // good measurement is about 1e-4 of it) and the rounding of the fits
+    // far smaller, so only a spectrum without an edge falls below it.
+    static constexpr double NoEdgeRatio = 1e-6;
+    struct EdgeScale {
+        bool noEdge;
+        double lowest;  // smallest raw y
+        double highest; // largest raw y
+    };
+    EdgeScale edgeScale() const;
+
     // Fewest points a loaded spectrum must have: the Victoreen background
     // lines need more than three.
     static constexpr int MinPointsToNormalise = 4;

@@ -48,6 +48,10 @@
       <translation>エッジジャンプが 0 または数値ではありません。スペクトルを規格化できません。</translation>
     </message>
     <message>
+      <source>The spectrum has no edge: its values run from %1 to %2 and its edge jump is %3, so it cannot be normalised.</source>
+      <translation>スペクトルにエッジがありません。値は %1 から %2 の範囲で、エッジジャンプは %3 のため、規格化できません。</translation>
+    </message>
+    <message>
       <source>Straight lines (Victreen unticked) may fit better.</source>
       <translation>直線（Victreen のチェックを外す）の方がよく合う場合があります。</translation>
     </message>

@@ -461,7 +461,11 @@ void TestAnalyzer::unreadableReferenceLeavesPlot()
     QVERIFY(QTest::qWaitForWindowExposed(a.view));
     a.view->Normalized->setChecked(true);
     TwoIron iron(a);
-    a.analyzeAndShowSpectrum(iron.lcf(0.5, 0.5));
+    QSignalSpy finished(&a, &Analyzer::finished);
+    const XafsSpectrum sample = iron.lcf(0.5, 0.5);
+    a.analyzeAndShowSpectrum(sample);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(rowR(a, 0), QStringLiteral("50.00"));
     const QColor colour = penColor(1); // others[1]: the first row, after the fit
     QVERIFY(pixelsOf(a.view, colour) > 50);
 
@@ -472,6 +476,18 @@ void TestAnalyzer::unreadableReferenceLeavesPlot()
     QCOMPARE(pixelsOf(a.view, colour), 0);
     QCOMPARE(a.refs.at(0)->fileSelect()->ui->Selected->text(), QString());
     QVERIFY(!a.refs.at(0)->isUsed());
+
+    // Fitted again without it: only the rows with a reference show results,
+    // the emptied row none (its Use box still ticked).
+    a.analyzeAndShowSpectrum(sample);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(a.lastLcfAnswer.usedRows, (QVector<int>{1}));
+    QVERIFY(a.refs.at(0)->fileSelect()->ui->Use->isChecked());
+    QCOMPARE(rowR(a, 0), QString());
+    QCOMPARE(rowT(a, 0), QString());
+    QCOMPARE(a.refs.at(0)->weight, 0.0);
+    QCOMPARE(rowR(a, 1), QString::asprintf("%5.2f", a.lastLcfAnswer.weights.at(0) * 100));
+    QVERIFY(rowR(a, 1) != QStringLiteral("50.00"));
 }
 
 void TestAnalyzer::setLCFMode_data()

@@ -298,17 +298,24 @@ void TstBatchAnalyzer::runawayBackgroundIsLogged()
     // The Fe foil with the rows' first background form (Victoreen) has lines
     // that cross above the edge: the log warns, and the run goes on; with
     // straight lines it does not.
+    // A reference without an edge (a constant mu) is warned of likewise, in
+    // either form.
+    const QString flat = QStringLiteral(KORVELIN_FIXTURES "/analysis/edge-flat_mu.dat");
     Body b;
     Analyzer &a = *b.analyzer;
     QVERIFY(batchrun::run(b, QString("analyzer_set_LCF_std 0 1 0 %1\n"
                                      "analyzer_set_LCF_std 1 1 0 %1 0\n"
+                                     "analyzer_set_LCF_std 2 1 0 %2 0\n"
                                      "analyzer_set_LCF_mode 1")
-                                 .arg(kFe)));
+                                 .arg(kFe, flat)));
     const QString log = batchrun::log(b);
     QVERIFY2(log.contains(QString("Warn: analyzer_set_LCF_std 0 1 0 %1: %1: The background lines cross near 73")
                               .arg(kFe)),
              qPrintable(log));
-    QCOMPARE(log.count("Warn:"), 1);
+    QVERIFY2(log.contains(QString("Warn: analyzer_set_LCF_std 2 1 0 %1 0: %1: The spectrum has no edge: ").arg(flat)),
+             qPrintable(log));
+    QCOMPARE(log.count("Warn:"), 2);
+    QVERIFY(a.refs.at(2)->isUsed());
     QVERIFY2(!log.contains("Err:"), qPrintable(log));
     QVERIFY(a.refs.at(0)->isUsed());
     QVERIFY(a.refs.at(1)->backgroundWarning().isEmpty());

@@ -169,6 +169,8 @@ private slots:
     void panelForm();
     void panelSignals();
     void standardLoading();
+    void failedStandardIsDropped();
+    void savedMapNamesItsStandard();
     void groundTruth_data();
     void groundTruth();
     void mapIsTheBlockEdges_data();
@@ -283,6 +285,9 @@ Body &TstCalibration::loadedBody(int hw, int vw)
     for (TiffData *t : b.i1Images)
         t->xShift = 0;
     b.calibCtrl->TargetBGSimple->setChecked(true);
+    // A test may have loaded another standard, or one that failed.
+    if (b.calibCtrl->SelectStd->ui->Selected->text() != standard || b.calibStd.isEmpty())
+        b.calibCtrl->loadStd(standard);
     b.calibCtrl->setEdgeEV(QString::number(b.calibCtrl->stdSpectrum->e0, 'g', 6));
     b.ui.HWidth->setText(QString::number(hw));
     b.ui.VWidth->setText(QString::number(vw));
@@ -337,7 +342,8 @@ void TstCalibration::batchCommands()
 void TstCalibration::batchFailures_data()
 {
     // Each failure writes its "Err:" line and changes nothing: not the
-    // standard, not the edge energy, not the map.
+    // standard (but a standard that failed to load is none), not the edge
+    // energy, not the map.
     QTest::addColumn<QString>("window"); // "loaded", "no standard" or "empty"
     QTest::addColumn<bool>("outside");   // the selected area lies outside the image
     QTest::addColumn<QString>("statement");
@@ -412,8 +418,13 @@ void TstCalibration::batchFailures()
     QVERIFY2(log.contains("Err: " + statement + err + "\n"), qPrintable(log));
     QCOMPARE(log.count("Err:"), 1);
     QCOMPARE(mapValues(b->shiftMap), map);
-    QCOMPARE(b->calibStd.count(), standardPoints);
-    QCOMPARE(b->calibStd.crossX(0.5, Spectrum::Rising), standardEdge);
+    if (statement.startsWith("calib_load_std")) {
+        // The panel shows no standard: the main window holds none either.
+        QVERIFY(b->calibStd.isEmpty());
+    } else {
+        QCOMPARE(b->calibStd.count(), standardPoints);
+        QCOMPARE(b->calibStd.crossX(0.5, Spectrum::Rising), standardEdge);
+    }
     QCOMPARE(b->calibCtrl->EdgeEeV->text(), edgeField);
     b->ui.dispA->selected = false;
 }
@@ -607,14 +618,96 @@ void TstCalibration::standardLoading()
     QCOMPARE(b.calibStd.e0, simpleE0);
     QVERIFY(!b.calibStd.victoreen);
 
-    // A file that cannot be read: the picker forgets the name, nothing is
-    // emitted, the main window keeps its standard.
+    // A file that cannot be read: the picker forgets the name and the main
+    // window its standard, its own and the plot's, as the panel shows none.
     c->loadStd(dir.filePath("missing.dat"));
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(c->SelectStd->ui->Selected->text(), QString());
     QVERIFY(!c->SelectStd->loaded);
     QVERIFY(c->stdSpectrum && c->stdSpectrum->isEmpty());
-    QCOMPARE(b.calibStd.count(), shifted.energies.size());
+    QVERIFY(b.calibStd.isEmpty());
+    QVERIFY(b.plotWindow->reference.isEmpty());
+}
+
+void TstCalibration::failedStandardIsDropped()
+{
+    // A map measured against the standard, then a standard file that cannot
+    // be read: the panel shows none, and Exec (from the panel or a batch)
+    // says so instead of measuring against the one before; the map and its
+    // ".emp" still belong to the standard it was measured with.
+    Body &b = loadedBody(1, 1);
+    CalibCtrl &c = *b.calibCtrl;
+    QVERIFY(b.execCalibration());
+    const QVector<double> map = mapValues(b.shiftMap);
+    const double edge = b.calibStd.crossX(0.5, Spectrum::Rising);
+    const QString missing = dir.filePath("missing-standard.dat");
+
+    c.show();
+    c.loadStd(missing);
+    QCOMPARE(c.SelectStd->ui->Selected->text(), QString());
+    QVERIFY(b.calibStd.isEmpty());
+    QTest::mouseClick(c.ExecCalib, Qt::LeftButton);
+    QCOMPARE(noticecheck::take(), QStringList{"The calibration was not run. | no standard spectrum is loaded"});
+    QCOMPARE(mapValues(b.shiftMap), map);
+    const QString path = dir.filePath("after-failed-standard.emp");
+    QVERIFY(b.saveEMap(path));
+    QVERIFY(readFile(path).contains(("Std File Name           : " + standard + "\n").toUtf8()));
+    QVERIFY(readFile(path).contains(QByteArray("Std Edge Energy [eV]    : ") + QByteArray::number(edge, 'g', 6) + "\n"));
+
+    // The same from a batch: the load and the calibration after it are
+    // both refused, and the run goes on.
+    b.calibCtrl->loadStd(standard);
+    QVERIFY(!b.calibStd.isEmpty());
+    QVERIFY(runBatch(b, QString("calib_load_std %1\ncalib_exec").arg(missing)));
+    const QString log = b.batchCtrl->BatchLogs->toPlainText();
+    QVERIFY2(log.contains("Err: calib_load_std " + missing + ": cannot read the standard spectrum file"), qPrintable(log));
+    QVERIFY2(log.contains("Err: calib_exec: no standard spectrum is loaded\n"), qPrintable(log));
+    QVERIFY(b.calibStd.isEmpty());
+    QCOMPARE(mapValues(b.shiftMap), map);
+    c.hide();
+}
+
+void TstCalibration::savedMapNamesItsStandard()
+{
+    // The map names the standard it was measured against, with that
+    // standard's edge, whatever standard is loaded when it is saved; a map
+    // read from a file keeps the name the file gives.
+    Body &b = loadedBody(1, 1);
+    QVector<double> x, y;
+    for (double e : shifted.energies) {
+        x << e + 3.0; // the same curve, its edge 3 eV higher
+        y << shifted.model.muNorm(e);
+    }
+    const QString other = dir.filePath("other-standard.dat");
+    QVERIFY(writeSpectrum(other, x, y));
+    QVERIFY(b.execCalibration());
+    const double edge = b.calibStd.crossX(0.5, Spectrum::Rising);
+    const QByteArray nameLine = ("Std File Name           : " + standard + "\n").toUtf8();
+    const QByteArray edgeLine = QByteArray("Std Edge Energy [eV]    : ") + QByteArray::number(edge, 'g', 6) + "\n";
+
+    b.calibCtrl->loadStd(other);
+    QCOMPARE(b.calibCtrl->SelectStd->ui->Selected->text(), other);
+    const double otherEdge = b.calibStd.crossX(0.5, Spectrum::Rising);
+    QVERIFY(std::fabs(otherEdge - edge - 3.0) < 0.01);
+    const QString first = dir.filePath("named-first.emp");
+    QVERIFY(b.saveEMap(first));
+    QVERIFY2(readFile(first).contains(nameLine), readFile(first).left(800).constData());
+    QVERIFY2(readFile(first).contains(edgeLine), readFile(first).left(800).constData());
+
+    // Read into a window without a standard and saved again.
+    Body c;
+    QVERIFY(c.loadEMap(first));
+    const QString again = dir.filePath("named-again.emp");
+    QVERIFY(c.saveEMap(again));
+    QVERIFY2(readFile(again).contains(nameLine), readFile(again).left(800).constData());
+
+    // Calibrated again, against the other standard: now that one.
+    QVERIFY(b.execCalibration());
+    const QString second = dir.filePath("named-second.emp");
+    QVERIFY(b.saveEMap(second));
+    QVERIFY(readFile(second).contains(("Std File Name           : " + other + "\n").toUtf8()));
+    QVERIFY(readFile(second).contains(QByteArray("Std Edge Energy [eV]    : ") + QByteArray::number(otherEdge, 'g', 6)
+                                      + "\n"));
 }
 
 void TstCalibration::groundTruth_data()

@@ -12,6 +12,7 @@
 
 #include "Analyzed2DRes.h"
 #include "KeyInput.h"
+#include "MessageCapture.h"
 #include "NoticeCheck.h"
 #include "LCFReference.h"
 #include "XafsFileSelect.h"
@@ -87,6 +88,8 @@ private slots:
     void editDeltaE();
     void toggleBackgroundForm();
     void backgroundWarning();
+    void noEdgeWarning_data();
+    void noEdgeWarning();
     void useBox();
     void setStdModes_data();
     void setStdModes();
@@ -220,6 +223,9 @@ void TestLCFReference::unreadableFile()
     LCFReference r;
     r.fileSelect()->load(kFe);
     QVERIFY(r.isUsed());
+    // The results of a fit with the reference.
+    r.setLCFWeight(0.498);
+    r.setLCFAmount(0.0123);
     QSignalSpy loaded(&r, &LCFReference::newFileSelected);
     QSignalSpy dropped(&r, &LCFReference::referenceDropped);
 
@@ -231,6 +237,11 @@ void TestLCFReference::unreadableFile()
     QVERIFY(!r.requestInput().used);
     QCOMPARE(edit(&r, "DMut")->text(), QString());
     QCOMPARE(edit(&r, "MidE")->text(), QString());
+    // A row without a reference shows no results: the next fit leaves it
+    // out, and its last weight would add to the others'.
+    QCOMPARE(edit(&r, "R")->text(), QString());
+    QCOMPARE(edit(&r, "T")->text(), QString());
+    QCOMPARE(r.weight, 0.0);
     // Nothing of the earlier file stays for the fits or the plot.
     QCOMPARE(r.count(), 0);
     QCOMPARE(r.doubleNormalized.count(), 0);
@@ -375,6 +386,66 @@ void TestLCFReference::backgroundWarning()
     QCOMPARE(r.backgroundWarning(), QString());
     QCOMPARE(dmut->styleSheet(), plainStyle);
     QCOMPARE(victoreenBox(r)->toolTip(), QString());
+}
+
+void TestLCFReference::noEdgeWarning_data()
+{
+    // References without an edge to normalise by, in either background
+    // form: the jump comes out 0, not finite, or lost beside the values
+    // (rounding of a flat line, subnormal numbers). A faint but real edge
+    // and a measured reference are used without a word.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("victoreen");
+    QTest::addColumn<QString>("warning"); // how the warning begins; empty: none
+    const QString noEdge = QStringLiteral("The spectrum has no edge: its values run from ");
+    const QString notFinite = QStringLiteral("The edge jump is 0 or not a number");
+    for (bool vic : {true, false}) {
+        const char *form = vic ? "Victoreen" : "straight lines";
+        QTest::addRow("constant mu, %s", form) << fixture("edge-flat_mu.dat") << vic << noEdge + "1.5 to 1.5";
+        QTest::addRow("constant 4e-320, %s", form) << fixture("edge-subnormal_mu.dat") << vic << noEdge;
+        QTest::addRow("a step of 1e-9 on 2, %s", form) << fixture("edge-faint_mu.dat") << vic << noEdge;
+        QTest::addRow("a step from 3e-320 to 5e-320, %s", form)
+            << fixture("edge-subnormal-step_mu.dat") << vic << notFinite;
+        QTest::addRow("values near 1e308, %s", form) << fixture("edge-huge_mu.dat") << vic << notFinite;
+        QTest::addRow("a step of 1e-4 on 2, %s", form) << fixture("edge-dilute_mu.dat") << vic << QString();
+    }
+    QTest::addRow("Fe2O3, straight lines") << kFe2O3 << false << QString();
+    QTest::addRow("Fe foil, straight lines") << kFe << false << QString();
+}
+
+void TestLCFReference::noEdgeWarning()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, victoreen);
+    QFETCH(QString, warning);
+    LCFReference r;
+    QLineEdit *dmut = edit(&r, "DMut");
+    const QString plainStyle = dmut->styleSheet();
+    victoreenBox(r)->setChecked(victoreen);
+    MessageCapture log;
+    r.fileSelect()->load(file);
+    // Loaded and used as it is: the warning changes no arithmetic.
+    QVERIFY(r.isUsed());
+    QVERIFY(r.count() > 0);
+    if (warning.isEmpty()) {
+        QVERIFY2(r.backgroundWarning().isEmpty(), qPrintable(r.backgroundWarning()));
+        QCOMPARE(dmut->styleSheet(), plainStyle);
+        QCOMPARE(dmut->toolTip(), QString());
+        QVERIFY(!log.has("Reference spectrum"));
+        return;
+    }
+    QVERIFY2(r.backgroundWarning().startsWith(warning), qPrintable(r.backgroundWarning()));
+    QVERIFY2(r.backgroundWarning().contains("cannot be normalised"), qPrintable(r.backgroundWarning()));
+    // Other background lines do not make an edge.
+    if (warning.startsWith("The spectrum has no edge"))
+        QVERIFY(!r.backgroundWarning().contains("Victreen unticked"));
+    // In the row (coloured, the reason in the tooltips) and in the debug
+    // output.
+    QVERIFY(dmut->styleSheet() != plainStyle);
+    QCOMPARE(dmut->toolTip(), r.backgroundWarning());
+    QCOMPARE(victoreenBox(r)->toolTip(), r.backgroundWarning());
+    QVERIFY2(log.has(QStringList{"Reference spectrum " + file + " : " + r.backgroundWarning()}),
+             qPrintable(log.lines().join('\n')));
 }
 
 void TestLCFReference::useBox()
