@@ -22,6 +22,7 @@
 #include "ElementTables.h"
 #include "ImgDispA.h"
 #include "LoadTiff.h"
+#include "LoadedFiles.h"
 #include "EOFSetup.h"
 #include "SaveDataCfg.h"
 #include "ScreenPixel.h"
@@ -75,6 +76,8 @@ Body::Body(QWidget *parent)
 
 Body::~Body()
 {
+    // No save asks for the loaded files of a window that is going.
+    loadedfiles::remove(this);
     // Stop the workers before anything they use goes away: a loader stops
     // the run it is reading once its runs are outdated.
     i1Loader->dropEarlierRuns();

@@ -13,6 +13,7 @@
 #include "CalibCtrl.h"
 #include "ElemCtrl.h"
 #include "ElementTables.h"
+#include "HeldOpenFile.h"
 #include "Body.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
@@ -553,25 +554,8 @@ void TstBodyScans::scanWiderThanTheShownImage()
     // happens here, the pipe is opened and closed at the end, so the loader
     // reads an unreadable file and its run ends.
     const QString pipe = dir.filePath("held-open.tif");
-    QFile::remove(pipe);
-    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    struct PipeRelease
-    {
-        QByteArray path;
-        void operator()()
-        {
-            QElapsedTimer t;
-            t.start();
-            int fd = -1;
-            while (!path.isEmpty() && (fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
-                   t.elapsed() < 20000)
-                QTest::qWait(5);
-            if (fd >= 0)
-                ::close(fd);
-            path.clear();
-        }
-        ~PipeRelease() { (*this)(); }
-    } release{QFile::encodeName(pipe)};
+    HeldOpenFile release(pipe);
+    QVERIFY(release.ok);
     QSignalSpy loadEnded(&b, &Body::seriesLoadFinished);
     emit b.ui.SelectI1Files->filesSelected(series.i1Files + QStringList{pipe}, true);
     QTRY_COMPARE_WITH_TIMEOUT(b.i1Images.size(), series.i1Files.size(), 20000);
@@ -588,7 +572,7 @@ void TstBodyScans::scanWiderThanTheShownImage()
             QVERIFY2(std::fabs(a->refs.at(0)->maps.at(1)->valueAt(x, y) - fractionAt(x)) < 1e-3,
                      qPrintable(QString("%1,%2").arg(x).arg(y)));
 
-    release();
+    release.release();
     QTRY_VERIFY_WITH_TIMEOUT(loadEnded.count() >= 1, 20000);
     QCOMPARE(b.imageW, W);
 #endif
