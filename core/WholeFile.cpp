@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringList>
 
 #include <memory>
 
@@ -102,10 +103,17 @@ bool saveFiles(const std::vector<FileToSave> &files, QString *failedName, QStrin
         if (!finishSaving(file, &reason))
             return fail(f->name, reason);
     }
-    // All complete: each temporary file takes its target's name.
+    // All complete: each temporary file takes its target's name. A rename
+    // that fails now cannot undo those before it; the reason says so.
+    QStringList renamed;
     for (const auto &file : staged) {
-        if (!file->commit())
-            return fail(file->fileName(), file->errorString());
+        if (!file->commit()) {
+            QString reason = file->errorString();
+            if (!renamed.isEmpty())
+                reason += QStringLiteral("; already replaced: ") + renamed.join(QStringLiteral(", "));
+            return fail(file->fileName(), reason);
+        }
+        renamed << file->fileName();
     }
     return true;
 }
