@@ -433,6 +433,14 @@ void Analyzed2DRes::setScale(double lo, double hi)
 bool Analyzed2DRes::saveAsTiff(const QString &fileName, bool fixed, double lo, double hi, bool asAnalyzed,
                                QString *error)
 {
+    return saveFile(
+        fileName,
+        [&](QFileDevice &file, QString *reason) { return writeTiff(file, fixed, lo, hi, asAnalyzed, reason); },
+        error);
+}
+
+bool Analyzed2DRes::writeTiff(QFileDevice &file, bool fixed, double lo, double hi, bool asAnalyzed, QString *error)
+{
     std::unique_ptr<quint16[]> values(tiffDataForSave(fixed, lo, hi, asAnalyzed));
     if (!values) {
         if (error)
@@ -442,7 +450,7 @@ bool Analyzed2DRes::saveAsTiff(const QString &fileName, bool fixed, double lo, d
     // One pixel per block of the walk, sized from the block counts.
     const int w = asAnalyzed ? area.blocksPerRow() : area.mapWidth;
     const int h = asAnalyzed ? area.rowCount() : area.mapHeight;
-    return TiffWriter().write(fileName, unsigned(w), h, values.get(), error);
+    return TiffWriter().write(file, unsigned(w), h, values.get(), error);
 }
 
 bool Analyzed2DRes::saveAsText(const QString &fileName, bool commaSeparated, bool listForm, QString *error)

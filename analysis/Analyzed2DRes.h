@@ -10,6 +10,7 @@
 
 #include "AreaIterator.h"
 
+class QFileDevice;
 class QImage;
 
 class Analyzed2DRes : public QObject
@@ -33,6 +34,9 @@ public:
     // name is then left as it was).
     bool saveAsTiff(const QString &fileName, bool fixed, double lo, double hi, bool asAnalyzed,
                     QString *error = nullptr);
+    // The same TIFF written into file, open for writing (one file of a save
+    // of several, WholeFile.h).
+    bool writeTiff(QFileDevice &file, bool fixed, double lo, double hi, bool asAnalyzed, QString *error = nullptr);
 
     // Range the map is shown with: the fixed scale when set, else the
     // processed range when the processed values are shown, else the values'.

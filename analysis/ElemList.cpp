@@ -9,7 +9,16 @@ double ElemListItem::edgeEnergy() const
     return ::edgeEnergy(atomicNumber, edge);
 }
 
-QVector<ElemListItem> parseElemList(const QString &list)
+namespace {
+
+bool isEdgeName(const QString &name)
+{
+    return edgeCode(name) != EdgeK || name.compare(QLatin1String("K"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QVector<ElemListItem> parseElemList(const QString &list, QStringList *problems)
 {
     QString text = list;
     text.replace(QLatin1Char(','), QLatin1Char(' '));
@@ -28,9 +37,17 @@ QVector<ElemListItem> parseElemList(const QString &list)
             e.edgeName = QStringLiteral("K");
         }
         e.atomicNumber = elementZ(e.symbol);
-        if (e.atomicNumber <= 0)
+        if (e.atomicNumber <= 0) {
+            if (problems)
+                *problems << QStringLiteral("%1: no such element, left out").arg(item);
             continue;
+        }
         e.edge = edgeCode(e.edgeName);
+        if (problems && !isEdgeName(e.edgeName)) {
+            *problems << (e.edgeName.isEmpty()
+                              ? QStringLiteral("%1: no edge named, read as the K edge").arg(item)
+                              : QStringLiteral("%1: no edge named %2, read as the K edge").arg(item, e.edgeName));
+        }
         out.append(e);
     }
     return out;

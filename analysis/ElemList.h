@@ -6,6 +6,7 @@
 #define KORVELIN_ELEMLIST_H
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <utility>
@@ -26,8 +27,11 @@ struct ElemListItem
 };
 
 // The items of list in order. Symbols are case-sensitive; an item whose
-// symbol is not an element (or that begins with "-") is skipped.
-QVector<ElemListItem> parseElemList(const QString &list);
+// symbol is not an element (or that begins with "-") is skipped, and an
+// edge name that is none of K, LI/L1, LII/L2, LIII/L3 (in any case) reads as
+// K. When problems is given, one line per such item is added to it: which
+// item was left out, or read as the K edge.
+QVector<ElemListItem> parseElemList(const QString &list, QStringList *problems = nullptr);
 
 // Ascending order of key(item) by selection: at each position the first
 // smallest of the remaining items is swapped in. Items of equal key may

@@ -8,6 +8,7 @@
 #include "Analyzer.h"
 #include "BatchCommands.h"
 #include "Body.h"
+#include "ElemList.h"
 #include "LCFReference.h"
 #include "XafsFileSelect.h"
 
@@ -160,7 +161,16 @@ void addAnalyzerCommands(BatchCommands &t)
     t.add(73, [](Body &b, const CmdLine &c) { flagTo(b, c, &Analyzer::setNormalize); return true; });
     t.add(74, [](Body &b, const CmdLine &c) { flagTo(b, c, &Analyzer::setEnergyCorrection); return true; });
     // An empty list empties the element rows.
-    t.add(75, [](Body &b, const CmdLine &c) { an(b).setTargetElements(c.arg(0)); return true; });
+    t.add(75, [](Body &b, const CmdLine &c) {
+        an(b).setTargetElements(c.arg(0));
+        // Items that name no element give no row, and unknown edge names
+        // read as K: the log says which.
+        QStringList problems;
+        parseElemList(c.arg(0), &problems);
+        for (const QString &p : qAsConst(problems))
+            b.batchLog(QStringLiteral("Warn: %1: %2\n").arg(c.line, p));
+        return true;
+    });
     t.add(76, [](Body &b, const CmdLine &c) { intTo(b, c, "N", 0, 2, &Analyzer::selectAnalysisMode); return true; });
     t.add(77, [](Body &b, const CmdLine &c) { selectElemRow(b, c, &Analyzer::selectElemTarget); return true; });
     t.add(78, [](Body &b, const CmdLine &c) { selectElemRow(b, c, &Analyzer::selectElemShow); return true; });

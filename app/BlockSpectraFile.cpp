@@ -46,9 +46,7 @@ bool BlockSpectraFile::open()
     used = 0;
     // Unbuffered: the 1 MB chunks go straight to the file, and a failed write
     // is seen at once (never only when commit() closes the file).
-    failed = !openForSaving(file, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (failed)
-        error = file.errorString();
+    failed = !openForSaving(file, QIODevice::WriteOnly | QIODevice::Unbuffered, &error);
     return !failed;
 }
 
@@ -76,7 +74,7 @@ void BlockSpectraFile::flushIfFull()
         flush();
 }
 
-void BlockSpectraFile::writeHeader(bool xafs, const AreaIterator &it, int imageW, int imageH)
+void BlockSpectraFile::writeHeader(bool xafs, const AreaIterator &it)
 {
     char *const start = reserve(512);
     char *p = start;
@@ -95,7 +93,7 @@ void BlockSpectraFile::writeHeader(bool xafs, const AreaIterator &it, int imageW
     *p++ = ' ';
     p = putInt(p, it.rowCount());
     *p++ = '\n';
-    pair("# Full Width, Height      : ", imageW, imageH);
+    pair("# Full Width, Height      : ", it.mapWidth, it.mapHeight);
     *p++ = '\n';
     pair("# Bin Half Width, Height  : ", it.halfW, it.halfH);
     *p++ = '\n';

@@ -27,8 +27,9 @@ public:
     ~BlockSpectraFile();
 
     bool open();
-    // The seven header lines of a walk over an imageW x imageH image.
-    void writeHeader(bool xafs, const AreaIterator &it, int imageW, int imageH);
+    // The seven header lines of the walk it; the full width and height are
+    // those of the walk's map (the first I1 image).
+    void writeHeader(bool xafs, const AreaIterator &it);
     // "x y shift" then " energy value" for every point of energies, the value
     // taken from values at the same index (0 where values has no point).
     void writeXafsLine(int x, int y, double shift, const Spectrum &energies, const Spectrum &values);

@@ -23,6 +23,7 @@
 #include "ImgDispA.h"
 #include "LoadTiff.h"
 #include "Notice.h"
+#include "LoadedFiles.h"
 #include "EOFSetup.h"
 #include "SaveDataCfg.h"
 #include "ScreenPixel.h"
@@ -76,6 +77,8 @@ Body::Body(QWidget *parent)
 
 Body::~Body()
 {
+    // No save asks for the loaded files of a window that is going.
+    loadedfiles::remove(this);
     // Stop the workers before anything they use goes away: a loader stops
     // the run it is reading once its runs are outdated.
     i1Loader->dropEarlierRuns();

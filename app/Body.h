@@ -24,8 +24,10 @@
 #include "EMPHeader.h"
 #include "FFTCalc.h"
 #include "ImgProc.h"
+#include "LoadedFiles.h"
 #include "Spectrum.h"
 #include "TransposedImageCache.h"
+#include "WholeFile.h"
 #include "XafsSpectrum.h"
 #include "ui_Body.h"
 
@@ -53,13 +55,20 @@ public:
 
     // Absorption spectrum of the box of half sizes (dx, dy) around pixel
     // (x, y): ln(S0/S1) per I1 image (S1/S0 in fluorescence mode), S0 the I0
-    // box sum interpolated at the image's energy. Empty outside the image.
+    // box sum interpolated at the image's energy. Empty outside the first
+    // I1 image (the size the images of the series have, whatever image is
+    // shown).
     Spectrum xafsSpectrumAt(int x, int y, int dx, int dy) const;
     // The I1 box sums against energy.
     Spectrum rawSpectrumAt(int x, int y, int dx, int dy) const;
     // Both at once, as a cursor move needs them (raw may be null): one pass
     // over the I1 images, each I0 box summed at most once.
     void spectraAt(int x, int y, int dx, int dy, Spectrum *xafs, Spectrum *raw) const;
+    // The size of the first I1 image (0 x 0 without one): the size of every
+    // area walk and block spectrum.
+    QSize i1ImageSize() const;
+    // Pixel (x, y) lies in the first I1 image.
+    bool insideI1Images(int x, int y) const;
     // Row and column profiles through the shown image.
     Spectrum hProfileAt(int y, int dx, int dy, bool i1Shown) const;
     Spectrum vProfileAt(int x, int dx, int dy, bool i1Shown) const;
@@ -355,11 +364,7 @@ private:
     void initAreaScan(AreaIterator &it);
     // The files of one save, each made ready before any is written, so that
     // a save that cannot be made whole writes nothing.
-    struct PendingFile
-    {
-        QString name;
-        std::function<bool(const QString &name, QString *reason)> write;
-    };
+    using PendingFile = FileToSave;
     using PendingFiles = std::vector<PendingFile>;
     // Encodes picture in the format of the file's suffix and adds it to
     // files; false (reported) when there is no picture or no such format.
@@ -367,10 +372,13 @@ private:
     // Adds the selected result map's TIFF, dir/base-n.tif; false (reported)
     // when no map is selected or it has no values.
     bool mapTiffFile(const QString &name, int n, PendingFiles &files);
-    // Writes the files in order, each whole; the first that fails stops the
-    // save and the files it created before are removed again. False
-    // (reported) then.
+    // Saves the files all or nothing (saveFiles): each goes to its temporary
+    // file first, and they take their names only when all are complete.
+    // False (reported) when the save did not happen.
     bool writeFiles(const PendingFiles &files);
+    // The files loaded as input, which no save writes over: both image
+    // series, the reference rows' spectra and the calibration standard.
+    QVector<loadedfiles::Entry> loadedInputFiles() const;
     bool saveBlockSpectra(const QString &name, bool xafs);
     // A save the user started from the window that failed: they are shown
     // what and lastSaveError.

@@ -68,10 +68,11 @@ bool Body::initClippedAreaScan(AreaIterator &it) const
 
 bool Body::initClippedAreaScan(AreaIterator &it, int halfW, int halfH) const
 {
-    if (i1Images.isEmpty() || !i1Images.first())
+    const QSize size = i1ImageSize();
+    if (size.isEmpty())
         return false;
-    const int w = int(i1Images.first()->width);
-    const int h = int(i1Images.first()->height);
+    const int w = size.width();
+    const int h = size.height();
     const QRectF rect = ui.dispA->selected ? ui.dispA->selection : ui.dispA->view;
     const QRectF clipped = rect.normalized().intersected(QRectF(0, 0, w, h));
     if (clipped.isEmpty())

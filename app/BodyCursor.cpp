@@ -27,10 +27,24 @@ Spectrum Body::xafsSpectrumAt(int x, int y, int dx, int dy) const
     return s;
 }
 
+QSize Body::i1ImageSize() const
+{
+    const TiffData *first = i1Images.isEmpty() ? nullptr : i1Images.first();
+    return first ? QSize(int(first->width), int(first->height)) : QSize(0, 0);
+}
+
+bool Body::insideI1Images(int x, int y) const
+{
+    const QSize size = i1ImageSize();
+    return x >= 0 && y >= 0 && x < size.width() && y < size.height();
+}
+
 Spectrum Body::rawSpectrumAt(int x, int y, int dx, int dy) const
 {
     Spectrum s;
-    if (x < 0 || y < 0 || x >= imageW || y >= imageH)
+    // Bounded by the series' own size: the size shown (imageW x imageH)
+    // follows a new series only when its load ends.
+    if (!insideI1Images(x, y))
         return s;
     s.reserve(i1Images.size());
     for (const TiffData *img : i1Images)
@@ -40,7 +54,7 @@ Spectrum Body::rawSpectrumAt(int x, int y, int dx, int dy) const
 
 void Body::spectraAt(int x, int y, int dx, int dy, Spectrum *xafs, Spectrum *raw) const
 {
-    if (x < 0 || y < 0 || x >= imageW || y >= imageH)
+    if (!insideI1Images(x, y))
         return;
     xafs->reserve(i1Images.size());
     if (raw)

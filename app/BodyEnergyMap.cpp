@@ -88,9 +88,10 @@ bool Body::saveEMap(QString fileName)
     if (mapW <= 0 || mapH <= 0)
         return refuse("Energy map not saved: the map is empty : " + name);
     QSaveFile file(name);
-    if (!openForSaving(file, QIODevice::WriteOnly)) {
+    QString refused;
+    if (!openForSaving(file, QIODevice::WriteOnly, &refused)) {
         qDebug().noquote() << "Can not open" << name;
-        eMapFileError = QStringLiteral("Can not open %1 : %2").arg(name, file.errorString());
+        eMapFileError = QStringLiteral("Can not open %1 : %2").arg(name, refused);
         return false;
     }
     QTextStream out(&file);

@@ -7,10 +7,12 @@
 // place when it is complete, so a failed save never leaves a partial file
 // under the name (a previous file of that name stays); only a folder that
 // takes no new file has an existing file written in place (see
-// openForSaving), a failure still reported. A save of several
-// files (a picture and its colour bar, a map and its colour bar) makes them
-// all ready first and writes none when one cannot be made; when one cannot
-// be written, those it created before are removed. A failure is written
+// openForSaving), a failure still reported. A save of several files (a
+// picture and its colour bar, a map and its colour bar, flat and dark) is
+// all or nothing: every file is made ready and written to its temporary
+// file, and only then do they all take their names (saveFiles). No save
+// writes over a file loaded as input (an image of either series, a
+// reference row's spectrum, the calibration standard). A failure is written
 // to the debug output with the file name and kept in lastSaveError, and the
 // slot returns false.
 #include "Body.h"
@@ -28,6 +30,7 @@
 #include "ColorBar.h"
 #include "Globals.h"
 #include "ImgDispA.h"
+#include "CalibCtrl.h"
 #include "LCFReference.h"
 #include "Notice.h"
 #include "SaveDataCfg.h"
@@ -35,6 +38,7 @@
 #include "TiffData.h"
 #include "TiffWriter.h"
 #include "WholeFile.h"
+#include "XafsFileSelect.h"
 
 void Body::setupSaveDialogs()
 {
@@ -62,6 +66,26 @@ void Body::setupSaveDialogs()
     connect(ui.SaveFlatDark, &QPushButton::clicked, this, [this] {
         noticeSave(saveFlatDark(), tr("The flat and dark images were not saved."));
     });
+    // Every save of the program refuses to write over these.
+    loadedfiles::add(this, [this] { return loadedInputFiles(); });
+}
+
+QVector<loadedfiles::Entry> Body::loadedInputFiles() const
+{
+    QVector<loadedfiles::Entry> files;
+    files.reserve(i1Images.size() + i0Images.size() + 8);
+    for (const TiffData *img : i1Images)
+        files.push_back({img->fileName, QStringLiteral("an I1 image")});
+    for (const TiffData *img : i0Images)
+        files.push_back({img->fileName, QStringLiteral("an I0 image")});
+    if (analyzer) {
+        for (int i = 0; i < analyzer->refs.size(); i++)
+            files.push_back({analyzer->refs.at(i)->fileSelect()->loadedFile(),
+                             QStringLiteral("the reference spectrum of row %1").arg(i)});
+    }
+    if (calibCtrl)
+        files.push_back({calibCtrl->SelectStd->loadedFile(), QStringLiteral("the calibration standard")});
+    return files;
 }
 
 void Body::noticeSave(bool saved, const QString &what)
@@ -96,10 +120,8 @@ void Body::initAreaScan(AreaIterator &it)
 {
     const ImgDispA *d = ui.dispA;
     const QRectF rect = d->selected ? d->selection : d->view;
-    const TiffData *first = i1Images.isEmpty() ? nullptr : i1Images.first();
-    const int w = first ? int(first->width) : 0;
-    const int h = first ? int(first->height) : 0;
-    it.init(w, h, halfWidth(), halfHeight(), rect, -1, -1);
+    const QSize size = i1ImageSize();
+    it.init(size.width(), size.height(), halfWidth(), halfHeight(), rect, -1, -1);
 }
 
 int Body::firstShownReference() const
@@ -126,29 +148,15 @@ bool Body::encodePicture(const QImage &picture, const QString &fileName, Pending
     QImageWriter writer(&buffer, format);
     if (!writer.write(picture))
         return saveFailed(fileName, writer.errorString());
-    files.push_back({fileName, [bytes](const QString &name, QString *reason) {
-                         return writeWholeFile(name, bytes, reason);
-                     }});
+    files.push_back({fileName, [bytes](QFileDevice &file, QString *reason) { return writeBytes(file, bytes, reason); }});
     return true;
 }
 
 bool Body::writeFiles(const PendingFiles &files)
 {
-    // The files this save creates, removed again when a later one fails: a
-    // failed save leaves none of its files behind. A file it replaced keeps
-    // its new, whole content.
-    QStringList created;
-    for (const PendingFile &f : files) {
-        const bool existed = QFileInfo::exists(f.name);
-        QString reason;
-        if (!f.write(f.name, &reason)) {
-            for (const QString &c : qAsConst(created))
-                QFile::remove(c);
-            return saveFailed(f.name, reason);
-        }
-        if (!existed)
-            created << f.name;
-    }
+    QString failed, reason;
+    if (!saveFiles(files, &failed, &reason))
+        return saveFailed(failed, reason);
     return true;
 }
 
@@ -246,8 +254,8 @@ bool Body::mapTiffFile(const QString &name, int n, PendingFiles &files)
     const double lo = cfg->TiffScaleMin->text().toDouble();
     const double hi = cfg->TiffScaleMax->text().toDouble();
     const bool asAnalyzed = cfg->TiffAsAnalyzed->isChecked();
-    files.push_back({file, [=](const QString &f, QString *reason) {
-                         return map->saveAsTiff(f, fixed, lo, hi, asAnalyzed, reason);
+    files.push_back({file, [=](QFileDevice &f, QString *reason) {
+                         return map->writeTiff(f, fixed, lo, hi, asAnalyzed, reason);
                      }});
     return true;
 }
@@ -284,12 +292,11 @@ bool Body::saveFlatDark()
     const QString dark = here.absoluteFilePath(QStringLiteral("dark.dat"));
     if (imageW <= 0 || imageH <= 0)
         return saveFailed(flat, QStringLiteral("the image size is not known before an I1 series is loaded"));
-    // The pair or nothing: a dark image that cannot be written takes the
-    // flat one written before it away again.
+    // The pair or nothing: neither takes its name unless both are written.
     const int w = imageW, h = imageH;
     const PendingFiles files{
-        {flat, [w, h](const QString &f, QString *reason) { return TiffWriter().writeOnes(f, w, h, reason); }},
-        {dark, [w, h](const QString &f, QString *reason) { return TiffWriter().writeZeros(f, w, h, reason); }},
+        {flat, [w, h](QFileDevice &f, QString *reason) { return TiffWriter().writeConstant(f, w, h, 1, reason); }},
+        {dark, [w, h](QFileDevice &f, QString *reason) { return TiffWriter().writeConstant(f, w, h, 0, reason); }},
     };
     return writeFiles(files);
 }
@@ -324,7 +331,10 @@ bool Body::saveBlockSpectra(const QString &name, bool xafs)
     }
     AreaIterator it;
     initAreaScan(it);
-    out.writeHeader(xafs, it, imageW, imageH);
+    // The size of the series written, as the walk has it (the first I1
+    // image), not the size shown, which follows a new series only when its
+    // load ends.
+    out.writeHeader(xafs, it);
 
     const int hw = halfWidth();
     const int vw = halfHeight();

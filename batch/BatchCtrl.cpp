@@ -132,9 +132,10 @@ bool BatchCtrl::save(QString path)
     // when the new text cannot be written.
     fileError.clear();
     QSaveFile f(path);
-    if (!openForSaving(f, QIODevice::WriteOnly | QIODevice::Text)) {
-        fileError = path + QStringLiteral(": ") + f.errorString();
-        Log(tr("Err: cannot write the batch file %1: %2\n").arg(path, f.errorString()));
+    QString refused;
+    if (!openForSaving(f, QIODevice::WriteOnly | QIODevice::Text, &refused)) {
+        fileError = path + QStringLiteral(": ") + refused;
+        Log(tr("Err: cannot write the batch file %1: %2\n").arg(path, refused));
         return false;
     }
     {

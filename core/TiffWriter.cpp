@@ -1,7 +1,6 @@
 #include "TiffWriter.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <tiffio.h>
 
@@ -94,22 +93,24 @@ bool TiffWriter::write(QString fileName, unsigned width, int height, const quint
     // An image without pixels makes no valid TIFF: nothing is written.
     if (width == 0 || height <= 0 || !data || width > std::numeric_limits<uint32_t>::max())
         return failWith(error, QStringLiteral("image without pixels"));
+    // The file takes the target's name only when libtiff has written and
+    // flushed everything (in a folder that takes no new file, the target
+    // itself is written).
+    return saveFile(
+        fileName,
+        [&](QFileDevice &file, QString *reason) { return write(file, width, height, data, reason); }, error);
+}
 
-    // libtiff writes into the temporary file of the QSaveFile through a
-    // descriptor of its own; the file takes the target's name only when
-    // commit() renames it, after libtiff has written and flushed everything
-    // (in a folder that takes no new file, the target itself is written).
-    QSaveFile file(fileName);
-    if (!openForSaving(file, QIODevice::WriteOnly))
-        return failWith(error, file.errorString());
+bool TiffWriter::write(QFileDevice &file, unsigned width, int height, const quint16 *data, QString *error)
+{
+    if (width == 0 || height <= 0 || !data || width > std::numeric_limits<uint32_t>::max())
+        return failWith(error, QStringLiteral("image without pixels"));
+    // libtiff writes through a descriptor of its own.
     TiffSink sink;
     sink.fd = ::dup(file.handle());
-    if (sink.fd < 0) {
-        const int code = errno;
-        file.cancelWriting();
-        return failWith(error, systemReason(code));
-    }
-    const QByteArray name = QFile::encodeName(fileName);
+    if (sink.fd < 0)
+        return failWith(error, systemReason(errno));
+    const QByteArray name = QFile::encodeName(file.fileName());
     // Opening writes the file's header: a full disk or a size limit fails
     // here already.
     TIFF *tif = TIFFClientOpen(name.constData(), "w", &sink, sinkRead, sinkWrite, sinkSeek, sinkClose, sinkSize,
@@ -117,7 +118,6 @@ bool TiffWriter::write(QString fileName, unsigned width, int height, const quint
     if (!tif) {
         if (sink.fd >= 0)
             ::close(sink.fd);
-        file.cancelWriting();
         return failWith(error, sink.failure ? systemReason(sink.failure)
                                             : QStringLiteral("libtiff could not start the file"));
     }
@@ -126,7 +126,6 @@ bool TiffWriter::write(QString fileName, unsigned width, int height, const quint
     };
     auto fail = [&](const QString &why) {
         TIFFClose(tif);
-        file.cancelWriting();
         return failWith(error, why);
     };
 
@@ -162,7 +161,7 @@ bool TiffWriter::write(QString fileName, unsigned width, int height, const quint
     if (!TIFFFlush(tif))
         return fail(reason("image directory not written"));
     TIFFClose(tif);
-    return finishSaving(file, error);
+    return true;
 }
 
 bool TiffWriter::writeConstant(QString fileName, int width, int height, quint16 value, QString *error)
@@ -171,6 +170,14 @@ bool TiffWriter::writeConstant(QString fileName, int width, int height, quint16 
         return failWith(error, QStringLiteral("image without pixels"));
     std::vector<quint16> buffer(size_t(width) * size_t(height), value);
     return write(fileName, unsigned(width), height, buffer.data(), error);
+}
+
+bool TiffWriter::writeConstant(QFileDevice &file, int width, int height, quint16 value, QString *error)
+{
+    if (width <= 0 || height <= 0)
+        return failWith(error, QStringLiteral("image without pixels"));
+    std::vector<quint16> buffer(size_t(width) * size_t(height), value);
+    return write(file, unsigned(width), height, buffer.data(), error);
 }
 
 bool TiffWriter::writeOnes(QString fileName, int width, int height, QString *error)

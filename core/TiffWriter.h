@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class QFileDevice;
+
 class TiffWriter
 {
 public:
@@ -17,8 +19,12 @@ public:
     // complete: on failure the target is left as it was (absent, or the
     // previous file), and error (when given) says why.
     bool write(QString fileName, unsigned width, int height, const quint16 *data, QString *error = nullptr);
+    // The same TIFF written into file, open for writing (one file of a save
+    // of several, WholeFile.h); the file is left open.
+    bool write(QFileDevice &file, unsigned width, int height, const quint16 *data, QString *error = nullptr);
     // A width x height image whose every pixel is value.
     bool writeConstant(QString fileName, int width, int height, quint16 value, QString *error = nullptr);
+    bool writeConstant(QFileDevice &file, int width, int height, quint16 value, QString *error = nullptr);
     // The flat image (all ones) and the dark image (all zeros).
     bool writeOnes(QString fileName, int width, int height, QString *error = nullptr);
     bool writeZeros(QString fileName, int width, int height, QString *error = nullptr);

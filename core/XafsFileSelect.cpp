@@ -61,6 +61,11 @@ void XafsFileSelect::refuse(const QString &what, const QString &why)
         Notice::failure(this, what, why);
 }
 
+QString XafsFileSelect::loadedFile() const
+{
+    return loaded ? ui->Selected->text() : QString();
+}
+
 void XafsFileSelect::clear()
 {
     ui->Selected->clear();

@@ -25,6 +25,8 @@ public:
     // Set when a file has been chosen or loaded; cleared by clear(), so a
     // picker that shows no file never counts as loaded.
     bool loaded = false;
+    // The file shown while it counts as loaded, else the empty text.
+    QString loadedFile() const;
 
 signals:
     void changedUse(bool on);

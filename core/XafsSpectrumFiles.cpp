@@ -67,11 +67,8 @@ bool XafsSpectrum::save(const QString &fileName, bool subtractShift, QString *wh
     // write never leaves a partial file under the final name (but for the
     // file written in place in a folder that takes no new file).
     QSaveFile f(fileName);
-    if (!openForSaving(f, QIODevice::WriteOnly | QIODevice::Text)) {
-        if (why)
-            *why = f.errorString();
+    if (!openForSaving(f, QIODevice::WriteOnly | QIODevice::Text, why))
         return false;
-    }
     QTextStream out(&f);
     out << "###Korvelin::XafsSpectrum\n";
     out << "# x  double-normalized-pre-base y pre post\n";

@@ -111,6 +111,8 @@ private slots:
     void refusedArguments();
     void elementRows_data();
     void elementRows();
+    void unknownElementNamesAreLogged_data();
+    void unknownElementNamesAreLogged();
     void elementSelectionShowsTheMap();
     void scaleCommandsApplyTheWindows();
     void selectionCommandsAnnounceTheChange();
@@ -491,6 +493,47 @@ void TstBatchAnalyzer::elementRows()
     QVERIFY(batchrun::run(b, statements));
     QCOMPARE(elemRows(*b.analyzer), rows);
     QVERIFY2(!batchrun::log(b).contains("Err:"), qPrintable(batchrun::log(b)));
+}
+
+void TstBatchAnalyzer::unknownElementNamesAreLogged_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<QString>("rowNames");
+
+    QTest::newRow("no such element, no such edge")
+        << "Xx Fe-LXX"
+        << QStringList{"Xx: no such element, left out", "Fe-LXX: no edge named LXX, read as the K edge"} << "Fe-LXX";
+    QTest::newRow("lower-case symbol, item without symbol")
+        << "fe, -K Cu-L3"
+        << QStringList{"fe: no such element, left out", "-K: no such element, left out"} << "Cu-L3";
+    QTest::newRow("empty edge name") << "Fe-" << QStringList{"Fe-: no edge named, read as the K edge"} << "Fe-";
+    QTest::newRow("all known") << "Fe Cu-LIII Mn-l2 Ni-k" << QStringList{} << "Mn-l2 Fe-K Ni-k Cu-LIII";
+}
+
+void TstBatchAnalyzer::unknownElementNamesAreLogged()
+{
+    QFETCH(QString, list);
+    QFETCH(QStringList, warnings);
+    QFETCH(QString, rowNames);
+    Body b;
+    const QString statement = QString("analyzer_target_elements \"%1\"").arg(list);
+    QVERIFY(batchrun::run(b, statement));
+    const QString log = batchrun::log(b);
+    QStringList warns;
+    for (const QString &l : log.split('\n'))
+        if (l.startsWith("Warn:"))
+            warns << l;
+    QStringList expected;
+    for (const QString &w : warnings)
+        expected << QString("Warn: %1: %2").arg(statement, w);
+    QCOMPARE(warns, expected);
+    QVERIFY2(!log.contains("Err:"), qPrintable(log));
+    // The rows are those the list names, as before.
+    QStringList names;
+    for (ElemCtrl *e : qAsConst(b.analyzer->elems))
+        names << e->findChild<QLineEdit *>("Name")->text();
+    QCOMPARE(names.join(' '), rowNames);
 }
 
 void TstBatchAnalyzer::elementSelectionShowsTheMap()

@@ -24,37 +24,28 @@
 #include "BatchRun.h"
 #include "FilePermissions.h"
 #include "FileSizeLimit.h"
+#include "HeldFile.h"
 #include "ImgDispA.h"
+#include "LoadTiff.h"
 #include "InitGlobals.h"
 #include "LCFReference.h"
 #include "LoadSeries.h"
 #include "MessageCapture.h"
 #include "NoticeCheck.h"
 #include "PanelCheck.h"
+#include "SavedFiles.h"
 #include "SaveDataCfg.h"
+#include "SelectDataFiles.h"
+#include "ui_SelectDataFiles.h"
 #include "SyntheticSeries.h"
 #include "TextUtil.h"
+#include "TiffData.h"
 #include "Tavrix.h"
 #include "TiffReadBack.h"
 #include "TiffWriter.h"
 #include "XafsSpectrum.h"
 
 namespace {
-
-QString readText(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(f.readAll());
-}
-
-void writeText(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), qint64(bytes.size()));
-}
 
 // A number as a text stream writes it by default: the independent reference
 // for every number of the spectra files.
@@ -65,43 +56,6 @@ QString streamed(double v)
     t << v;
     t.flush();
     return s;
-}
-
-// A result map whose blocks of the walk over rect (half sizes h) hold the
-// given values in walk order.
-void fillMap(Analyzed2DRes &m, int w, int h, int half, const QRectF &rect, const QVector<double> &values)
-{
-    AreaIterator it;
-    it.init(w, h, half, half, rect, -1, -1);
-    m.resetToArea(it);
-    int k = 0;
-    bool newRow = false;
-    do {
-        m.setData(it.curX, it.curY, half, half, values.value(k++));
-    } while (it.next(newRow));
-}
-
-// Names in a directory, hidden ones included (a temporary file left behind
-// must show).
-QStringList listing(const QString &dir)
-{
-    QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
-
-// Distinct maps in the analysis window, 3 x 2 blocks of 3 x 3 pixels on
-// an 8 x 5 area each (centres x 1, 4, 7 and y 1, 4), so that a saved file
-// tells which map it came from.
-void fillAnalyzerMaps(Analyzer &a)
-{
-    const QRectF area(0, 0, 8, 5);
-    fillMap(*a.refs.at(0)->maps.at(0), 8, 5, 1, area, QVector<double>(6, 9));
-    fillMap(*a.refs.at(1)->maps.at(0), 8, 5, 1, area, {12, -3, 5, 0, 10, 2.5});
-    fillMap(*a.refs.at(1)->maps.at(1), 8, 5, 1, area, {1, 2, 3, 4, 5, 6});
-    fillMap(a.raDMutMap, 8, 5, 1, area, QVector<double>(6, 7));
-    for (Analyzed2DRes *m : {a.refs.at(0)->maps.at(0), a.refs.at(1)->maps.at(0), a.refs.at(1)->maps.at(1), &a.raDMutMap})
-        m->genImg();
 }
 
 } // namespace
@@ -136,6 +90,7 @@ private slots:
     void overAFileInAClosedFolder();
     void failedSavesFromTheWindowAreShown_data();
     void failedSavesFromTheWindowAreShown();
+    void spectraOfASeriesStillLoading();
 
 private:
     QTemporaryDir seriesDir;
@@ -500,15 +455,14 @@ void TstSaving::pictures()
     QCOMPARE(listing(dir.path()), before);
 
     // The colour bar cannot be written (a folder in its place): the view
-    // written a moment before is removed again; one that was there before
-    // keeps its new content.
+    // is not written either; one that was there before is kept as it was.
     QVERIFY(QDir(dir.path()).mkdir("late-cBar.png"));
     QVERIFY(!b.saveImage(dir.filePath("late.png")));
     QVERIFY(b.lastSaveError.startsWith(dir.filePath("late-cBar.png") + ": "));
     QVERIFY(!QFile::exists(dir.filePath("late.png")));
     writeText(dir.filePath("late.png"), "old");
     QVERIFY(!b.saveImage(dir.filePath("late.png")));
-    QVERIFY(!QImage(dir.filePath("late.png")).isNull());
+    QCOMPARE(readText(dir.filePath("late.png")), QString("old"));
 }
 
 void TstSaving::saveDataWithoutMap()
@@ -1075,6 +1029,64 @@ void TstSaving::failedSavesFromTheWindowAreShown()
     }
     if (japanese)
         QCoreApplication::removeTranslator(&translator);
+}
+
+void TstSaving::spectraOfASeriesStillLoading()
+{
+    // A 24 x 18 series is shown; a 12 x 9 series loads with "Show Latest"
+    // unticked, so the size shown stays 24 x 18 until its load ends. The
+    // export takes the size of the new images: its header, and no points
+    // for a block outside them.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("wide"));
+    QVERIFY(QDir(dir.path()).mkdir("small"));
+    SyntheticSeries::Options o;
+    o.width = 24;
+    o.height = 18;
+    o.energies = SyntheticSeries::evenEnergies(7090, 7140, 6);
+    const SyntheticSeries::Series wide = SyntheticSeries::write(dir.filePath("wide"), o);
+    QVERIFY2(wide.ok, qPrintable(wide.error));
+    o.width = 12;
+    o.height = 9;
+    const SyntheticSeries::Series small = SyntheticSeries::write(dir.filePath("small"), o);
+    QVERIFY2(small.ok, qPrintable(small.error));
+
+    Body b;
+    QVERIFY(loadSeries(b, wide.i0Files, false));
+    QVERIFY(loadSeries(b, wide.i1Files, true));
+    QCOMPARE(b.imageW, 24);
+    b.ui.SelectI1Files->ui->ShowLatest->setChecked(false);
+    // The loader is held at the last file, its run not ended.
+    HeldFile held(dir.filePath("held-open.tif"));
+    QVERIFY(held.ok());
+    emit b.ui.SelectI1Files->filesSelected(small.i1Files + QStringList{held.path()}, true);
+    QVERIFY(held.waitUntilHeld());
+    QTRY_COMPARE_WITH_TIMEOUT(b.i1Images.size(), small.i1Files.size(), 20000);
+    QVERIFY(b.i1Loader->busy.load());
+    QCOMPARE(int(b.i1Images.first()->width), 12);
+    QCOMPARE(b.imageW, 24);
+
+    b.ui.HWidth->setText("1");
+    b.ui.VWidth->setText("1");
+    // Centres (7, 7), (10, 7), (7, 10), (10, 10): the last row lies below
+    // the 12 x 9 images.
+    b.ui.dispA->setSelectedArea(6, 6, 12, 12);
+    for (bool xafs : {true, false}) {
+        const QString file = dir.filePath(xafs ? "xafs.dat" : "raw.dat");
+        QVERIFY2(xafs ? b.saveEachXafsSpectrum(file) : b.saveEachRawSpectrum(file), qPrintable(b.lastSaveError));
+        const QStringList lines = readText(file).split('\n');
+        QCOMPARE(lines.size(), 7 + 4 + 1);
+        QCOMPARE(lines.at(3), QString("# Full Width, Height      : 12 9"));
+        const int fixed = xafs ? 3 : 2;
+        QCOMPARE(lines.at(7).split(' ').size(), fixed + 2 * 6);
+        QCOMPARE(lines.at(8).split(' ').size(), fixed + 2 * 6);
+        QCOMPARE(lines.at(9), QString(xafs ? "7 10 0" : "7 10"));
+        QCOMPARE(lines.at(10), QString(xafs ? "10 10 0" : "10 10"));
+    }
+    // The cursor spectrum is bounded the same way.
+    QCOMPARE(b.xafsSpectrumAt(10, 10, 1, 1).count(), 0);
+    QCOMPARE(b.rawSpectrumAt(11, 8, 1, 1).count(), 6);
+    held.release();
 }
 
 QTEST_MAIN(TstSaving)
