@@ -84,6 +84,10 @@ public:
     // (Re)builds displayBuffer and image from the pixels through the main
     // colour bar, applying the shift as pixelAt does. GUI thread only.
     void makeImage();
+    // Frees the display image (displayBuffer and image); the image display
+    // renders a new one when it is next given this image. Whoever shows the
+    // old picture must have let go of it.
+    void dropImage();
     // Shows this image's range on its colour bar. GUI thread only.
     void paintColorBar();
 
