@@ -108,7 +108,7 @@ void ImgProc::newBinThV()
     movedBinThVSlider(ui.BinThVSlider->sliderPosition());
 }
 
-void ImgProc::setBinThV()
+void ImgProc::sliderFromThreshold()
 {
     const double t = numberOf(ui.BinThV);
     const double min = numberOf(ui.MinEdgeV);
@@ -120,6 +120,11 @@ void ImgProc::setBinThV()
         v = f >= 999 ? 999 : (f > 0 ? int(f) : 0);
     }
     ui.BinThVSlider->setValue(v);
+}
+
+void ImgProc::setBinThV()
+{
+    sliderFromThreshold();
     binarize();
     drawOnImage();
 }
@@ -168,10 +173,17 @@ void ImgProc::edgeDetect()
     ImageAlignment::prewittEdges(*source, *edgeImage);
     ui.MinEdgeV->setText(numberText(edgeImage->minValue));
     ui.MaxEdgeV->setText(numberText(edgeImage->maxValue));
-    const double min = numberOf(ui.MinEdgeV);
-    const double max = numberOf(ui.MaxEdgeV);
-    const double v = ui.BinThVSlider->value();
-    ui.BinThV->setText(numberText((max - min) * (v / 1000) + min));
+    // A threshold the user typed stays (the field keeps its modified mark
+    // until the slider writes a value): the slider follows it within the
+    // new edge range. Otherwise the threshold is the slider's step of it.
+    if (ui.BinThV->isModified()) {
+        sliderFromThreshold();
+    } else {
+        const double min = numberOf(ui.MinEdgeV);
+        const double max = numberOf(ui.MaxEdgeV);
+        const double v = ui.BinThVSlider->value();
+        ui.BinThV->setText(numberText((max - min) * (v / 1000) + min));
+    }
     binarize();
     drawOnImage();
 }
@@ -240,6 +252,10 @@ void ImgProc::drawComparison()
 {
     if (const char *why = compareProblem()) {
         qDebug("%s", why);
+        // Until there is a reference, the image it would be made from is
+        // shown (the edge image, binarised while "Binary" is ticked).
+        if (binImage && !refImage)
+            drawPlain();
         return;
     }
     if (ui.AAutoShift->isChecked())

@@ -58,6 +58,11 @@ void typeInto(QLineEdit *e, const QString &text)
     QTest::keyClick(e, Qt::Key_Return);
 }
 
+QString numberText(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
 bool sameBits(double a, double b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -95,6 +100,10 @@ private slots:
     void edgeDetectOffKeepsPicture();
     void edgeDetectTakesImage();
     void sliderAndThresholdText();
+    void typedThresholdKept_data();
+    void typedThresholdKept();
+    void shownBeforeReference_data();
+    void shownBeforeReference();
     void setRefAndCompare();
     void arrowsMoveOverlay();
     void scoreTextAndSetShift();
@@ -666,6 +675,140 @@ void TstImgProc::sliderAndThresholdText()
     s->setValue(10);
     p.newBinThV();
     QCOMPARE(p.ui.BinThV->text(), QString("20"));
+}
+
+namespace {
+
+// Edge values spread densely over a wide range: a bowl of float pixels whose
+// gradients take many values around 12000, and steps of some 10^5 to the
+// zero outside along the frame.
+TiffData *bowl()
+{
+    return AlignmentImages::stored(
+        64, 64, [](int x, int y) { return 20.0 * x * x + 13.0 * y * y + 7.0 * x * y; }, TiffData::Float32);
+}
+
+// Whether m holds 1 exactly where the edge image is above t.
+bool binarisedAt(const ProcMatrix &m, const ProcMatrix &edges, double t)
+{
+    if (m.width != edges.width || m.height != edges.height)
+        return false;
+    for (int y = 0; y < m.height; y++)
+        for (int x = 0; x < m.width; x++)
+            if (m.at(x, y) != (edges.at(x, y) > t ? 1.0 : 0.0))
+                return false;
+    return true;
+}
+
+} // namespace
+
+void TstImgProc::typedThresholdKept_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("Binary") << "BinaryImage";
+    QTest::newRow("Comp.") << "Compare";
+    QTest::newRow("Edge Detect") << "EdgeDetect";
+}
+
+void TstImgProc::typedThresholdKept()
+{
+    // A threshold typed by the user stays what was typed when a box is
+    // ticked (each tick takes the image again); the slider follows it, and
+    // "Set Ref." stores the binarised image the user saw.
+    QFETCH(QString, box);
+    std::unique_ptr<TiffData> img(bowl());
+    ImgProc p;
+    connect(&p, &ImgProc::askGiveData, &p, [&] { p.setImage(img.get()); });
+    p.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p));
+    QTest::mouseClick(p.ui.EdgeDetect, Qt::LeftButton);
+    QVERIFY(p.edgeImage);
+    typeInto(p.ui.BinThV, "12000");
+    const double min = p.ui.MinEdgeV->text().toDouble();
+    const double max = p.ui.MaxEdgeV->text().toDouble();
+    const int step = int((12000 - min) / (max - min) * 1000);
+    QCOMPARE(p.ui.BinThVSlider->value(), step);
+    QVERIFY(binarisedAt(*p.binImage, *p.edgeImage, 12000));
+    // The slider's step lies far enough from 12000 to binarise otherwise.
+    QVERIFY(!binarisedAt(*p.binImage, *p.edgeImage, step / 1000.0 * (max - min) + min));
+
+    QCheckBox *b = p.findChild<QCheckBox *>(box);
+    QVERIFY(b);
+    const bool was = b->isChecked();
+    QTest::mouseClick(b, Qt::LeftButton);
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(b->isChecked(), was);
+    QVERIFY(p.source == img.get());
+    QCOMPARE(p.ui.BinThV->text(), QString("12000"));
+    QCOMPARE(p.ui.BinThVSlider->value(), step);
+    QVERIFY(binarisedAt(*p.binImage, *p.edgeImage, 12000));
+
+    // The reference is the binarised image shown: it matches itself fully.
+    p.ui.Compare->setChecked(true);
+    QTest::mouseClick(p.ui.SetRef, Qt::LeftButton);
+    QVERIFY(p.refImage);
+    QVERIFY(binarisedAt(*p.refImage, *p.edgeImage, 12000));
+    QCOMPARE(p.ui.ShiftX->text(), QString("0"));
+    QCOMPARE(p.ui.ShiftY->text(), QString("0"));
+    QCOMPARE(p.score, 1.0);
+    QCOMPARE(p.ui.NormScolarP->text(), QString("1"));
+
+    // Dragging the slider takes the threshold from it again, also for the
+    // next image taken.
+    QSlider *s = p.ui.BinThVSlider;
+    s->setSliderDown(true);
+    s->setSliderPosition(step + 100);
+    s->setSliderDown(false);
+    const QString fromSlider = numberText((step + 100) / 1000.0 * (max - min) + min);
+    QCOMPARE(p.ui.BinThV->text(), fromSlider);
+    QTest::mouseClick(p.ui.BinaryImage, Qt::LeftButton);
+    QCOMPARE(p.ui.BinThV->text(), fromSlider);
+}
+
+void TstImgProc::shownBeforeReference_data()
+{
+    QTest::addColumn<bool>("binary");
+    QTest::newRow("edge image") << false;
+    QTest::newRow("binarised edge image") << true;
+}
+
+void TstImgProc::shownBeforeReference()
+{
+    // With "Comp." ticked (the default) and no reference yet, ticking "Edge
+    // Detect" shows the edge image (binarised while "Binary" is ticked)
+    // instead of a blank pane; once a reference is set, the comparison.
+    QFETCH(bool, binary);
+    std::unique_ptr<TiffData> img(bowl());
+    ImgProc p;
+    QVERIFY(p.ui.Compare->isChecked());
+    p.ui.BinaryImage->setChecked(binary);
+    connect(&p, &ImgProc::askGiveData, &p, [&] { p.setImage(img.get()); });
+    p.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p));
+    QTest::ignoreMessage(QtDebugMsg, "no ref bin image");
+    QTest::mouseClick(p.ui.EdgeDetect, Qt::LeftButton);
+    QVERIFY(p.picture);
+    QVERIFY(p.ui.DispA->picture == p.picture.get());
+    QCOMPARE(p.picture->size(), QSize(64, 64));
+    const ProcMatrix &m = binary ? *p.binImage : *p.edgeImage;
+    QCOMPARE(p.ui.CBar->bottomValue, m.minValue);
+    QCOMPARE(p.ui.CBar->topValue, m.maxValue);
+    QSet<QRgb> colours;
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            const QRgb want = p.ui.CBar->color((m.at(x, y) - m.minValue) / (m.maxValue - m.minValue)).rgb();
+            QVERIFY2(p.picture->pixel(x, y) == want, qPrintable(QString("(%1, %2)").arg(x).arg(y)));
+            colours << want;
+        }
+    QVERIFY(colours.size() >= 2);
+    // The pane as the user sees it is not blank.
+    const QImage pane = p.ui.DispA->grab().toImage();
+    QVERIFY(!inkBox(pane, qRgb(255, 255, 255)).isEmpty());
+
+    typeInto(p.ui.BinThV, "12000");
+    QTest::mouseClick(p.ui.SetRef, Qt::LeftButton);
+    QCOMPARE(p.score, 1.0);
+    QCOMPARE(p.picture->pixel(63, 63), qRgb(255, 255, 0)); // the frame's edge, in both
 }
 
 void TstImgProc::setRefAndCompare()
