@@ -11,6 +11,7 @@
 #include "AlignmentImages.h"
 #include "Body.h"
 #include "ColorScale.h"
+#include "DrawingTestUtil.h"
 #include "ImgDispA.h"
 #include "ImgProc.h"
 #include "InitGlobals.h"
@@ -464,6 +465,10 @@ void TstBodyAlignment::shiftedImageShown()
     }
     QCOMPARE(QPoint(displaced->xShift, displaced->yShift), shift);
 
+    if (path == ShiftPath::SetShift) {
+        savePicture(b.grab().toImage(), "body-shifted-image.png");
+        savePicture(p.grab().toImage(), "imgproc-after-set-shift.png");
+    }
     // The image on view, as it is now.
     TiffData *shown = b.ui.dispA->data;
     QVERIFY(b.i1Images.contains(shown));
