@@ -63,6 +63,11 @@ ImgProc::ImgProc(QWidget *parent)
 
 ImgProc::~ImgProc()
 {
+    // The QWidget destructor hides the window, and a field that has the
+    // focus then reports editingFinished: no slot of this half-destroyed
+    // panel may run on it.
+    for (QLineEdit *e : {ui.BinThV, ui.ShiftX, ui.ShiftY})
+        disconnect(e, nullptr, this, nullptr);
     ui.DispA->setImage(nullptr);
 }
 
