@@ -268,6 +268,12 @@ private:
     void setupAnalyzer();
     void setupProcButtons();
     void setupImgProc();
+    // Gives I1 image img the alignment shift (dx, dy). Every shift change
+    // goes through here: the picture of the image on view is rendered again
+    // with the shift and repainted, any other image's picture is dropped
+    // and rendered when the image is next shown, so that what the display
+    // shows is what the pixel reads give.
+    void setShiftOf(TiffData *img, int dx, int dy);
     void setupCalibCtrl();
 
     bool i1Shown() const;

@@ -4,6 +4,7 @@
 
 #include <QDebug>
 
+#include "ImgDispA.h"
 #include "SelectDataFiles.h"
 #include "TiffData.h"
 #include "ui_SelectDataFiles.h"
@@ -36,16 +37,31 @@ void Body::setImgShift(int dx, int dy)
         qDebug("shift (%d, %d) not set: image %d is not the one the alignment panel took", dx, dy, n);
         return;
     }
-    i1Images[n]->xShift = dx;
-    i1Images[n]->yShift = dy;
+    setShiftOf(i1Images[n], dx, dy);
     scanInputsChanged();
 }
 
 void Body::clearAllShifts()
 {
-    for (TiffData *img : i1Images) {
-        img->xShift = 0;
-        img->yShift = 0;
-    }
+    for (TiffData *img : i1Images)
+        setShiftOf(img, 0, 0);
     scanInputsChanged();
+}
+
+void Body::setShiftOf(TiffData *img, int dx, int dy)
+{
+    if (img->xShift == dx && img->yShift == dy)
+        return;
+    img->xShift = dx;
+    img->yShift = dy;
+    // The display holds the picture of its image (also behind a result
+    // map): that one is rendered again in place through the colour bar's
+    // present thresholds. Pictures of images not on view are rendered
+    // lazily, when the display is given the image.
+    if (img == ui.dispA->data) {
+        img->makeImage();
+        ui.dispA->update();
+    } else {
+        img->dropImage();
+    }
 }

@@ -2,6 +2,9 @@
 // overlay drawn over the image display.
 #include "Body.h"
 
+#include <memory>
+#include <new>
+
 #include <QDebug>
 #include <QPainter>
 #include <cmath>
@@ -120,31 +123,50 @@ Spectrum Body::profileAt(bool alongRow, int line, int dx, int dy, bool i1) const
         else
             columnCopies.boxSumsAlongColumn(t, seriesCleared, line, dx, dy, length, out);
     };
-    std::vector<double> s1(static_cast<size_t>(length)), s0a, s0b;
-    sumsOf(img, s1.data());
-    if (!i1) {
-        s.fill(length, [&](int c) { return DataPoint{double(c), s1[size_t(c)]}; });
-        return s;
-    }
+    // A line of a huge image (its length is read from the file) may not fit
+    // in memory: the profile is then left empty, and the program goes on.
+    const size_t n0 = size_t(length);
+    std::unique_ptr<double[]> s1(new (std::nothrow) double[n0]);
+    std::unique_ptr<double[]> s0a, s0b;
+    auto noMemory = [&] {
+        qDebug() << "Not enough memory for the profile of the image" << img->fileName << "length" << length;
+        return Spectrum();
+    };
+    if (!s1)
+        return noMemory();
+    sumsOf(img, s1.get());
     int a = -1, b = -1;
-    interpolationPair(i0Images, img->energy, a, b);
+    if (i1)
+        interpolationPair(i0Images, img->energy, a, b);
     for (auto [k, sums] : {std::make_pair(a, &s0a), std::make_pair(b, &s0b)}) {
         if (k < 0)
             continue;
-        sums->assign(size_t(length), 0.0);
+        sums->reset(new (std::nothrow) double[n0]());
+        if (!*sums)
+            return noMemory();
         if (const TiffData *i0 = i0Images.at(k))
-            sumsOf(i0, sums->data());
+            sumsOf(i0, sums->get());
     }
     const double ea = a >= 0 && i0Images.at(a) ? i0Images.at(a)->energy : 0;
     const double eb = b >= 0 && i0Images.at(b) ? i0Images.at(b)->energy : 0;
     clearUpperVectorState(); // a log per point follows
-    s.fill(length, [&](int c) {
-        const double v = s1[size_t(c)];
-        double i0Sum = 1.0; // no I0 images
-        if (a >= 0)
-            i0Sum = a == b ? s0a[size_t(c)] : linearInterpolate(img->energy, ea, s0a[size_t(c)], eb, s0b[size_t(c)]);
-        return DataPoint{double(c), v * i0Sum > 0 ? std::log(i0Sum / v) : 1};
-    });
+    try {
+        if (!i1) {
+            s.fill(length, [&](int c) { return DataPoint{double(c), s1[size_t(c)]}; });
+            return s;
+        }
+        s.fill(length, [&](int c) {
+            const double v = s1[size_t(c)];
+            double i0Sum = 1.0; // no I0 images
+            if (a >= 0)
+                i0Sum = a == b ? s0a[size_t(c)]
+                               : linearInterpolate(img->energy, ea, s0a[size_t(c)], eb, s0b[size_t(c)]);
+            return DataPoint{double(c), v * i0Sum > 0 ? std::log(i0Sum / v) : 1};
+        });
+    } catch (const std::bad_alloc &) {
+        // The points' container reports a failed allocation this way.
+        return noMemory();
+    }
     return s;
 }
 

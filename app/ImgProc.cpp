@@ -63,6 +63,11 @@ ImgProc::ImgProc(QWidget *parent)
 
 ImgProc::~ImgProc()
 {
+    // The QWidget destructor hides the window, and a field that has the
+    // focus then reports editingFinished: no slot of this half-destroyed
+    // panel may run on it.
+    for (QLineEdit *e : {ui.BinThV, ui.ShiftX, ui.ShiftY})
+        disconnect(e, nullptr, this, nullptr);
     ui.DispA->setImage(nullptr);
 }
 
@@ -108,7 +113,7 @@ void ImgProc::newBinThV()
     movedBinThVSlider(ui.BinThVSlider->sliderPosition());
 }
 
-void ImgProc::setBinThV()
+void ImgProc::sliderFromThreshold()
 {
     const double t = numberOf(ui.BinThV);
     const double min = numberOf(ui.MinEdgeV);
@@ -120,6 +125,11 @@ void ImgProc::setBinThV()
         v = f >= 999 ? 999 : (f > 0 ? int(f) : 0);
     }
     ui.BinThVSlider->setValue(v);
+}
+
+void ImgProc::setBinThV()
+{
+    sliderFromThreshold();
     binarize();
     drawOnImage();
 }
@@ -168,10 +178,17 @@ void ImgProc::edgeDetect()
     ImageAlignment::prewittEdges(*source, *edgeImage);
     ui.MinEdgeV->setText(numberText(edgeImage->minValue));
     ui.MaxEdgeV->setText(numberText(edgeImage->maxValue));
-    const double min = numberOf(ui.MinEdgeV);
-    const double max = numberOf(ui.MaxEdgeV);
-    const double v = ui.BinThVSlider->value();
-    ui.BinThV->setText(numberText((max - min) * (v / 1000) + min));
+    // A threshold the user typed stays (the field keeps its modified mark
+    // until the slider writes a value): the slider follows it within the
+    // new edge range. Otherwise the threshold is the slider's step of it.
+    if (ui.BinThV->isModified()) {
+        sliderFromThreshold();
+    } else {
+        const double min = numberOf(ui.MinEdgeV);
+        const double max = numberOf(ui.MaxEdgeV);
+        const double v = ui.BinThVSlider->value();
+        ui.BinThV->setText(numberText((max - min) * (v / 1000) + min));
+    }
     binarize();
     drawOnImage();
 }
@@ -240,6 +257,10 @@ void ImgProc::drawComparison()
 {
     if (const char *why = compareProblem()) {
         qDebug("%s", why);
+        // Until there is a reference, the image it would be made from is
+        // shown (the edge image, binarised while "Binary" is ticked).
+        if (binImage && !refImage)
+            drawPlain();
         return;
     }
     if (ui.AAutoShift->isChecked())

@@ -77,6 +77,9 @@ public slots:
 private:
     // BinThV from the slider position within the MinEdgeV .. MaxEdgeV range.
     void thresholdFromSlider();
+    // The slider at the BinThV threshold's step of the MinEdgeV .. MaxEdgeV
+    // range (0 when the range is empty); sliderMoved is not emitted.
+    void sliderFromThreshold();
     // Why the reference and the binarised image cannot be compared, or empty.
     const char *compareProblem() const;
     void drawComparison();

@@ -47,6 +47,12 @@ TiffData::TiffData()
 TiffData::~TiffData()
 {
     freeRows();
+    dropImage();
+}
+
+void TiffData::dropImage()
+{
+    // The picture views the buffer: it goes first.
     delete image;
     image = nullptr;
     delete[] displayBuffer;
@@ -483,10 +489,7 @@ bool TiffData::makeImage()
     const bool reuse = image && displayBuffer && quint32(image->width()) == width
                        && quint32(image->height()) == height && image->format() == QImage::Format(format);
     if (!reuse) {
-        delete image;
-        image = nullptr;
-        delete[] displayBuffer;
-        displayBuffer = nullptr;
+        dropImage();
         if (width == 0 || height == 0 || width > quint32(std::numeric_limits<int>::max())
             || height > quint32(std::numeric_limits<int>::max()))
             return false;

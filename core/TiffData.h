@@ -86,6 +86,10 @@ public:
     // with no display image, for an empty image or when the memory for the
     // picture cannot be had ("Not enough memory for the image").
     bool makeImage();
+    // Frees the display image (displayBuffer and image); the image display
+    // renders a new one when it is next given this image. Whoever shows the
+    // old picture must have let go of it.
+    void dropImage();
     // Shows this image's range on its colour bar. GUI thread only.
     void paintColorBar();
 

@@ -10,6 +10,8 @@
 
 #include "AlignmentImages.h"
 #include "Body.h"
+#include "ColorScale.h"
+#include "DrawingTestUtil.h"
 #include "ImgDispA.h"
 #include "ImgProc.h"
 #include "InitGlobals.h"
@@ -92,6 +94,42 @@ void selectI1(Body &b, int n)
     b.ui.SelectI1Files->ui->Selected->setCurrentIndex(n);
 }
 
+// The stored pixel (u, v) of a 16-bit image, 0 outside it.
+double storedPixel(const TiffData &img, qint64 u, qint64 v)
+{
+    if (u < 0 || v < 0 || u >= qint64(img.width) || v >= qint64(img.height))
+        return 0;
+    return static_cast<const quint16 *>(img.storedRow(size_t(v)))[u];
+}
+
+// Where the picture the display shows differs from the stored pixels of img
+// moved by its shift, rendered through the main colour bar; empty when it
+// does not.
+QString pictureMismatch(Body &b, const TiffData &img)
+{
+    if (b.ui.dispA->data != &img)
+        return "the display shows another image";
+    const QImage pic = b.ui.dispA->viewWindowImage();
+    if (pic.size() != QSize(int(img.width), int(img.height)) || pic.format() != QImage::Format_Grayscale8)
+        return "the display shows no picture of the image's size";
+    const double range = img.maxValue - img.minValue;
+    for (int y = 0; y < pic.height(); y++)
+        for (int x = 0; x < pic.width(); x++) {
+            unsigned char colour[3] = {}; // room for any format's bytes
+            mainColorBar->colorAt((storedPixel(img, x - img.xShift, y - img.yShift) - img.minValue) / range, colour);
+            const unsigned char want = colour[0];
+            if (pic.constScanLine(y)[x] != want)
+                return QString("pixel (%1, %2) of an image shifted by (%3, %4) shows %5, not %6")
+                    .arg(x)
+                    .arg(y)
+                    .arg(img.xShift)
+                    .arg(img.yShift)
+                    .arg(pic.constScanLine(y)[x])
+                    .arg(want);
+        }
+    return QString();
+}
+
 QVector<QPoint> shiftsOf(const Body &b)
 {
     QVector<QPoint> s;
@@ -113,6 +151,8 @@ private slots:
     void shiftOnlyIntoTheTakenImage();
     void clearingForgetsTheImage();
     void seriesWithFeaturesAligned();
+    void shiftedImageShown_data();
+    void shiftedImageShown();
 
 private:
     // A main window with the "moved" series loaded, image 0 as reference.
@@ -362,6 +402,91 @@ void TstBodyAlignment::seriesWithFeaturesAligned()
     p.ui.ShiftY->setText("0");
     QTest::mouseClick(p.ui.ShiftAuto, Qt::LeftButton);
     QCOMPARE(QPoint(p.ui.ShiftX->text().toInt(), p.ui.ShiftY->text().toInt()), QPoint(-4, -3));
+}
+
+// The ways a shift reaches an I1 image, and what the user does around them.
+enum class ShiftPath { SetShift, AutoSetShift, SetShiftWhileI0Shown, ClearAllShown, ClearAllBrowsedLater };
+Q_DECLARE_METATYPE(ShiftPath)
+
+void TstBodyAlignment::shiftedImageShown_data()
+{
+    QTest::addColumn<ShiftPath>("path");
+    QTest::addColumn<QPoint>("shift"); // of the displaced image at the end
+    QTest::newRow("Set Shift") << ShiftPath::SetShift << QPoint(3, -2);
+    QTest::newRow("automatic search, A. Set Shift") << ShiftPath::AutoSetShift << QPoint(3, -2);
+    QTest::newRow("Set All, Set Shift while I0 shown") << ShiftPath::SetShiftWhileI0Shown << QPoint(3, -2);
+    QTest::newRow("Clear All Shifts on the shown image") << ShiftPath::ClearAllShown << QPoint(0, 0);
+    QTest::newRow("Clear All Shifts, browsed to later") << ShiftPath::ClearAllBrowsedLater << QPoint(0, 0);
+}
+
+void TstBodyAlignment::shiftedImageShown()
+{
+    // The value read at a position is the value shown there: whichever way
+    // a shift changes, the picture of the image is the stored pixels moved
+    // by the shift, on the image shown at once and on every image browsed
+    // to later.
+    QFETCH(ShiftPath, path);
+    QFETCH(QPoint, shift);
+    Body b;
+    loadMoved(b);
+    ImgProc &p = b.imgProc;
+    TiffData *displaced = b.i1Images.at(Displaced);
+    const bool automatic = path == ShiftPath::AutoSetShift;
+    p.ui.AAutoShift->setChecked(automatic);
+    p.ui.ASetShift->setChecked(automatic);
+    if (path == ShiftPath::SetShiftWhileI0Shown)
+        QTest::mouseClick(b.ui.CBarAll, Qt::LeftButton); // every I1 image gets its picture
+    QTest::mouseClick(p.ui.EdgeDetect, Qt::LeftButton);
+    QTest::mouseClick(p.ui.SetRef, Qt::LeftButton);
+    QVERIFY(p.refImage);
+    if (automatic) {
+        for (int i = 1; i < Count; i++)
+            selectI1(b, i);
+    } else {
+        selectI1(b, Displaced);
+        QVERIFY(p.source == displaced);
+        QTest::mouseClick(p.ui.ShiftAuto, Qt::LeftButton);
+        if (path == ShiftPath::SetShiftWhileI0Shown) {
+            QTest::mouseClick(b.ui.ShowI0, Qt::LeftButton);
+            QVERIFY(b.i0Images.contains(b.ui.dispA->data));
+        }
+        QTest::mouseClick(p.ui.SetShift, Qt::LeftButton);
+    }
+    QCOMPARE(QPoint(displaced->xShift, displaced->yShift), QPoint(3, -2));
+    if (path == ShiftPath::SetShiftWhileI0Shown)
+        QTest::mouseClick(b.ui.ShowData, Qt::LeftButton);
+    if (path == ShiftPath::ClearAllShown || path == ShiftPath::ClearAllBrowsedLater) {
+        // "Set All" renders the shifted image as it stands; then the shifts go.
+        QTest::mouseClick(b.ui.CBarAll, Qt::LeftButton);
+        QCOMPARE(pictureMismatch(b, *displaced), QString());
+        if (path == ShiftPath::ClearAllBrowsedLater)
+            selectI1(b, 0);
+        QTest::mouseClick(p.ui.ClearAllShifts, Qt::LeftButton);
+    }
+    QCOMPARE(QPoint(displaced->xShift, displaced->yShift), shift);
+
+    if (path == ShiftPath::SetShift) {
+        savePicture(b.grab().toImage(), "body-shifted-image.png");
+        savePicture(p.grab().toImage(), "imgproc-after-set-shift.png");
+    }
+    // The image on view, as it is now.
+    TiffData *shown = b.ui.dispA->data;
+    QVERIFY(b.i1Images.contains(shown));
+    QCOMPARE(pictureMismatch(b, *shown), QString());
+    // Every image browsed to, with the panel no longer searching.
+    p.ui.EdgeDetect->setChecked(false);
+    for (int round = 0; round < 2; round++) {
+        for (int i = 0; i < Count; i++) {
+            selectI1(b, i);
+            const QString wrong = pictureMismatch(b, *b.i1Images.at(i));
+            QVERIFY2(wrong.isEmpty(), qPrintable(QString("image %1: %2").arg(i).arg(wrong)));
+        }
+        // "Set All" keeps the shifts in the pictures.
+        QTest::mouseClick(b.ui.CBarAll, Qt::LeftButton);
+    }
+    QVector<QPoint> want(Count, QPoint(0, 0));
+    want[Displaced] = shift;
+    QCOMPARE(shiftsOf(b), want);
 }
 
 QTEST_MAIN(TstBodyAlignment)

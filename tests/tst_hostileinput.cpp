@@ -454,18 +454,20 @@ void TstHostileInput::imageWithoutMemoryForItsPicture()
     }
     const QString tall = dir.filePath("tall.tif");
     QVERIFY(writeTallTiff(tall, height));
-    files.insert(2, tall);
+    // A series of the tall image alone (an image of another size would be
+    // left out of a series), then a series of small images after it.
     const QString bat = dir.filePath("run.bat");
     {
         QFile f(bat);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
         f.write(QString("load_I1_files new %1\n"
-                        "seek_image 2\n"
-                        "move_position 0 5\n"
                         "seek_image 0\n"
+                        "move_position 0 5\n"
+                        "load_I1_files new %2\n"
+                        "seek_image 2\n"
                         ":echo after-the-tall-image\n"
                         "quit\n")
-                    .arg(files.join(' '))
+                    .arg(tall, files.join(' '))
                     .toUtf8());
     }
     QProcess p;
@@ -493,11 +495,11 @@ void TstHostileInput::imageWithoutMemoryForItsPicture()
     }
     const QString output = QString::fromLocal8Bit(p.readAll());
     QVERIFY2(ended, qPrintable(output.right(3000)));
-    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit, qPrintable(output.right(3000)));
     QVERIFY2(p.exitCode() == 0, qPrintable(output.right(3000)));
     QVERIFY2(output.contains(QString("Not enough memory for the image \"%1\" width 1 height %2").arg(tall).arg(height)),
              qPrintable(output.right(3000)));
-    // The tall image was loaded with the others, and the run went on.
+    // The tall image was loaded, and the run went on to the next series.
     QVERIFY2(!output.contains("could not be read"), qPrintable(output.right(3000)));
     QVERIFY2(output.contains("echo after-the-tall-image"), qPrintable(output.right(3000)));
 }
