@@ -14,6 +14,26 @@
   <context>
     <name>Body</name>
     <message>
+      <source>The LCF/MLCF scan was not started.</source>
+      <translation>LCF/MLCF スキャンを開始できませんでした。</translation>
+    </message>
+    <message>
+      <source>The element scan was not started.</source>
+      <translation>元素スキャンを開始できませんでした。</translation>
+    </message>
+    <message>
+      <source>Nothing was loaded into the %1 series.</source>
+      <translation>%1 シリーズには何も読み込まれませんでした。</translation>
+    </message>
+    <message>
+      <source>Images were left out of the %1 series.</source>
+      <translation>%1 シリーズから除外された画像があります。</translation>
+    </message>
+    <message>
+      <source>The %1 images do not match the %2 images in size.</source>
+      <translation>%1 画像の大きさが %2 画像と一致しません。</translation>
+    </message>
+    <message>
       <source>The picture was not saved.</source>
       <translation>画像を保存できませんでした。</translation>
     </message>
