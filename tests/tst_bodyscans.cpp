@@ -22,6 +22,7 @@
 #include "LoadTiff.h"
 #include "MessageCapture.h"
 #include "NoticeCheck.h"
+#include "MixtureScan.h"
 #include "MixtureSeries.h"
 #include "MouseEvents.h"
 #include "SyntheticSeries.h"
@@ -39,24 +40,7 @@
 
 namespace {
 
-const QString kFe = QStringLiteral(KORVELIN_FIXTURES "/analysis/Fe_metal_rt_01_mu.dat");
-const QString kFe2O3 = QStringLiteral(KORVELIN_FIXTURES "/analysis/Fe2O3_rt_01_mu.dat");
-
-// The mixture images: 20 x 10 pixels; the fraction of the first reference
-// rises across x in bands of 5 columns, the thickness across y in bands of 5
-// rows, so that every block of half width 2 aligned at the origin is of one
-// composition.
-const int W = 20;
-const int H = 10;
-const double Background = 0.15;
-double fractionAt(int x)
-{
-    return 0.1 + 0.8 * (x / 5) / 3.0;
-}
-double thicknessAt(int y)
-{
-    return 0.6 + 0.5 * (y / 5);
-}
+using namespace mixturescan;
 
 // The two-element images: a Mn K edge whose step rises across x and an Fe K
 // edge whose step rises across y, in the same bands of 5 pixels, on a
@@ -76,14 +60,6 @@ double edgeOf(double e, double e0)
 double twoElementMu(double mn, double fe, double e)
 {
     return 0.1 + 2e-5 * (e - 6400) + mn * edgeOf(e, 6540) + fe * edgeOf(e, 7113);
-}
-
-QVector<double> fractionsUsed()
-{
-    QVector<double> f;
-    for (int c = 0; c < W / 5; ++c)
-        f << fractionAt(5 * c);
-    return f;
 }
 
 // Cells (x, y) of the map covered by the blocks with these centres.
@@ -202,7 +178,6 @@ private:
     // A shown main window with the mixture series loaded, half widths hw and
     // hh, and the two references in rows 1 and 2 (straight lines).
     void prepare(Body &b, int hw, int hh);
-    bool runScan(Body &b, QPushButton *start);
 
     QTemporaryDir dir;
     MixtureSeries::References refs;
@@ -219,14 +194,7 @@ void TstBodyScans::initTestCase()
     QVERIFY2(refs.ok, qPrintable(refs.error));
     QVERIFY(refs.energies.size() > 80);
 
-    SyntheticSeries::Options o;
-    o.width = W;
-    o.height = H;
-    o.energies = refs.energies;
-    o.beamFloor = 50000;
-    o.beamPeak = 60000;
-    const MixtureSeries::References &r = refs;
-    o.absorbance = [&r](int x, int y, double e) { return r.mixture(e, fractionAt(x), thicknessAt(y), Background); };
+    SyntheticSeries::Options o = seriesOptions(refs);
     series = SyntheticSeries::write(dir.filePath("mix"), o);
     QVERIFY2(series.ok, qPrintable(series.error));
 
@@ -249,32 +217,7 @@ void TstBodyScans::initTestCase()
 
 void TstBodyScans::prepare(Body &b, int hw, int hh)
 {
-    b.resize(937, 944);
-    b.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&b));
-    // I0 first: the display then shows the last I1 image.
-    QVERIFY(loadSeries(b, series.i0Files, false));
-    QVERIFY(loadSeries(b, series.i1Files, true));
-    QVERIFY(b.ui.dispA->image);
-    b.ui.HWidth->setText(QString::number(hw));
-    b.ui.VWidth->setText(QString::number(hh));
-    b.ui.dispA->resetImageViewWindow();
-    b.analyzer->setLCFStd(0, true, 0, refs.fileA, "0");
-    b.analyzer->setLCFStd(1, true, 0, refs.fileB, "0");
-    QVERIFY(b.analyzer->refs.at(0)->isUsed());
-    QVERIFY(b.analyzer->refs.at(1)->isUsed());
-}
-
-bool TstBodyScans::runScan(Body &b, QPushButton *start)
-{
-    QTest::mouseClick(start, Qt::LeftButton);
-    if (!b.analysisRunning)
-        return false;
-    QElapsedTimer t;
-    t.start();
-    while (b.analysisRunning && t.elapsed() < 60000)
-        QTest::qWait(2);
-    return !b.analysisRunning;
+    mixturescan::prepare(b, series, refs, hw, hh);
 }
 
 void TstBodyScans::lcfGroundTruth_data()

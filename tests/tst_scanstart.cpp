@@ -18,6 +18,7 @@
 #include "LoadSeries.h"
 #include "LoadTiff.h"
 #include "MessageCapture.h"
+#include "MixtureScan.h"
 #include "MixtureSeries.h"
 #include "NoticeCheck.h"
 #include "SelectDataFiles.h"
@@ -29,17 +30,7 @@
 
 namespace {
 
-const QString kFe = QStringLiteral(KORVELIN_FIXTURES "/analysis/Fe_metal_rt_01_mu.dat");
-const QString kFe2O3 = QStringLiteral(KORVELIN_FIXTURES "/analysis/Fe2O3_rt_01_mu.dat");
-
-// Mixtures of the two references on 20 x 10 pixels: the fraction of the
-// first rises across x in bands of 5 columns.
-const int W = 20;
-const int H = 10;
-double fractionAt(int x)
-{
-    return 0.1 + 0.8 * (x / 5) / 3.0;
-}
+using namespace mixturescan;
 
 using batchrun::endMark;
 
@@ -84,7 +75,6 @@ private:
     // A shown main window with the mixture series loaded, half widths hw and
     // hh, and the two references in rows 1 and 2 (straight lines).
     void prepare(Body &b, int hw, int hh);
-    bool runScan(Body &b, QPushButton *start);
 
     QTemporaryDir dir;
     MixtureSeries::References refs;
@@ -96,20 +86,10 @@ void TstScanStart::initTestCase()
 {
     initGlobals();
     QVERIFY(dir.isValid());
-    QVector<double> fractions;
-    for (int c = 0; c < W / 5; ++c)
-        fractions << fractionAt(5 * c);
-    refs = MixtureSeries::make(kFe, kFe2O3, fractions, dir.path());
+    refs = MixtureSeries::make(kFe, kFe2O3, fractionsUsed(), dir.path());
     QVERIFY2(refs.ok, qPrintable(refs.error));
 
-    SyntheticSeries::Options o;
-    o.width = W;
-    o.height = H;
-    o.energies = refs.energies;
-    o.beamFloor = 50000;
-    o.beamPeak = 60000;
-    const MixtureSeries::References &r = refs;
-    o.absorbance = [&r](int x, int y, double e) { return r.mixture(e, fractionAt(x), 0.6 + 0.5 * (y / 5), 0.15); };
+    SyntheticSeries::Options o = seriesOptions(refs);
     series = SyntheticSeries::write(dir.filePath("mix"), o);
     QVERIFY2(series.ok, qPrintable(series.error));
 
@@ -121,30 +101,7 @@ void TstScanStart::initTestCase()
 
 void TstScanStart::prepare(Body &b, int hw, int hh)
 {
-    b.resize(937, 944);
-    b.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&b));
-    QVERIFY(loadSeries(b, series.i0Files, false));
-    QVERIFY(loadSeries(b, series.i1Files, true));
-    b.ui.HWidth->setText(QString::number(hw));
-    b.ui.VWidth->setText(QString::number(hh));
-    b.ui.dispA->resetImageViewWindow();
-    b.analyzer->setLCFStd(0, true, 0, refs.fileA, "0");
-    b.analyzer->setLCFStd(1, true, 0, refs.fileB, "0");
-    QVERIFY(b.analyzer->refs.at(0)->isUsed());
-    QVERIFY(b.analyzer->refs.at(1)->isUsed());
-}
-
-bool TstScanStart::runScan(Body &b, QPushButton *start)
-{
-    QTest::mouseClick(start, Qt::LeftButton);
-    if (!b.analysisRunning)
-        return false;
-    QElapsedTimer t;
-    t.start();
-    while (b.analysisRunning && t.elapsed() < 60000)
-        QTest::qWait(2);
-    return !b.analysisRunning;
+    mixturescan::prepare(b, series, refs, hw, hh);
 }
 
 void TstScanStart::scanRefusedWhileASeriesLoads_data()
