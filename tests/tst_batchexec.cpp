@@ -2,6 +2,7 @@
 // through the real interpreter thread and Body::execCmdSlot, as a run from
 // the batch window does.
 #include <QtTest>
+#include "ProgramRun.h"
 #include <QComboBox>
 #include <QTemporaryDir>
 
@@ -763,22 +764,11 @@ void TstBatchExec::headlessRunOfAnUnreadableBatchFile()
     QTemporaryDir out;
     QVERIFY(out.isValid());
     const QString missing = out.filePath("missing.bat");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", platform);
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(KORVELIN_EXE, {"-e", "-b", missing, "-x"});
-    QVERIFY(p.waitForStarted());
-    const bool ended = p.waitForFinished(60000);
-    if (!ended) {
-        p.kill();
-        p.waitForFinished();
-    }
-    const QString output = QString::fromLocal8Bit(p.readAll());
-    QVERIFY2(ended, qPrintable(output));
-    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(p.exitCode() != 0, qPrintable(output));
+    const ProgramRun p = runProgram({"-e", "-b", missing, "-x"}, {{"QT_QPA_PLATFORM", platform}}, 60000);
+    const QString &output = p.output;
+    QVERIFY2(p.ended, qPrintable(output));
+    QCOMPARE(p.exitStatus, QProcess::NormalExit);
+    QVERIFY2(p.exitCode != 0, qPrintable(output));
     QVERIFY2(output.contains("batch: Err: cannot read the batch file " + missing), qPrintable(output));
 }
 

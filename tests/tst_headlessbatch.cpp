@@ -2,6 +2,7 @@
 // or minimal platform), run as the real program in a child process: nobody
 // can close its window, so the end of the batch ends the program.
 #include <QtTest>
+#include "ProgramRun.h"
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -53,25 +54,13 @@ void TstHeadlessBatch::batchEndEndsTheProgram()
         args << "-b" << f.fileName();
     }
     args << "-x";
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", platform);
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(dir.path());
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(KORVELIN_EXE, args);
-    QVERIFY(p.waitForStarted());
     // A start takes about a second, several in a sanitizer build on a busy
     // machine; a run that does not end is killed and fails.
-    const bool ended = p.waitForFinished(60000);
-    if (!ended) {
-        p.kill();
-        p.waitForFinished();
-    }
-    const QString output = QString::fromLocal8Bit(p.readAll());
-    QVERIFY2(ended, qPrintable("the program did not end:\n" + output));
-    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(p.exitCode() == status, qPrintable(QString("exit status %1:\n%2").arg(p.exitCode()).arg(output)));
+    const ProgramRun p = runProgram(args, {{"QT_QPA_PLATFORM", platform}}, 60000, dir.path());
+    const QString &output = p.output;
+    QVERIFY2(p.ended, qPrintable("the program did not end:\n" + output));
+    QCOMPARE(p.exitStatus, QProcess::NormalExit);
+    QVERIFY2(p.exitCode == status, qPrintable(QString("exit status %1:\n%2").arg(p.exitCode).arg(output)));
     QStringList logLines;
     for (const QString &line : output.split('\n'))
         if (line.startsWith("batch: "))

@@ -4,6 +4,7 @@
 // generated file, and checks the debug line that names the file and the
 // reason.
 #include <QtTest>
+#include "ProgramRun.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -470,33 +471,23 @@ void TstHostileInput::imageWithoutMemoryForItsPicture()
                     .arg(tall, files.join(' '))
                     .toUtf8());
     }
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QMap<QString, QString> vars{{"QT_QPA_PLATFORM", "offscreen"}};
     QString program = KORVELIN_EXE;
     QStringList args{"-e", "-b", bat, "-x"};
 #if defined(__SANITIZE_ADDRESS__)
-    const QString asan = env.value("ASAN_OPTIONS");
-    env.insert("ASAN_OPTIONS", asan.isEmpty() ? sanitizerLimit : asan + ":" + sanitizerLimit);
+    const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+    vars.insert("ASAN_OPTIONS", asan.isEmpty() ? sanitizerLimit : asan + ":" + sanitizerLimit);
 #else
-    env.insert("MALLOC_ARENA_MAX", "2"); // fewer reserved heaps: a steadier address space
+    vars.insert("MALLOC_ARENA_MAX", "2"); // fewer reserved heaps: a steadier address space
     args.prepend(program);
     args.prepend("--as=" + asLimit);
     program = prlimit;
 #endif
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    QVERIFY(p.waitForStarted());
-    const bool ended = p.waitForFinished(120000);
-    if (!ended) {
-        p.kill();
-        p.waitForFinished();
-    }
-    const QString output = QString::fromLocal8Bit(p.readAll());
-    QVERIFY2(ended, qPrintable(output.right(3000)));
-    QVERIFY2(p.exitStatus() == QProcess::NormalExit, qPrintable(output.right(3000)));
-    QVERIFY2(p.exitCode() == 0, qPrintable(output.right(3000)));
+    const ProgramRun p = runProgram(args, vars, 120000, QString(), program);
+    const QString &output = p.output;
+    QVERIFY2(p.ended, qPrintable(output.right(3000)));
+    QVERIFY2(p.exitStatus == QProcess::NormalExit, qPrintable(output.right(3000)));
+    QVERIFY2(p.exitCode == 0, qPrintable(output.right(3000)));
     QVERIFY2(output.contains(QString("Not enough memory for the image \"%1\" width 1 height %2").arg(tall).arg(height)),
              qPrintable(output.right(3000)));
     // The tall image was loaded, and the run went on to the next series.
