@@ -15,6 +15,7 @@
 #include "ImgDispA.h"
 #include "ImgProc.h"
 #include "InitGlobals.h"
+#include "LoadSeries.h"
 #include "SelectDataFiles.h"
 #include "SyntheticSeries.h"
 #include "TiffData.h"
@@ -79,13 +80,6 @@ double grains(double x, double y)
         if ((x - k.cx) * (x - k.cx) + (y - k.cy) * (y - k.cy) <= k.r * k.r)
             v += k.step;
     return v;
-}
-
-bool loadSeries(Body &b, const QStringList &files, bool i1)
-{
-    QSignalSpy spy(&b, &Body::seriesLoadFinished);
-    emit (i1 ? b.ui.SelectI1Files : b.ui.SelectI0Files)->filesSelected(files, true);
-    return spy.wait(20000);
 }
 
 // Shows image n of the I1 series through the selector, as the user does.

@@ -10,6 +10,7 @@
 #include "AnalyzeProc.h"
 #include "Analyzer.h"
 #include "BatchCtrl.h"
+#include "BatchRun.h"
 #include "BlockRowSpectra.h"
 #include "CalibCtrl.h"
 #include "ElemCtrl.h"
@@ -74,14 +75,6 @@ QSet<QPair<int, int>> cellsOf(const QVector<QPoint> &centres, int hw, int hh)
     return cells;
 }
 
-// Scans of these small series end within one turn of the event loop; a
-// test that acts while a scan runs slows the answers down.
-void slowAnswers(Analyzer *a, QObject *context, int ms)
-{
-    QObject::connect(a, &Analyzer::finished, context, [ms] { QThread::msleep(ms); });
-    QObject::connect(a, &Analyzer::analyzeElemsFinished, context, [ms] { QThread::msleep(ms); });
-}
-
 // A block spectrum sent is the expected one: the same points, background
 // model, energy shift and edge.
 bool sameBlock(const XafsSpectrum &sent, const XafsSpectrum &expected)
@@ -93,34 +86,12 @@ bool sameBlock(const XafsSpectrum &sent, const XafsSpectrum &expected)
     return same;
 }
 
-// The display paints something besides its white background.
-bool showsPicture(QWidget *display)
-{
-    const QImage g = display->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < g.height(); ++y)
-        for (int x = 0; x < g.width(); ++x)
-            if (g.pixel(x, y) != qRgb(255, 255, 255))
-                return true;
-    return false;
-}
-
-const char *const endMark = "batch-run-ended";
+using batchrun::endMark;
 
 // Runs text from the batch window and waits until its last line has run.
 bool runBatch(Body &b, const QString &text, int timeoutMs = 30000)
 {
-    b.batchCtrl->BatchLogs->clear();
-    b.batchCtrl->BatchCmds->setPlainText(text + QString("\n:echo %1\n").arg(endMark));
-    b.batchCtrl->execBatchSlot();
-    QElapsedTimer t;
-    t.start();
-    while (!b.batchCtrl->BatchLogs->toPlainText().contains(endMark)) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(5);
-    }
-    QTest::qWait(20);
-    return true;
+    return batchrun::run(b, text, timeoutMs);
 }
 
 } // namespace

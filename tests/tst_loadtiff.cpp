@@ -191,7 +191,10 @@ void TestLoadTiff::runs()
     QSignalSpy loadedSpy(loader, &LoadTiff::loaded);
     QSignalSpy finishSpy(loader, &LoadTiff::finishLoadFiles);
     emit series->loadFiles(files, skip, cutFirst, cutLast);
-    QVERIFY(finishSpy.wait(20000) || finishSpy.count() == 1);
+    // The loader runs in its own thread and the spy counts there: the end of
+    // the run may have come before this line is reached (on one core it
+    // usually has), and a wait would then wait out its whole bound.
+    QTRY_COMPARE_WITH_TIMEOUT(finishSpy.count(), 1, 20000);
     QTRY_COMPARE(series->finishes, 1);
     QTest::qWait(20); // nothing may follow the end of the run
     QCOMPARE(finishSpy.count(), 1);

@@ -225,10 +225,10 @@ void TstSaveTargets::savesOverLoadedFilesAreRefused()
 
 void TstSaveTargets::refusedSaveOverALoadedFileIsShown()
 {
-    // The case: "save_image" given the name of a loaded I1 TIFF. The
-    // batch logs an "Err:" line, the window's save a notice; the image is
-    // untouched, no colour bar lands in the series folder, and the series
-    // still loads.
+    // "save_image" given the name of a loaded I1 TIFF of the series on
+    // screen: the batch logs an "Err:" line, the window's save shows a
+    // notice; the image is untouched, no colour bar lands in the series
+    // folder, and the series still loads.
     QTemporaryDir dir;
     const QString d = dir.path();
     SyntheticSeries::Options o;

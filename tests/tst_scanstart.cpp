@@ -39,24 +39,6 @@ bool runBatch(Body &b, const QString &text)
     return batchrun::run(b, text, 30000);
 }
 
-// Each answer taken in the GUI thread takes ms longer.
-void slowAnswers(Analyzer *a, QObject *context, int ms)
-{
-    QObject::connect(a, &Analyzer::finished, context, [ms] { QThread::msleep(ms); });
-    QObject::connect(a, &Analyzer::analyzeElemsFinished, context, [ms] { QThread::msleep(ms); });
-}
-
-// The display paints something besides its white background.
-bool showsPicture(QWidget *display)
-{
-    const QImage g = display->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < g.height(); ++y)
-        for (int x = 0; x < g.width(); ++x)
-            if (g.pixel(x, y) != qRgb(255, 255, 255))
-                return true;
-    return false;
-}
-
 } // namespace
 
 class TstScanStart : public QObject

@@ -8,7 +8,9 @@
 
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QImage>
 #include <QString>
+#include <QThread>
 #include <QVector>
 #include <QtTest>
 
@@ -93,6 +95,26 @@ inline bool runScan(Body &b, QPushButton *start)
     while (b.analysisRunning && t.elapsed() < 60000)
         QTest::qWait(2);
     return !b.analysisRunning;
+}
+
+// Scans of these small series end within one turn of the event loop; a
+// test that acts while a scan runs slows the answers down: each answer
+// taken in the GUI thread takes ms longer.
+inline void slowAnswers(Analyzer *a, QObject *context, int ms)
+{
+    QObject::connect(a, &Analyzer::finished, context, [ms] { QThread::msleep(ms); });
+    QObject::connect(a, &Analyzer::analyzeElemsFinished, context, [ms] { QThread::msleep(ms); });
+}
+
+// The display paints something besides its white background.
+inline bool showsPicture(QWidget *display)
+{
+    const QImage g = display->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < g.height(); ++y)
+        for (int x = 0; x < g.width(); ++x)
+            if (g.pixel(x, y) != qRgb(255, 255, 255))
+                return true;
+    return false;
 }
 
 } // namespace mixturescan
