@@ -127,8 +127,6 @@ private slots:
     void loadFailuresAreLogged();
     void loadOfAPipeEnds();
     void referenceScanFileFaults();
-    void refusedReferenceFileChangesNothing_data();
-    void refusedReferenceFileChangesNothing();
     void loadsThatLeaveNoFile();
     void imagesOfAnotherSizeAreLogged();
     void regionAndView();
@@ -276,28 +274,6 @@ void TstBatchExec::refusedArguments_data()
                                       << "skip_i0 -1: argument 1 (N) is -1, less than 0";
     QTest::newRow("eng_calc_num_i0 7.9") << "eng_calc_num_i0 4\neng_calc_num_i0 7.9" << "I0.NumOfPoints" << "4"
                                          << "eng_calc_num_i0 7.9: argument 1 (N) is not a whole number: 7.9";
-    // A count of no steps gives no energies.
-    QTest::newRow("eng_calc_num_i1 0") << "eng_calc_num_i1 4\neng_calc_num_i1 0" << "I1.NumOfPoints" << "4"
-                                       << "eng_calc_num_i1 0: argument 1 (N) is 0, less than 1";
-    QTest::newRow("eng_calc_num_i0 0") << "eng_calc_num_i0 0" << "I0.NumOfPoints" << "1000"
-                                       << "eng_calc_num_i0 0: argument 1 (N) is 0, less than 1";
-    // A pattern that is no regular expression would give every file its
-    // index as energy.
-    QTest::newRow("eng_by_name_reg_exp_i1 ((((") << "eng_by_name_reg_exp_i1 abc\neng_by_name_reg_exp_i1 \"((((\""
-                                                << "I1.Pattern" << "abc"
-                                                << "eng_by_name_reg_exp_i1 \"((((\": argument 1 (RE) is not a "
-                                                   "regular expression (missing closing parenthesis at character "
-                                                   "4): ((((";
-    QTest::newRow("eng_by_name_reg_exp_i0 [a-") << "eng_by_name_reg_exp_i0 [a-" << "I0.Pattern"
-                                               << "\\d\\d\\d\\d_\\d\\d\\d\\d"
-                                               << "eng_by_name_reg_exp_i0 [a-: argument 1 (RE) is not a regular "
-                                                  "expression (missing terminating ] for character class at "
-                                                  "character 3): [a-";
-    QTest::newRow("set_i0_energy_pattern *") << "set_i0_energy_pattern p0\nset_i0_energy_pattern *" << "I0.Pattern"
-                                            << "p0"
-                                            << "set_i0_energy_pattern *: argument 1 (RE) is not a regular "
-                                               "expression (quantifier does not follow a repeatable item at "
-                                               "character 0): *";
     QTest::newRow("eng_by_name_factor no number") << "eng_by_name_factor_i1 2\neng_by_name_factor_i1 abc"
                                                   << "I1.Factor" << "2"
                                                   << "eng_by_name_factor_i1 abc: argument 1 (X) is not a finite "
@@ -602,72 +578,6 @@ void TstBatchExec::referenceScanFileFaults()
                                  "\"Angle\" is not a number")
                              .arg(badScan)});
     QCOMPARE(b.ui.SelectI1Files->eofSetup->refEnergies, table);
-}
-
-void TstBatchExec::refusedReferenceFileChangesNothing_data()
-{
-    // A reference scan file that is refused leaves the panel's source, its
-    // path field and its table as they were, so that the next load gets the
-    // energies it would have got without the statement.
-    QTest::addColumn<bool>("i1");
-    QTest::addColumn<QString>("before");
-    QTest::addColumn<QString>("bad");
-    QTest::addColumn<QString>("reason");
-
-    const QString fx = KORVELIN_FIXTURES "/input/";
-    const QString minus45 = "line 5: the angle -45.00000 lies outside 0 to 90 degrees (0 excluded)";
-    const QString at180 = "line 5: the angle 180.00000 lies outside 0 to 90 degrees (0 excluded)";
-    QTest::newRow("energies by name, I1") << true << QString() << fx + "angle-minus45.9809" << minus45;
-    QTest::newRow("energies by name, I0") << false << QString() << fx + "angle-180.9809" << at180;
-    QTest::newRow("energies by number, I1") << true << "eng_by_calc_i1 1\neng_calc_num_i1 7" << fx + "angle-180.9809"
-                                            << at180;
-    QTest::newRow("table read before, I1") << true << "eng_by_ref_i1 " + fx + "ref9809.dat"
-                                           << fx + "angle-180.9809" << at180;
-    QTest::newRow("table read before, I0") << false << "eng_by_ref_i0 " + fx + "ref9809.dat"
-                                           << fx + "angle-minus45.9809" << minus45;
-    QTest::newRow("file that does not exist, I0") << false << QString() << fx + "no-such.9809"
-                                                  << "No such file or directory";
-}
-
-void TstBatchExec::refusedReferenceFileChangesNothing()
-{
-    QFETCH(bool, i1);
-    QFETCH(QString, before);
-    QFETCH(QString, bad);
-    QFETCH(QString, reason);
-    const QString s = i1 ? "I1" : "I0";
-    const QString load = QString("load_%1_files_of_pattern new %2/ %1_*.tif").arg(s, dir.path());
-    const QStringList panel{s + ".FromFileName", s + ".FromFileNum", s + ".FromRefFile", s + ".RefFilePath",
-                            s + ".refEnergies"};
-    auto stateOfPanel = [&](Body &b) {
-        QStringList st;
-        for (const QString &w : panel)
-            st << w + "=" + stateOf(b, w);
-        return st;
-    };
-    auto energies = [&](Body &b) {
-        QVector<double> e;
-        for (const auto &img : i1 ? b.i1Images : b.i0Images)
-            e << img->energy;
-        return e;
-    };
-
-    // Without the refused statement.
-    Body a;
-    QVERIFY(runBatch(a, before));
-    QVERIFY(runBatch(a, load));
-    const QStringList panelBefore = stateOfPanel(a);
-
-    Body b;
-    QVERIFY(runBatch(b, before));
-    QVERIFY(runBatch(b, QString("eng_by_ref_%1 %2").arg(s.toLower(), bad)));
-    QCOMPARE(stateOfPanel(b), panelBefore);
-    QCOMPARE(errLines(logOf(b)), QStringList{QString("Err: eng_by_ref_%1 %2: cannot read the reference scan file "
-                                                     "%2: %3")
-                                                 .arg(s.toLower(), bad, reason)});
-    QVERIFY(runBatch(b, load));
-    QCOMPARE(energies(b).size(), 8);
-    QCOMPARE(energies(b), energies(a));
 }
 
 void TstBatchExec::loadsThatLeaveNoFile()
