@@ -81,10 +81,11 @@ void setRealThen(Body &b, const CmdLine &c, bool i1, QLineEdit *Ui::EngOfFilesSe
         (selectorOf(b, i1)->eofSetup->*then)();
 }
 
-// The number of points: not negative (with 0 the panel keeps Delta).
+// The number of points: at least 1 (no steps give no energies between Start
+// and End).
 void setNumOfPoints(Body &b, const CmdLine &c, bool i1)
 {
-    if (C::intFromArg(b, c, energyOf(b, i1)->NumOfPoints, 0))
+    if (C::intFromArg(b, c, energyOf(b, i1)->NumOfPoints, 1))
         selectorOf(b, i1)->eofSetup->newNumOfPoints();
 }
 
@@ -97,27 +98,38 @@ void setDisplayUnit(Body &b, const CmdLine &c, bool i1)
         box->setCurrentIndex(idx);
 }
 
-// An energy pattern: a regular expression that is not empty.
+// An energy pattern: a valid regular expression that is not empty (an
+// invalid one would give every file its index as energy).
 void setPattern(Body &b, const CmdLine &c, bool i1)
 {
     BatchArgs a(c);
     const QString re = a.text(0, "RE");
+    const QString why = EOFSetup::patternError(re);
+    if (!why.isEmpty())
+        a.refuse(0, "RE", QStringLiteral("is not a regular expression (%1): %2").arg(why, re));
     if (a.ok(b))
-        energyOf(b, i1)->Pattern->setText(re);
+        selectorOf(b, i1)->eofSetup->takePattern(re);
 }
 
+// The file is read first: a refused file leaves the source, the path field
+// and the table as they were.
 void setRefFile(Body &b, const CmdLine &c, bool i1)
 {
     const QString file = c.arg(0);
     Ui::EngOfFilesSetup *e = energyOf(b, i1);
-    e->FromRefFile->setChecked(!file.isEmpty());
-    e->RefFilePath->setText(file);
-    if (file.isEmpty())
+    if (file.isEmpty()) {
+        e->FromRefFile->setChecked(false);
+        e->RefFilePath->clear();
         return;
+    }
     EOFSetup *setup = selectorOf(b, i1)->eofSetup;
     setup->refFileSelected(file);
-    if (!setup->refFileRefusal.isEmpty())
+    if (!setup->refFileRefusal.isEmpty()) {
         b.batchError(c, QStringLiteral("cannot read the reference scan file %1: %2").arg(file, setup->refFileRefusal));
+        return;
+    }
+    e->FromRefFile->setChecked(true);
+    e->RefFilePath->setText(file);
 }
 
 } // namespace

@@ -42,6 +42,9 @@ QString numberText(double x)
     return QString::number(x, 'g', 6);
 }
 
+// The background of a field whose text cannot be used.
+const char *const InvalidFieldStyle = "background-color: rgb(255, 190, 150);";
+
 } // namespace
 
 EOFSetup::EOFSetup(QWidget *parent)
@@ -59,9 +62,11 @@ EOFSetup::EOFSetup(QWidget *parent)
     ui->FromFileName->setChecked(true);
     ui->EvenInAngle->setChecked(true);
 
+    patternStyle = ui->Pattern->styleSheet();
     ui->PatternList->addItems(builtInPatterns);
     ui->Pattern->setText(builtInPatterns.first());
     newPattern();
+    connect(ui->Pattern, &QLineEdit::textChanged, this, &EOFSetup::markPattern);
 
     refFileDialog.setDirectory(dataRoot);
     refFileDialog.setFileMode(QFileDialog::AnyFile);
@@ -129,13 +134,49 @@ double EOFSetup::energyOfFile(const QString &fileName, int index)
     return energy;
 }
 
+QString EOFSetup::patternError(const QString &text)
+{
+    const QRegularExpression re(text);
+    if (re.isValid())
+        return QString();
+    return QStringLiteral("%1 at character %2").arg(re.errorString()).arg(re.patternErrorOffset());
+}
+
+bool EOFSetup::takePattern(const QString &text)
+{
+    if (!patternError(text).isEmpty())
+        return false;
+    takenPattern = text;
+    ui->Pattern->setText(text);
+    return true;
+}
+
+QString EOFSetup::patternInUse() const
+{
+    const QString text = ui->Pattern->text();
+    return patternError(text).isEmpty() ? text : takenPattern;
+}
+
+void EOFSetup::markPattern()
+{
+    const QString why = patternError(ui->Pattern->text());
+    if (why.isEmpty()) {
+        ui->Pattern->setStyleSheet(patternStyle);
+        ui->Pattern->setToolTip(QString());
+        return;
+    }
+    ui->Pattern->setStyleSheet(QLatin1String(InvalidFieldStyle));
+    ui->Pattern->setToolTip(tr("Not a regular expression: %1. Files get their energy by the pattern %2.")
+                                .arg(why, takenPattern));
+}
+
 double EOFSetup::energyByName(const QString &fileName, int index) const
 {
     double value = index;
-    const QRegularExpression pattern(ui->Pattern->text());
-    // An invalid pattern matches nothing.
-    const QRegularExpressionMatch match =
-        pattern.isValid() ? pattern.match(fileName) : QRegularExpressionMatch();
+    // A pattern the user typed that is not valid is not used (the field is
+    // marked): the one taken before stays in use.
+    const QRegularExpression pattern(patternInUse());
+    const QRegularExpressionMatch match = pattern.match(fileName);
     if (match.hasMatch()) {
         QString text = match.captured(0).toUpper();
         text.replace(QLatin1Char('_'), QLatin1Char('.'));
@@ -291,11 +332,21 @@ bool EOFSetup::readRefEnergies(TextLines &in, const QString &startKey, int colum
             *why = QStringLiteral("line %1: the angle \"%2\" is not a number").arg(in.lineNumber()).arg(angle);
             return false;
         }
-        // An angle whose sine is not above 0 gives an infinite or negative
-        // energy.
+        // A Bragg angle lies above 0 and at most at 90 degrees. Beyond, the
+        // sine gives a negative, an infinite or an absurd energy (180 gave
+        // 2.2e13 eV), or, just above 90, the energy of an angle below 90.
+        if (!(theta > 0.0 && theta <= 90.0)) {
+            *why = QStringLiteral("line %1: the angle %2 lies outside 0 to 90 degrees (0 excluded)")
+                       .arg(in.lineNumber())
+                       .arg(angle);
+            return false;
+        }
         const double energy = angleToEnergy(theta);
-        if (!(energy > 0) || !std::isfinite(energy)) {
-            *why = QStringLiteral("line %1: the angle %2 gives no energy").arg(in.lineNumber()).arg(angle);
+        if (!(energy <= maxRefEnergy)) {
+            *why = QStringLiteral("line %1: the angle %2 gives %3 eV, more than 1 MeV")
+                       .arg(in.lineNumber())
+                       .arg(angle)
+                       .arg(energy, 0, 'g', 3);
             return false;
         }
         refEnergies.append(energy);
@@ -351,6 +402,15 @@ void EOFSetup::newNumOfPoints()
 void EOFSetup::newPattern()
 {
     const QString text = ui->Pattern->text();
+    // A text that is no regular expression is not taken: the field shows
+    // why (markPattern), and the list and the factor stay.
+    const QString why = patternError(text);
+    if (!why.isEmpty()) {
+        qDebug().noquote() << "Pattern" << text << "is not a regular expression:" << why
+                           << "; the pattern" << takenPattern << "stays in use";
+        return;
+    }
+    takenPattern = text;
     ui->Factor->setText(text.toUpper().contains(QStringLiteral("KEV")) ? QStringLiteral("1000")
                                                                         : QStringLiteral("1"));
     int at = ui->PatternList->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);

@@ -43,6 +43,17 @@ public:
     // a sentence that says so, naming the reference file.
     QString refTableShortfall(int index) const;
 
+    // Empty when text is a valid regular expression; otherwise what is wrong
+    // with it and where ("missing closing parenthesis at character 4").
+    static QString patternError(const QString &text);
+    // Puts text into Pattern and takes it as the pattern in use, as a
+    // statement sets it; false, with nothing changed, when it is no valid
+    // regular expression.
+    bool takePattern(const QString &text);
+    // The pattern file names are matched with: the text of Pattern, or the
+    // last valid pattern taken while Pattern holds one that is not valid.
+    QString patternInUse() const;
+
     // Energy of a Bragg angle in degrees with the spacing of units.
     double angleToEnergy(double degrees) const;
     // Bragg angle in degrees of an energy; false when the energy has no
@@ -61,6 +72,11 @@ public:
     // The reference file refEnergies were read from.
     QString refTableFile;
     QFileDialog refFileDialog;
+
+    // The highest energy a reference scan file may give: no X-ray
+    // absorption edge lies near 1 MeV, so a line that gives more holds no
+    // monochromator angle (a tiny angle such as 1e-300 degrees gave 1e305 eV).
+    static constexpr double maxRefEnergy = 1.0e6;
 
     // The eight built-in file-name patterns, in list order.
     static const QStringList builtInPatterns;
@@ -86,8 +102,16 @@ private:
     // gives no energy or when no line gives one.
     bool readRefEnergies(TextLines &in, const QString &startKey, int column, QString *why);
     bool readRef9809(TextLines &in, QString *why);
+    // Marks Pattern, with the reason as its tool tip, while its text is no
+    // valid regular expression.
+    void markPattern();
     void endFromDelta();
     void deltaFromEnd();
+
+    // The last valid pattern taken from Pattern.
+    QString takenPattern;
+    // Pattern's own style sheet, given back when its text is valid again.
+    QString patternStyle;
 
     QButtonGroup *sourceGroup;
     QButtonGroup *evenGroup;

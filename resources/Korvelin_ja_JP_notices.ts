@@ -72,6 +72,10 @@
       <source>The reference scan file was not read.</source>
       <translation>参照スキャンファイルを読み込めませんでした。</translation>
     </message>
+    <message>
+      <source>Not a regular expression: %1. Files get their energy by the pattern %2.</source>
+      <translation>正規表現ではありません: %1。ファイルのエネルギーはパターン %2 で求めます。</translation>
+    </message>
   </context>
   <context>
     <name>BatchCtrl</name>

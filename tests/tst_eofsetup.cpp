@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTranslator>
 #include <QtTest>
 
 #include "EOFSetup.h"
@@ -30,6 +31,8 @@ private slots:
     void refusedFilePickedIsShown();
     void refFileBadLines_data();
     void refFileBadLines();
+    void refFileAnglesAtTheBounds();
+    void invalidPatternTyped();
     void look();
 
 private:
@@ -375,9 +378,28 @@ void TestEOFSetup::refFileBadLines_data()
         << "line 6: the angle \"abc\" is not a number";
     QTest::newRow("9809: line without angle")
         << QByteArray("9809 scan\nOffset 0 0\n 1 14.0 1 2 3\n 2\n 3 13.8 1 2 3\n") << "line 4 has no angle in column 2";
-    QTest::newRow("negative angle") << QByteArray("angles\n14.0\n-45\n13.8\n") << "line 3: the angle -45 gives no energy";
-    QTest::newRow("zero angle") << QByteArray("angles\n# first\n0\n") << "line 3: the angle 0 gives no energy";
-    QTest::newRow("angle of 360 degrees") << QByteArray("angles\n14.0\n360\n") << "line 3: the angle 360 gives no energy";
+    // A Bragg angle lies above 0 and at most at 90 degrees; outside, the
+    // sine gives a negative, infinite or absurd energy (180 gave 2.2e13 eV,
+    // 90.000001 an energy below 90 degrees' one).
+    QTest::newRow("negative angle") << QByteArray("angles\n14.0\n-45\n13.8\n")
+                                    << "line 3: the angle -45 lies outside 0 to 90 degrees (0 excluded)";
+    QTest::newRow("zero angle") << QByteArray("angles\n# first\n0\n")
+                                << "line 3: the angle 0 lies outside 0 to 90 degrees (0 excluded)";
+    QTest::newRow("angle of 360 degrees") << QByteArray("angles\n14.0\n360\n")
+                                          << "line 3: the angle 360 lies outside 0 to 90 degrees (0 excluded)";
+    QTest::newRow("9809: angle of 180 degrees")
+        << QByteArray("9809 scan\nOffset 0 0\n 1 14.0 1 2 3\n 2 180 1 2 3\n 3 13.8 1 2 3\n")
+        << "line 4: the angle 180 lies outside 0 to 90 degrees (0 excluded)";
+    QTest::newRow("angle just above 90 degrees") << QByteArray("angles\n14.0\n90.000001\n")
+                                                 << "line 3: the angle 90.000001 lies outside 0 to 90 degrees (0 "
+                                                    "excluded)";
+    QTest::newRow("angle nan") << QByteArray("angles\n14.0\nnan\n")
+                               << "line 3: the angle nan lies outside 0 to 90 degrees (0 excluded)";
+    // Above 0 but so small that the energy is no X-ray energy.
+    QTest::newRow("angle of 1e-300 degrees") << QByteArray("angles\n14.0\n1e-300\n")
+                                             << "line 3: the angle 1e-300 gives 1.13e+305 eV, more than 1 MeV";
+    QTest::newRow("angle of 0.05 degrees") << QByteArray("angles\n0.05\n")
+                                           << "line 2: the angle 0.05 gives 2.27e+06 eV, more than 1 MeV";
     // A file without a single energy would leave every image with an
     // invented one.
     QTest::newRow("no data line") << QByteArray("angles\n# none\n\n") << "no line holds an angle";
@@ -413,6 +435,67 @@ void TestEOFSetup::refFileBadLines()
     QCOMPARE(w.refEnergies, before);
     QCOMPARE(w.ui->RefFilePath->text(), fixture("ref9809.dat"));
     QCOMPARE(w.energyOfFile("f.tif", 1), before.at(1));
+}
+
+void TestEOFSetup::refFileAnglesAtTheBounds()
+{
+    // 90 degrees is the largest Bragg angle (hc / 2d, 1977.09 eV); 0.2
+    // degrees still gives an energy below 1 MeV. Both are taken.
+    QTemporaryDir dir;
+    QFile f(dir.filePath("scan.dat"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("angles\n90\n0.2\n");
+    f.close();
+    EOFSetup w;
+    w.ui->FromRefFile->setChecked(true);
+    w.refFileSelected(f.fileName());
+    QCOMPARE(w.refFileRefusal, QString());
+    QCOMPARE(w.refEnergies.size(), 2);
+    QVERIFY(std::abs(w.energyOfFile("f.tif", 0) - EOFSetup::hc / (2 * 3.13553)) < 1e-9);
+    QVERIFY(std::abs(w.energyOfFile("f.tif", 1) - 566394.54) < 0.01);
+}
+
+void TestEOFSetup::invalidPatternTyped()
+{
+    // A pattern that is no regular expression, typed by the user: the field
+    // is marked and says why, the list and the factor stay, and files get
+    // their energy by the pattern taken before (not their index).
+    EOFSetup w;
+    w.show();
+    w.ui->PatternList->setCurrentIndex(6); // a KeV pattern: factor 1000
+    const QString taken = w.ui->Pattern->text();
+    const QString style = w.ui->Pattern->styleSheet();
+    typeInto(w.ui->Pattern, "((((");
+    QCOMPARE(w.ui->Pattern->text(), QStringLiteral("(((("));
+    QCOMPARE(w.ui->PatternList->count(), 8);
+    QCOMPARE(w.ui->PatternList->currentIndex(), 6);
+    QCOMPARE(w.ui->Factor->text(), QStringLiteral("1000"));
+    QVERIFY(w.ui->Pattern->styleSheet() != style);
+    QCOMPARE(w.ui->Pattern->toolTip(),
+             QStringLiteral("Not a regular expression: missing closing parenthesis at character 4. "
+                            "Files get their energy by the pattern %1.")
+                 .arg(taken));
+    QCOMPARE(w.energyOfFile("/d/Cu_08_979500KeV.tif", 3), 8979.5);
+    QVERIFY(PanelCheck::saveShot(&w, "EOFSetup-invalid-pattern"));
+
+    // A valid pattern typed over it is taken, and the mark goes.
+    typeInto(w.ui->Pattern, "\\d{4}");
+    QCOMPARE(w.ui->Pattern->styleSheet(), style);
+    QCOMPARE(w.ui->Pattern->toolTip(), QString());
+    QCOMPARE(w.ui->PatternList->count(), 9);
+    QCOMPARE(w.ui->Factor->text(), QStringLiteral("1"));
+    QCOMPARE(w.energyOfFile("/d/E8979.tif", 3), 8979.0);
+
+    // In Japanese, the tool tip's sentence is translated.
+    Q_INIT_RESOURCE(korvelin);
+    QTranslator translator;
+    QVERIFY(translator.load(":/Korvelin_ja_JP.qm"));
+    QCoreApplication::installTranslator(&translator);
+    typeInto(w.ui->Pattern, "a)");
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(w.ui->Pattern->toolTip(),
+             QString::fromUtf8("正規表現ではありません: unmatched closing parenthesis at character 1。"
+                               "ファイルのエネルギーはパターン \\d{4} で求めます。"));
 }
 
 void TestEOFSetup::look()
