@@ -78,6 +78,14 @@ QString CalibCtrl::crystalName() const
     return SelCrystal->currentText();
 }
 
+double CalibCtrl::crystalSpacing(double written)
+{
+    for (const Crystal &c : crystals)
+        if (QString::number(c.d, 'g', 6).toDouble() == written)
+            return c.d;
+    return written;
+}
+
 void CalibCtrl::loadStd(QString fileName)
 {
     stdRefusal.clear();

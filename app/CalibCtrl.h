@@ -27,6 +27,10 @@ public:
     double edgeEnergy() const;
     // The name of the chosen crystal, e.g. "Si(111)".
     QString crystalName() const;
+    // The full lattice spacing of the crystal whose spacing, written with
+    // six significant digits (as an ".emp" header gives it), is written;
+    // written itself when it is no crystal's.
+    static double crystalSpacing(double written);
 
     // The standard last loaded (an empty spectrum after a failed load, which
     // stdFileDropped() announces); null until a file has been picked. Owned.

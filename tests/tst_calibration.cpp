@@ -158,6 +158,18 @@ void setGoldenMap(Body &b)
 }
 
 const QString goldenFile = QStringLiteral(KORVELIN_FIXTURES "/calibration/golden-5x4.emp");
+// A measured standard: its fitted E0, which the panel's edge field shows,
+// lies 0.6 eV below its half-height energy, the edge the calibration uses.
+const QString feMetal = QStringLiteral(KORVELIN_FIXTURES "/spectrum/Fe_metal_rt_01_mu.dat");
+
+// A ".emp" file's lines without its date (line 2).
+QStringList empLines(const QString &path)
+{
+    QStringList l = QString::fromUtf8(readFile(path)).split('\n');
+    if (l.size() > 1)
+        l.removeAt(1);
+    return l;
+}
 
 } // namespace
 
@@ -184,6 +196,8 @@ private slots:
     void empGolden();
     void empRoundTrip();
     void empOtherEdgeEnergy();
+    void empLoadedAndSavedAgain_data();
+    void empLoadedAndSavedAgain();
     void empReadsOldMagicAndAnyLayout();
     void empMalformed_data();
     void empMalformed();
@@ -669,9 +683,10 @@ void TstCalibration::failedStandardIsDropped()
 
 void TstCalibration::savedMapNamesItsStandard()
 {
-    // The map names the standard it was measured against, with that
-    // standard's edge, whatever standard is loaded when it is saved; a map
-    // read from a file keeps the name the file gives.
+    // The map names the standard loaded when it is saved, with that
+    // standard's edge, whatever standard it was measured against; a map
+    // saved without a standard loaded names the one it was read from (or
+    // measured with: failedStandardIsDropped).
     Body &b = loadedBody(1, 1);
     QVector<double> x, y;
     for (double e : shifted.energies) {
@@ -682,32 +697,25 @@ void TstCalibration::savedMapNamesItsStandard()
     QVERIFY(writeSpectrum(other, x, y));
     QVERIFY(b.execCalibration());
     const double edge = b.calibStd.crossX(0.5, Spectrum::Rising);
-    const QByteArray nameLine = ("Std File Name           : " + standard + "\n").toUtf8();
-    const QByteArray edgeLine = QByteArray("Std Edge Energy [eV]    : ") + QByteArray::number(edge, 'g', 6) + "\n";
 
     b.calibCtrl->loadStd(other);
     QCOMPARE(b.calibCtrl->SelectStd->ui->Selected->text(), other);
     const double otherEdge = b.calibStd.crossX(0.5, Spectrum::Rising);
     QVERIFY(std::fabs(otherEdge - edge - 3.0) < 0.01);
+    const QByteArray nameLine = ("Std File Name           : " + other + "\n").toUtf8();
+    const QByteArray edgeLine = QByteArray("Std Edge Energy [eV]    : ") + QByteArray::number(otherEdge, 'g', 6) + "\n";
     const QString first = dir.filePath("named-first.emp");
     QVERIFY(b.saveEMap(first));
     QVERIFY2(readFile(first).contains(nameLine), readFile(first).left(800).constData());
     QVERIFY2(readFile(first).contains(edgeLine), readFile(first).left(800).constData());
 
-    // Read into a window without a standard and saved again.
+    // Read into a window without a standard and saved again: the file's.
     Body c;
     QVERIFY(c.loadEMap(first));
     const QString again = dir.filePath("named-again.emp");
     QVERIFY(c.saveEMap(again));
     QVERIFY2(readFile(again).contains(nameLine), readFile(again).left(800).constData());
-
-    // Calibrated again, against the other standard: now that one.
-    QVERIFY(b.execCalibration());
-    const QString second = dir.filePath("named-second.emp");
-    QVERIFY(b.saveEMap(second));
-    QVERIFY(readFile(second).contains(("Std File Name           : " + other + "\n").toUtf8()));
-    QVERIFY(readFile(second).contains(QByteArray("Std Edge Energy [eV]    : ") + QByteArray::number(otherEdge, 'g', 6)
-                                      + "\n"));
+    QVERIFY2(readFile(again).contains(edgeLine), readFile(again).left(800).constData());
 }
 
 void TstCalibration::groundTruth_data()
@@ -1167,6 +1175,59 @@ void TstCalibration::empRoundTrip()
     QVERIFY(close(mapValues(d.shiftMap), calibrated));
 }
 
+void TstCalibration::empLoadedAndSavedAgain_data()
+{
+    QTest::addColumn<bool>("standardLoaded"); // else read into a window without a standard
+    QTest::newRow("the standard still loaded") << true;
+    QTest::newRow("no standard loaded") << false;
+}
+
+void TstCalibration::empLoadedAndSavedAgain()
+{
+    // A map measured against Fe metal and saved, read back and saved again
+    // by batch statements: the same file but for its date. With the standard
+    // still loaded the writer records that standard and its edge; in a
+    // window without one, the standard and edge the file records.
+    QFETCH(bool, standardLoaded);
+    Body &b = loadedBody(1, 1);
+    const QString first = dir.filePath("fe-first.emp");
+    const QString again = dir.filePath("fe-again.emp");
+    QFile::remove(first);
+    QFile::remove(again);
+    QVERIFY(runBatch(b, QString("calib_load_std %1\ncalib_exec\ncalib_save_map %2").arg(feMetal, first)));
+    const double edge = b.calibStd.halfHeightEnergy();
+    QVERIFY2(std::fabs(b.calibCtrl->edgeEnergy() - edge) > 0.3, qPrintable(b.calibCtrl->EdgeEeV->text()));
+    QVERIFY(b.shiftMap.width() > 0);
+
+    std::unique_ptr<Body> own;
+    Body *reader = &b;
+    if (!standardLoaded) {
+        own.reset(new Body);
+        reader = own.get();
+        QVERIFY(reader->calibStd.isEmpty());
+    }
+    QVERIFY(runBatch(*reader, QString("calib_load_map %1\ncalib_save_map %2").arg(first, again)));
+    const QString log = b.batchCtrl->BatchLogs->toPlainText() + reader->batchCtrl->BatchLogs->toPlainText();
+    QVERIFY2(!log.contains("Err:"), qPrintable(log));
+
+    const QStringList want = empLines(first);
+    QVERIFY(want.contains("Std File Name           : " + feMetal));
+    QVERIFY(want.contains("Std Edge Energy [eV]    : " + QString::number(edge, 'g', 6)));
+    const QStringList got = empLines(again);
+    QCOMPARE(got.size(), want.size());
+    const int body = want.indexOf("##-----------------") + 1;
+    QVERIFY(body > 0);
+    int offsets = 0;
+    for (int i = 0; i < want.size(); i++) {
+        QCOMPARE(got[i], want[i]);
+        if (i >= body)
+            offsets += want[i].split(' ', Qt::SkipEmptyParts).size();
+    }
+    QCOMPARE(offsets, 41 * 6);
+    // Not a map of zeros, which any edge energy reproduces.
+    QVERIFY(want.last().isEmpty() && !want[want.size() - 2].split(' ', Qt::SkipEmptyParts).contains("0"));
+}
+
 void TstCalibration::empOtherEdgeEnergy()
 {
     // With EdgeEeV set, every angle offset gives the shift at that energy.
@@ -1174,7 +1235,8 @@ void TstCalibration::empOtherEdgeEnergy()
     b.calibCtrl->setEdgeEV("8979");
     QVERIFY(b.loadEMap(goldenFile));
     const QStringList lines = QString::fromUtf8(readFile(goldenFile)).split('\n');
-    const double d = 3.13553;
+    // The header's "3.13553" is Si(111), read with its full spacing.
+    const double d = 3.1355316;
     const double t0 = theta(8979, d);
     for (int y = 0; y < 4; y++) {
         const QStringList v = lines[19 + y].split(' ', Qt::SkipEmptyParts);
