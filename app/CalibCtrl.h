@@ -35,8 +35,12 @@ public:
     // The standard last loaded (an empty spectrum after a failed load, which
     // stdFileDropped() announces); null until a file has been picked. Owned.
     XafsSpectrum *stdSpectrum = nullptr;
-    // Why the last standard file picked was not loaded; empty after a load.
+    // Why the last standard file picked was not loaded, in English; empty
+    // after a load.
     QString stdRefusal;
+    // The last standard file picked was read but refused: its spectrum has
+    // no rising edge to calibrate against (stdRefusal says why).
+    bool stdWithoutEdge = false;
     QFileDialog *saveMapDialog = nullptr;
     QFileDialog *loadMapDialog = nullptr;
 
@@ -55,6 +59,11 @@ public slots:
     void setEdgeEV(QString text);
     // Asks for the energy-shift map file to be loaded.
     void loadEShiftMap(QString fileName);
+
+private:
+    // Why s has no edge to calibrate against, translated, and in English
+    // in english; both empty when it rises through its edge.
+    static QString edgeRefusal(const XafsSpectrum &s, QString *english);
 
 private slots:
     void newFile(QString fileName);

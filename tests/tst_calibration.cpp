@@ -162,6 +162,21 @@ const QString goldenFile = QStringLiteral(KORVELIN_FIXTURES "/calibration/golden
 // lies 0.6 eV below its half-height energy, the edge the calibration uses.
 const QString feMetal = QStringLiteral(KORVELIN_FIXTURES "/spectrum/Fe_metal_rt_01_mu.dat");
 
+// Fe metal's spectrum changed point by point: its energies moved by
+// shift, its absorption mu turned into flip - mu when flip is not 0.
+bool writeFeMetal(const QString &path, double shift, double flip)
+{
+    XafsSpectrum fe;
+    if (!fe.load(feMetal))
+        return false;
+    QVector<double> x, y;
+    for (int i = 0; i < fe.count(); i++) {
+        x << fe.xAt(i) + shift;
+        y << (flip != 0 ? flip - fe.yAt(i) : fe.yAt(i));
+    }
+    return writeSpectrum(path, x, y);
+}
+
 // A ".emp" file's lines without its date (line 2).
 QStringList empLines(const QString &path)
 {
@@ -214,6 +229,10 @@ private slots:
     void batchFailures_data();
     void batchFailures();
     void failuresChosenInThePanelAreShown();
+    void standardWithoutEdgeRefused_data();
+    void standardWithoutEdgeRefused();
+    void edgeOutsideTheSeriesWarns_data();
+    void edgeOutsideTheSeriesWarns();
     void cleanupTestCase();
 
 private:
@@ -1620,3 +1639,122 @@ void TstCalibration::panelScreenshots()
 
 QTEST_MAIN(TstCalibration)
 #include "tst_calibration.moc"
+
+
+void TstCalibration::standardWithoutEdgeRefused_data()
+{
+    // A spectrum that does not rise through an edge gives the calibration
+    // nothing to measure against: its half-height energy is its first point
+    // (flat, falling everywhere) or wherever it happens to rise (a falling
+    // edge, at 7837 eV). Each one is refused at loading.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why"); // after "<file>: " (batch: "is not taken: ")
+    const QString none = "it has no edge to calibrate against: its values run from %1 to %2 and its edge jump is ";
+    const QString falls = "its absorption falls through the edge: a standard must rise through its edge to calibrate "
+                          "against";
+    QTest::newRow("flat, 200 points of mu 1") << "flat" << none.arg("1", "1");
+    QTest::newRow("a step of a ten-millionth") << "faint" << none.arg("1", "1");
+    QTest::newRow("falling step") << "falling step" << falls;
+    QTest::newRow("Fe metal falling through its edge") << "falling Fe" << falls;
+}
+
+void TstCalibration::standardWithoutEdgeRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    const QString file = dir.filePath("no-edge-" + QString(kind).replace(' ', '-') + ".dat");
+    if (kind == "falling Fe") {
+        QVERIFY(writeFeMetal(file, 0, 3.5));
+    } else {
+        QVector<double> x, y;
+        for (int i = 0; i < 200; i++) {
+            x << 7000 + i;
+            if (kind == "flat")
+                y << 1.0;
+            else if (kind == "faint")
+                y << (i < 100 ? 1.0 : 1.0 + 1e-7);
+            else
+                y << (i < 100 ? 2.0 : 1.0);
+        }
+        QVERIFY(writeSpectrum(file, x, y));
+    }
+
+    // From a batch: the standard is not taken, and the calibration after it
+    // says there is none; the map measured before stays, as does the edge
+    // energy the panel shows.
+    Body &b = loadedBody(1, 1);
+    QVERIFY(b.execCalibration());
+    const QVector<double> map = mapValues(b.shiftMap);
+    const QString edgeField = b.calibCtrl->EdgeEeV->text();
+    QVERIFY(runBatch(b, QString("calib_load_std %1\ncalib_exec").arg(file)));
+    const QString log = b.batchCtrl->BatchLogs->toPlainText();
+    QVERIFY2(log.contains("Err: calib_load_std " + file + ": the standard spectrum " + file + " is not taken: " + why),
+             qPrintable(log));
+    QVERIFY2(log.contains("Err: calib_exec: no standard spectrum is loaded\n"), qPrintable(log));
+    QCOMPARE(log.count("Err:"), 2);
+    QVERIFY(b.calibStd.isEmpty());
+    QVERIFY(b.plotWindow->reference.isEmpty());
+    QCOMPARE(b.calibCtrl->SelectStd->ui->Selected->text(), QString());
+    QCOMPARE(b.calibCtrl->EdgeEeV->text(), edgeField);
+    QCOMPARE(mapValues(b.shiftMap), map);
+    QCOMPARE(noticecheck::take(), QStringList());
+
+    // Picked in the panel: the user is told why.
+    b.calibCtrl->show();
+    QVERIFY(noticecheck::chooseInDialog(b.calibCtrl->SelectStd->ui->Select, file));
+    const QStringList shown = noticecheck::take();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith("The standard spectrum was not loaded. | " + file + ": " + why),
+             qPrintable(shown.first()));
+    QVERIFY(b.calibStd.isEmpty());
+    b.calibCtrl->hide();
+}
+
+void TstCalibration::edgeOutsideTheSeriesWarns_data()
+{
+    // Fe metal with its energies moved: a standard of another edge measures
+    // the distance between the edges (27 keV against this 7 keV series gave
+    // shifts of -20 keV without a word). The calibration runs and warns.
+    QTest::addColumn<double>("shift"); // of the standard's energies, eV
+    QTest::addColumn<QString>("warning"); // empty: none
+    const QString outside = "the standard's edge at %1 eV lies outside the energies of the I1 images, 7060.00 to "
+                            "7180.00 eV: every shift is mostly the distance between them";
+    QTest::newRow("edge at 27 keV") << 20000.0 << outside.arg("27119.26");
+    QTest::newRow("edge below the series") << -500.0 << outside.arg("6619.26");
+    QTest::newRow("edge inside the series") << 0.0 << QString();
+    QTest::newRow("edge 55 eV up, inside") << 55.0 << QString();
+}
+
+void TstCalibration::edgeOutsideTheSeriesWarns()
+{
+    QFETCH(double, shift);
+    QFETCH(QString, warning);
+    const QString file = dir.filePath(QString("fe-moved-%1.dat").arg(shift));
+    QVERIFY(writeFeMetal(file, shift, 0));
+
+    Body &b = loadedBody(1, 1);
+    QVERIFY(runBatch(b, QString("calib_load_std %1\ncalib_exec").arg(file)));
+    const QString log = b.batchCtrl->BatchLogs->toPlainText();
+    QVERIFY2(!log.contains("Err:"), qPrintable(log));
+    if (warning.isEmpty())
+        QVERIFY2(!log.contains("Warn:"), qPrintable(log));
+    else
+        QVERIFY2(log.contains("Warn: calib_exec: " + warning + "\n"), qPrintable(log));
+    QCOMPARE(log.count("Warn:"), warning.isEmpty() ? 0 : 1);
+    // It ran: every shift is the block's edge against the standard's.
+    QCOMPARE(b.shiftMap.width(), 41);
+    QVERIFY(std::fabs(b.calibCtrl->DEAvr->text().toDouble() + shift) < 10);
+    QCOMPARE(noticecheck::take(), QStringList());
+
+    // Exec in the panel: the same in a notice.
+    b.clearShiftMap();
+    b.calibCtrl->show();
+    QTest::mouseClick(b.calibCtrl->ExecCalib, Qt::LeftButton);
+    QCOMPARE(b.shiftMap.width(), 41);
+    const QStringList shown = noticecheck::take();
+    if (warning.isEmpty())
+        QCOMPARE(shown, QStringList());
+    else
+        QCOMPARE(shown, QStringList{"The standard's edge lies outside the energies of the series. | " + warning});
+    b.calibCtrl->hide();
+}
