@@ -23,7 +23,9 @@ void addCalibCommands(BatchCommands &t)
         if (!BatchCommands::fileArg(b, c, f))
             return true;
         b.calibCtrl->loadStd(f);
-        if (!b.calibCtrl->stdRefusal.isEmpty())
+        if (b.calibCtrl->stdWithoutEdge)
+            b.batchError(c, QStringLiteral("the standard spectrum %1 is not taken: %2").arg(f, b.calibCtrl->stdRefusal));
+        else if (!b.calibCtrl->stdRefusal.isEmpty())
             b.batchError(c, QStringLiteral("cannot read the standard spectrum file %1: %2").arg(f, b.calibCtrl->stdRefusal));
         return true;
     });
@@ -38,6 +40,8 @@ void addCalibCommands(BatchCommands &t)
     t.add(96, [](Body &b, const CmdLine &c) {
         if (!b.execCalibration())
             b.batchError(c, b.calibrationObstacle());
+        else if (!b.calibrationWarning().isEmpty())
+            b.batchLog(QStringLiteral("Warn: %1: %2\n").arg(c.line, b.calibrationWarning()));
         return true;
     });
     t.add(97, [](Body &b, const CmdLine &c) {

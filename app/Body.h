@@ -184,6 +184,12 @@ public:
     // Why a calibration cannot run now (no I1 images, no standard, no block
     // of the area inside the image); empty when it can.
     QString calibrationObstacle() const;
+    // Why a calibration against the loaded standard measures no real shift:
+    // its edge lies outside the energies of the I1 images, so that every
+    // block's shift is mostly the distance between them; empty when it lies
+    // among them (or when no images or no standard are loaded). The
+    // calibration runs all the same.
+    QString calibrationWarning() const;
 
     CalibCtrl *calibCtrl = nullptr;
     AreaIterator calibScan;

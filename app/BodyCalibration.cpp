@@ -4,6 +4,7 @@
 #include "Body.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <cmath>
 
 #include "BlockRowSpectra.h"
@@ -33,6 +34,9 @@ void Body::setupCalibCtrl()
     connect(calibCtrl, &CalibCtrl::execCalibration, this, [this]() {
         if (!execCalibration())
             Notice::failure(calibCtrl, tr("The calibration was not run."), calibrationObstacle());
+        else if (!calibrationWarning().isEmpty())
+            Notice::failure(calibCtrl, tr("The standard's edge lies outside the energies of the series."),
+                            calibrationWarning());
     });
     connect(calibCtrl, &CalibCtrl::saveEMap, this, [this](const QString &name) {
         if (!saveEMap(name))
@@ -107,6 +111,26 @@ QString Body::calibrationObstacle() const
     if (!initClippedAreaScan(scan))
         return QStringLiteral("no block of the area lies inside the image");
     return QString();
+}
+
+QString Body::calibrationWarning() const
+{
+    if (i1Images.isEmpty() || calibStd.isEmpty())
+        return QString();
+    double lo = i1Images.first()->energy;
+    double hi = lo;
+    for (const TiffData *t : i1Images) {
+        lo = std::min(lo, t->energy);
+        hi = std::max(hi, t->energy);
+    }
+    const double edge = calibStd.halfHeightEnergy();
+    if (edge >= lo && edge <= hi)
+        return QString();
+    return QStringLiteral("the standard's edge at %1 eV lies outside the energies of the I1 images, %2 to %3 eV: "
+                          "every shift is mostly the distance between them")
+        .arg(edge, 0, 'f', 2)
+        .arg(lo, 0, 'f', 2)
+        .arg(hi, 0, 'f', 2);
 }
 
 bool Body::execCalibration()

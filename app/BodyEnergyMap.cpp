@@ -65,22 +65,29 @@ bool Body::saveEMap(QString fileName)
     };
     eMapFileError.clear();
     const double d = calibCtrl->dSpacing();
-    // The standard the map was made with, its edge and its file, whatever
-    // the panel shows now; the loaded standard's only for a map that has
-    // none kept with it.
+    // The loaded standard and its half-height energy; without one, the
+    // standard and edge kept with the map (those of its calibration or of
+    // the file it was read from).
     double e0 = shiftMapEdgeEnergy;
     QString stdFile = shiftMapStdFile;
-    if (!(e0 > 0) && !calibStd.isEmpty()) {
-        e0 = calibStd.crossX(0.5, Spectrum::Rising);
+    if (!calibStd.isEmpty()) {
+        e0 = calibStd.halfHeightEnergy();
         stdFile = calibStdFile;
     }
     if (!(e0 > 0))
         return refuse("Energy map not saved: no standard and no edge energy of the map : " + name);
-    if (!hasBraggAngle(e0, d))
-        return refuse(QStringLiteral("Energy map not saved: no Bragg angle for %1 eV with d = %2 A : ")
-                          .arg(e0, 0, 'g', 8)
-                          .arg(d, 0, 'g', 8)
-                      + name);
+    // The body holds the map's angle offsets: its shifts hold at the edge
+    // energy it was measured or read at, so they are turned into angles
+    // there. A map read from a file is written with the offsets it was read
+    // with, whatever standard the header names.
+    const double mapEdge = shiftMapEdgeEnergy > 0 ? shiftMapEdgeEnergy : e0;
+    for (double e : {e0, mapEdge}) {
+        if (!hasBraggAngle(e, d))
+            return refuse(QStringLiteral("Energy map not saved: no Bragg angle for %1 eV with d = %2 A : ")
+                              .arg(e, 0, 'g', 8)
+                              .arg(d, 0, 'g', 8)
+                          + name);
+    }
     // The header and the body both give the map's own size, so that the
     // file always reads back as written.
     const int mapW = shiftMap.width();
@@ -116,12 +123,12 @@ bool Body::saveEMap(QString fileName)
     out << separator << '\n';
 
     logWithTime("EMap Write Start : ");
-    const double theta0 = braggAngle(e0, d);
+    const double theta0 = braggAngle(mapEdge, d);
     QString row;
     for (int y = 0; y < mapH; ++y) {
         row.clear();
         for (int x = 0; x < mapW; ++x) {
-            const double v = braggAngle(e0 - shiftAt(x, y), d) - theta0;
+            const double v = braggAngle(mapEdge - shiftAt(x, y), d) - theta0;
             row += QString::number(v, 'g', 6);
             row += QLatin1Char(' ');
         }
@@ -159,11 +166,13 @@ bool Body::loadEMap(QString fileName)
                           .arg(imageW)
                           .arg(imageH));
     const double e0 = calibCtrl->edgeEnergy() > 0 ? calibCtrl->edgeEnergy() : h.stdEdgeEnergy;
-    const double d = h.spacing;
+    // The header gives the spacing to six digits: a crystal of the panel
+    // is read with its full spacing, as it was written with.
+    const double d = CalibCtrl::crystalSpacing(h.spacing);
     if (!hasBraggAngle(e0, d))
         return refuse(QStringLiteral("Energy Map edge energy %1 eV and spacing %2 A give no Bragg angle : ")
                           .arg(e0, 0, 'g', 8)
-                          .arg(d, 0, 'g', 8)
+                          .arg(h.spacing, 0, 'g', 8)
                       + fileName);
     const double theta0 = braggAngle(e0, d);
 

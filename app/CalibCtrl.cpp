@@ -78,9 +78,18 @@ QString CalibCtrl::crystalName() const
     return SelCrystal->currentText();
 }
 
+double CalibCtrl::crystalSpacing(double written)
+{
+    for (const Crystal &c : crystals)
+        if (QString::number(c.d, 'g', 6).toDouble() == written)
+            return c.d;
+    return written;
+}
+
 void CalibCtrl::loadStd(QString fileName)
 {
     stdRefusal.clear();
+    stdWithoutEdge = false;
     SelectStd->fileSelected(fileName);
 }
 
@@ -96,6 +105,7 @@ void CalibCtrl::loadEShiftMap(QString fileName)
 
 void CalibCtrl::newFile(QString fileName)
 {
+    stdWithoutEdge = false;
     delete stdSpectrum;
     stdSpectrum = new XafsSpectrum;
     if (!stdSpectrum->load(fileName, &stdRefusal)) {
@@ -112,8 +122,51 @@ void CalibCtrl::newFile(QString fileName)
     const bool victoreen = StdBGVictreen->isChecked();
     stdSpectrum->victoreen = victoreen;
     stdSpectrum->refit(victoreen);
+    // The calibration measures every block's edge against the standard's:
+    // a spectrum without a rising edge has none to measure against (its
+    // half-height energy is its first point, or wherever it happens to rise).
+    const QString shown = edgeRefusal(*stdSpectrum, &stdRefusal);
+    if (!shown.isEmpty()) {
+        qDebug().noquote() << "The standard spectrum" << fileName << "is not taken:" << stdRefusal;
+        stdWithoutEdge = true;
+        SelectStd->refuse(tr("The standard spectrum was not loaded."), fileName + QStringLiteral(": ") + shown);
+        delete stdSpectrum;
+        stdSpectrum = new XafsSpectrum;
+        SelectStd->clear();
+        emit stdFileDropped();
+        return;
+    }
     EdgeEeV->setText(QString::number(stdSpectrum->e0, 'g', 6));
     emit newStdFileLoaded();
+}
+
+QString CalibCtrl::edgeRefusal(const XafsSpectrum &s, QString *english)
+{
+    const char *text = nullptr;
+    QStringList args;
+    switch (s.edgeKind()) {
+    case XafsSpectrum::EdgeKind::Rising:
+        english->clear();
+        return QString();
+    case XafsSpectrum::EdgeKind::NoEdge: {
+        const XafsSpectrum::EdgeScale e = s.edgeScale();
+        text = QT_TR_NOOP("it has no edge to calibrate against: its values run from %1 to %2 and its edge jump is %3");
+        args << QString::number(e.lowest, 'g', 6) << QString::number(e.highest, 'g', 6)
+             << QString::number(s.edgeJump, 'g', 6);
+        break;
+    }
+    case XafsSpectrum::EdgeKind::Falling:
+        text = QT_TR_NOOP("its absorption falls through the edge: a standard must rise through its edge to calibrate "
+                          "against");
+        break;
+    }
+    *english = QString::fromLatin1(text);
+    QString shown = tr(text);
+    for (const QString &a : qAsConst(args)) {
+        *english = english->arg(a);
+        shown = shown.arg(a);
+    }
+    return shown;
 }
 
 void CalibCtrl::stdBGToggled(bool)

@@ -27,12 +27,20 @@ public:
     double edgeEnergy() const;
     // The name of the chosen crystal, e.g. "Si(111)".
     QString crystalName() const;
+    // The full lattice spacing of the crystal whose spacing, written with
+    // six significant digits (as an ".emp" header gives it), is written;
+    // written itself when it is no crystal's.
+    static double crystalSpacing(double written);
 
     // The standard last loaded (an empty spectrum after a failed load, which
     // stdFileDropped() announces); null until a file has been picked. Owned.
     XafsSpectrum *stdSpectrum = nullptr;
-    // Why the last standard file picked was not loaded; empty after a load.
+    // Why the last standard file picked was not loaded, in English; empty
+    // after a load.
     QString stdRefusal;
+    // The last standard file picked was read but refused: its spectrum has
+    // no rising edge to calibrate against (stdRefusal says why).
+    bool stdWithoutEdge = false;
     QFileDialog *saveMapDialog = nullptr;
     QFileDialog *loadMapDialog = nullptr;
 
@@ -51,6 +59,11 @@ public slots:
     void setEdgeEV(QString text);
     // Asks for the energy-shift map file to be loaded.
     void loadEShiftMap(QString fileName);
+
+private:
+    // Why s has no edge to calibrate against, translated, and in English
+    // in english; both empty when it rises through its edge.
+    static QString edgeRefusal(const XafsSpectrum &s, QString *english);
 
 private slots:
     void newFile(QString fileName);

@@ -120,6 +120,26 @@ XafsSpectrum::EdgeScale XafsSpectrum::edgeScale() const
     return e;
 }
 
+XafsSpectrum::EdgeKind XafsSpectrum::edgeKind() const
+{
+    if (count() == 0 || edgeScale().noEdge)
+        return EdgeKind::NoEdge;
+    const int up = crossIndex(0.5, Rising);
+    if (up < 0)
+        return EdgeKind::Falling;
+    // The normalisation found its E0 (0: no crossing) and the absorption
+    // steps up there.
+    if (e0 != 0 && std::isfinite(edgeJump) && edgeJump > 0)
+        return EdgeKind::Rising;
+    // Else the rise through the middle is no edge: a drift after a falling
+    // edge (the series crossed the middle falling first), a step down, or
+    // no step the lines can measure.
+    const int down = crossIndex(0.5, Falling);
+    if ((down >= 0 && down < up) || edgeJump < 0)
+        return EdgeKind::Falling;
+    return EdgeKind::NoEdge;
+}
+
 void XafsSpectrum::normalize(double h, bool allCurves)
 {
     const int n = count();

@@ -84,6 +84,18 @@ public:
     };
     EdgeScale edgeScale() const;
 
+    // What the raw series offers to measure edge energies against (as a
+    // calibration standard, whose edge is its half-height energy): Rising
+    // when it rises through the middle of its range and the last fit found
+    // its E0 there with an edge jump above 0. Falling when it never rises
+    // through the middle, or when that rise is no edge and the series
+    // either crossed the middle falling before it (a drift after a falling
+    // edge) or steps down (jump below 0). NoEdge when it has no points,
+    // edgeScale() finds no edge, or the fit finds no step (no E0, a jump
+    // of 0 or no number).
+    enum class EdgeKind { Rising, NoEdge, Falling };
+    EdgeKind edgeKind() const;
+
     // Fewest points a loaded spectrum must have: the Victoreen background
     // lines need more than three.
     static constexpr int MinPointsToNormalise = 4;

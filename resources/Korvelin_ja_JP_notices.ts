@@ -62,6 +62,10 @@
       <translation>エネルギー較正を実行できませんでした。</translation>
     </message>
     <message>
+      <source>The standard&apos;s edge lies outside the energies of the series.</source>
+      <translation>標準スペクトルの吸収端が画像系列のエネルギー範囲の外にあります。</translation>
+    </message>
+    <message>
       <source>The reference scan file has too few energies for the series.</source>
       <translation>参照スキャンファイルのエネルギーが系列の画像の数に足りません。</translation>
     </message>
@@ -107,6 +111,14 @@
     <message>
       <source>The standard spectrum was not loaded.</source>
       <translation>標準スペクトルを読み込めませんでした。</translation>
+    </message>
+    <message>
+      <source>it has no edge to calibrate against: its values run from %1 to %2 and its edge jump is %3</source>
+      <translation>較正の基準となる吸収端がありません：値は %1 から %2 まで、エッジジャンプは %3 です</translation>
+    </message>
+    <message>
+      <source>its absorption falls through the edge: a standard must rise through its edge to calibrate against</source>
+      <translation>吸収端で吸収が減少しています：較正の標準は吸収端で吸収が増加するものでなければなりません</translation>
     </message>
   </context>
 </TS>

@@ -158,6 +158,33 @@ void setGoldenMap(Body &b)
 }
 
 const QString goldenFile = QStringLiteral(KORVELIN_FIXTURES "/calibration/golden-5x4.emp");
+// A measured standard: its fitted E0, which the panel's edge field shows,
+// lies 0.6 eV below its half-height energy, the edge the calibration uses.
+const QString feMetal = QStringLiteral(KORVELIN_FIXTURES "/spectrum/Fe_metal_rt_01_mu.dat");
+
+// Fe metal's spectrum changed point by point: its energies moved by
+// shift, its absorption mu turned into flip - mu when flip is not 0.
+bool writeFeMetal(const QString &path, double shift, double flip)
+{
+    XafsSpectrum fe;
+    if (!fe.load(feMetal))
+        return false;
+    QVector<double> x, y;
+    for (int i = 0; i < fe.count(); i++) {
+        x << fe.xAt(i) + shift;
+        y << (flip != 0 ? flip - fe.yAt(i) : fe.yAt(i));
+    }
+    return writeSpectrum(path, x, y);
+}
+
+// A ".emp" file's lines without its date (line 2).
+QStringList empLines(const QString &path)
+{
+    QStringList l = QString::fromUtf8(readFile(path)).split('\n');
+    if (l.size() > 1)
+        l.removeAt(1);
+    return l;
+}
 
 } // namespace
 
@@ -184,6 +211,8 @@ private slots:
     void empGolden();
     void empRoundTrip();
     void empOtherEdgeEnergy();
+    void empLoadedAndSavedAgain_data();
+    void empLoadedAndSavedAgain();
     void empReadsOldMagicAndAnyLayout();
     void empMalformed_data();
     void empMalformed();
@@ -200,6 +229,10 @@ private slots:
     void batchFailures_data();
     void batchFailures();
     void failuresChosenInThePanelAreShown();
+    void standardWithoutEdgeRefused_data();
+    void standardWithoutEdgeRefused();
+    void edgeOutsideTheSeriesWarns_data();
+    void edgeOutsideTheSeriesWarns();
     void cleanupTestCase();
 
 private:
@@ -669,9 +702,10 @@ void TstCalibration::failedStandardIsDropped()
 
 void TstCalibration::savedMapNamesItsStandard()
 {
-    // The map names the standard it was measured against, with that
-    // standard's edge, whatever standard is loaded when it is saved; a map
-    // read from a file keeps the name the file gives.
+    // The map names the standard loaded when it is saved, with that
+    // standard's edge, whatever standard it was measured against; a map
+    // saved without a standard loaded names the one it was read from (or
+    // measured with: failedStandardIsDropped).
     Body &b = loadedBody(1, 1);
     QVector<double> x, y;
     for (double e : shifted.energies) {
@@ -682,32 +716,25 @@ void TstCalibration::savedMapNamesItsStandard()
     QVERIFY(writeSpectrum(other, x, y));
     QVERIFY(b.execCalibration());
     const double edge = b.calibStd.crossX(0.5, Spectrum::Rising);
-    const QByteArray nameLine = ("Std File Name           : " + standard + "\n").toUtf8();
-    const QByteArray edgeLine = QByteArray("Std Edge Energy [eV]    : ") + QByteArray::number(edge, 'g', 6) + "\n";
 
     b.calibCtrl->loadStd(other);
     QCOMPARE(b.calibCtrl->SelectStd->ui->Selected->text(), other);
     const double otherEdge = b.calibStd.crossX(0.5, Spectrum::Rising);
     QVERIFY(std::fabs(otherEdge - edge - 3.0) < 0.01);
+    const QByteArray nameLine = ("Std File Name           : " + other + "\n").toUtf8();
+    const QByteArray edgeLine = QByteArray("Std Edge Energy [eV]    : ") + QByteArray::number(otherEdge, 'g', 6) + "\n";
     const QString first = dir.filePath("named-first.emp");
     QVERIFY(b.saveEMap(first));
     QVERIFY2(readFile(first).contains(nameLine), readFile(first).left(800).constData());
     QVERIFY2(readFile(first).contains(edgeLine), readFile(first).left(800).constData());
 
-    // Read into a window without a standard and saved again.
+    // Read into a window without a standard and saved again: the file's.
     Body c;
     QVERIFY(c.loadEMap(first));
     const QString again = dir.filePath("named-again.emp");
     QVERIFY(c.saveEMap(again));
     QVERIFY2(readFile(again).contains(nameLine), readFile(again).left(800).constData());
-
-    // Calibrated again, against the other standard: now that one.
-    QVERIFY(b.execCalibration());
-    const QString second = dir.filePath("named-second.emp");
-    QVERIFY(b.saveEMap(second));
-    QVERIFY(readFile(second).contains(("Std File Name           : " + other + "\n").toUtf8()));
-    QVERIFY(readFile(second).contains(QByteArray("Std Edge Energy [eV]    : ") + QByteArray::number(otherEdge, 'g', 6)
-                                      + "\n"));
+    QVERIFY2(readFile(again).contains(edgeLine), readFile(again).left(800).constData());
 }
 
 void TstCalibration::groundTruth_data()
@@ -1167,6 +1194,59 @@ void TstCalibration::empRoundTrip()
     QVERIFY(close(mapValues(d.shiftMap), calibrated));
 }
 
+void TstCalibration::empLoadedAndSavedAgain_data()
+{
+    QTest::addColumn<bool>("standardLoaded"); // else read into a window without a standard
+    QTest::newRow("the standard still loaded") << true;
+    QTest::newRow("no standard loaded") << false;
+}
+
+void TstCalibration::empLoadedAndSavedAgain()
+{
+    // A map measured against Fe metal and saved, read back and saved again
+    // by batch statements: the same file but for its date. With the standard
+    // still loaded the writer records that standard and its edge; in a
+    // window without one, the standard and edge the file records.
+    QFETCH(bool, standardLoaded);
+    Body &b = loadedBody(1, 1);
+    const QString first = dir.filePath("fe-first.emp");
+    const QString again = dir.filePath("fe-again.emp");
+    QFile::remove(first);
+    QFile::remove(again);
+    QVERIFY(runBatch(b, QString("calib_load_std %1\ncalib_exec\ncalib_save_map %2").arg(feMetal, first)));
+    const double edge = b.calibStd.halfHeightEnergy();
+    QVERIFY2(std::fabs(b.calibCtrl->edgeEnergy() - edge) > 0.3, qPrintable(b.calibCtrl->EdgeEeV->text()));
+    QVERIFY(b.shiftMap.width() > 0);
+
+    std::unique_ptr<Body> own;
+    Body *reader = &b;
+    if (!standardLoaded) {
+        own.reset(new Body);
+        reader = own.get();
+        QVERIFY(reader->calibStd.isEmpty());
+    }
+    QVERIFY(runBatch(*reader, QString("calib_load_map %1\ncalib_save_map %2").arg(first, again)));
+    const QString log = b.batchCtrl->BatchLogs->toPlainText() + reader->batchCtrl->BatchLogs->toPlainText();
+    QVERIFY2(!log.contains("Err:"), qPrintable(log));
+
+    const QStringList want = empLines(first);
+    QVERIFY(want.contains("Std File Name           : " + feMetal));
+    QVERIFY(want.contains("Std Edge Energy [eV]    : " + QString::number(edge, 'g', 6)));
+    const QStringList got = empLines(again);
+    QCOMPARE(got.size(), want.size());
+    const int body = want.indexOf("##-----------------") + 1;
+    QVERIFY(body > 0);
+    int offsets = 0;
+    for (int i = 0; i < want.size(); i++) {
+        QCOMPARE(got[i], want[i]);
+        if (i >= body)
+            offsets += want[i].split(' ', Qt::SkipEmptyParts).size();
+    }
+    QCOMPARE(offsets, 41 * 6);
+    // Not a map of zeros, which any edge energy reproduces.
+    QVERIFY(want.last().isEmpty() && !want[want.size() - 2].split(' ', Qt::SkipEmptyParts).contains("0"));
+}
+
 void TstCalibration::empOtherEdgeEnergy()
 {
     // With EdgeEeV set, every angle offset gives the shift at that energy.
@@ -1174,7 +1254,8 @@ void TstCalibration::empOtherEdgeEnergy()
     b.calibCtrl->setEdgeEV("8979");
     QVERIFY(b.loadEMap(goldenFile));
     const QStringList lines = QString::fromUtf8(readFile(goldenFile)).split('\n');
-    const double d = 3.13553;
+    // The header's "3.13553" is Si(111), read with its full spacing.
+    const double d = 3.1355316;
     const double t0 = theta(8979, d);
     for (int y = 0; y < 4; y++) {
         const QStringList v = lines[19 + y].split(' ', Qt::SkipEmptyParts);
@@ -1558,3 +1639,122 @@ void TstCalibration::panelScreenshots()
 
 QTEST_MAIN(TstCalibration)
 #include "tst_calibration.moc"
+
+
+void TstCalibration::standardWithoutEdgeRefused_data()
+{
+    // A spectrum that does not rise through an edge gives the calibration
+    // nothing to measure against: its half-height energy is its first point
+    // (flat, falling everywhere) or wherever it happens to rise (a falling
+    // edge, at 7837 eV). Each one is refused at loading.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why"); // after "<file>: " (batch: "is not taken: ")
+    const QString none = "it has no edge to calibrate against: its values run from %1 to %2 and its edge jump is ";
+    const QString falls = "its absorption falls through the edge: a standard must rise through its edge to calibrate "
+                          "against";
+    QTest::newRow("flat, 200 points of mu 1") << "flat" << none.arg("1", "1");
+    QTest::newRow("a step of a ten-millionth") << "faint" << none.arg("1", "1");
+    QTest::newRow("falling step") << "falling step" << falls;
+    QTest::newRow("Fe metal falling through its edge") << "falling Fe" << falls;
+}
+
+void TstCalibration::standardWithoutEdgeRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    const QString file = dir.filePath("no-edge-" + QString(kind).replace(' ', '-') + ".dat");
+    if (kind == "falling Fe") {
+        QVERIFY(writeFeMetal(file, 0, 3.5));
+    } else {
+        QVector<double> x, y;
+        for (int i = 0; i < 200; i++) {
+            x << 7000 + i;
+            if (kind == "flat")
+                y << 1.0;
+            else if (kind == "faint")
+                y << (i < 100 ? 1.0 : 1.0 + 1e-7);
+            else
+                y << (i < 100 ? 2.0 : 1.0);
+        }
+        QVERIFY(writeSpectrum(file, x, y));
+    }
+
+    // From a batch: the standard is not taken, and the calibration after it
+    // says there is none; the map measured before stays, as does the edge
+    // energy the panel shows.
+    Body &b = loadedBody(1, 1);
+    QVERIFY(b.execCalibration());
+    const QVector<double> map = mapValues(b.shiftMap);
+    const QString edgeField = b.calibCtrl->EdgeEeV->text();
+    QVERIFY(runBatch(b, QString("calib_load_std %1\ncalib_exec").arg(file)));
+    const QString log = b.batchCtrl->BatchLogs->toPlainText();
+    QVERIFY2(log.contains("Err: calib_load_std " + file + ": the standard spectrum " + file + " is not taken: " + why),
+             qPrintable(log));
+    QVERIFY2(log.contains("Err: calib_exec: no standard spectrum is loaded\n"), qPrintable(log));
+    QCOMPARE(log.count("Err:"), 2);
+    QVERIFY(b.calibStd.isEmpty());
+    QVERIFY(b.plotWindow->reference.isEmpty());
+    QCOMPARE(b.calibCtrl->SelectStd->ui->Selected->text(), QString());
+    QCOMPARE(b.calibCtrl->EdgeEeV->text(), edgeField);
+    QCOMPARE(mapValues(b.shiftMap), map);
+    QCOMPARE(noticecheck::take(), QStringList());
+
+    // Picked in the panel: the user is told why.
+    b.calibCtrl->show();
+    QVERIFY(noticecheck::chooseInDialog(b.calibCtrl->SelectStd->ui->Select, file));
+    const QStringList shown = noticecheck::take();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith("The standard spectrum was not loaded. | " + file + ": " + why),
+             qPrintable(shown.first()));
+    QVERIFY(b.calibStd.isEmpty());
+    b.calibCtrl->hide();
+}
+
+void TstCalibration::edgeOutsideTheSeriesWarns_data()
+{
+    // Fe metal with its energies moved: a standard of another edge measures
+    // the distance between the edges (27 keV against this 7 keV series gave
+    // shifts of -20 keV without a word). The calibration runs and warns.
+    QTest::addColumn<double>("shift"); // of the standard's energies, eV
+    QTest::addColumn<QString>("warning"); // empty: none
+    const QString outside = "the standard's edge at %1 eV lies outside the energies of the I1 images, 7060.00 to "
+                            "7180.00 eV: every shift is mostly the distance between them";
+    QTest::newRow("edge at 27 keV") << 20000.0 << outside.arg("27119.26");
+    QTest::newRow("edge below the series") << -500.0 << outside.arg("6619.26");
+    QTest::newRow("edge inside the series") << 0.0 << QString();
+    QTest::newRow("edge 55 eV up, inside") << 55.0 << QString();
+}
+
+void TstCalibration::edgeOutsideTheSeriesWarns()
+{
+    QFETCH(double, shift);
+    QFETCH(QString, warning);
+    const QString file = dir.filePath(QString("fe-moved-%1.dat").arg(shift));
+    QVERIFY(writeFeMetal(file, shift, 0));
+
+    Body &b = loadedBody(1, 1);
+    QVERIFY(runBatch(b, QString("calib_load_std %1\ncalib_exec").arg(file)));
+    const QString log = b.batchCtrl->BatchLogs->toPlainText();
+    QVERIFY2(!log.contains("Err:"), qPrintable(log));
+    if (warning.isEmpty())
+        QVERIFY2(!log.contains("Warn:"), qPrintable(log));
+    else
+        QVERIFY2(log.contains("Warn: calib_exec: " + warning + "\n"), qPrintable(log));
+    QCOMPARE(log.count("Warn:"), warning.isEmpty() ? 0 : 1);
+    // It ran: every shift is the block's edge against the standard's.
+    QCOMPARE(b.shiftMap.width(), 41);
+    QVERIFY(std::fabs(b.calibCtrl->DEAvr->text().toDouble() + shift) < 10);
+    QCOMPARE(noticecheck::take(), QStringList());
+
+    // Exec in the panel: the same in a notice.
+    b.clearShiftMap();
+    b.calibCtrl->show();
+    QTest::mouseClick(b.calibCtrl->ExecCalib, Qt::LeftButton);
+    QCOMPARE(b.shiftMap.width(), 41);
+    const QStringList shown = noticecheck::take();
+    if (warning.isEmpty())
+        QCOMPARE(shown, QStringList());
+    else
+        QCOMPARE(shown, QStringList{"The standard's edge lies outside the energies of the series. | " + warning});
+    b.calibCtrl->hide();
+}

@@ -154,6 +154,8 @@ private slots:
     void measuredIronFoil();
     void backgroundGap_data();
     void backgroundGap();
+    void edgeKind_data();
+    void edgeKind();
     void victoreenMatchesExactSolution_data();
     void victoreenMatchesExactSolution();
     void forAnalysisBuildsWhatTheFitsRead_data();
@@ -545,6 +547,61 @@ void TstXafsSpectrum::backgroundGap()
         if (std::fabs(x.xAt(i) - g.crossing) < 20)
             worst = std::max(worst, std::fabs(x.doubleNormalized.yAt(i)));
     QVERIFY2(worst > 5, qPrintable(QString::number(worst)));
+}
+
+void TstXafsSpectrum::edgeKind_data()
+{
+    // What a calibration standard must be: rising through its edge. Every
+    // spectrum a reference row finds without an edge or without an edge
+    // jump has none (a step from 3e-320 has its half-height energy at inf);
+    // so has a step up from 0 with Victoreen lines, which cannot be fitted
+    // to 0. One whose absorption falls through its edge is falling, also
+    // where it rises through the middle of its range again (Fe foil upside
+    // down, at 7837 eV, far above its edge). A small edge on a background
+    // that falls across the middle of the range rises.
+    QTest::addColumn<QString>("source"); // a fixture of tests/fixtures/analysis, "step", or "upside down: <source>"
+    QTest::addColumn<bool>("victoreen");
+    QTest::addColumn<int>("kind");
+    const int rising = int(XafsSpectrum::EdgeKind::Rising);
+    const int none = int(XafsSpectrum::EdgeKind::NoEdge);
+    const int falling = int(XafsSpectrum::EdgeKind::Falling);
+    for (bool vic : {false, true}) {
+        const char *form = vic ? "Victoreen" : "straight lines";
+        QTest::addRow("constant mu, %s", form) << "edge-flat_mu.dat" << vic << none;
+        QTest::addRow("constant 4e-320, %s", form) << "edge-subnormal_mu.dat" << vic << none;
+        QTest::addRow("a step of 1e-9 on 2, %s", form) << "edge-faint_mu.dat" << vic << none;
+        QTest::addRow("a step from 3e-320 to 5e-320, %s", form) << "edge-subnormal-step_mu.dat" << vic << none;
+        QTest::addRow("values near 1e308, %s", form) << "edge-huge_mu.dat" << vic << none;
+        QTest::addRow("a step of 1e-4 on 2, %s", form) << "edge-dilute_mu.dat" << vic << rising;
+        QTest::addRow("Fe foil, %s", form) << "Fe_metal_rt_01_mu.dat" << vic << rising;
+        QTest::addRow("unit step, %s", form) << "step" << vic << (vic ? none : rising);
+        QTest::addRow("falling unit step, %s", form) << "upside down: step" << vic << falling;
+        QTest::addRow("Fe foil upside down, %s", form) << "upside down: Fe_metal_rt_01_mu.dat" << vic << falling;
+    }
+    QTest::newRow("no points") << "" << false << none;
+}
+
+void TstXafsSpectrum::edgeKind()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, victoreen);
+    QFETCH(int, kind);
+    const QString upsideDown = QStringLiteral("upside down: ");
+    const QString name = source.startsWith(upsideDown) ? source.mid(upsideDown.size()) : source;
+    Spectrum raw;
+    if (name == "step")
+        raw = unitStep();
+    else if (!name.isEmpty())
+        raw = readTwoColumns(KORVELIN_FIXTURES "/analysis/" + name);
+    if (source.startsWith(upsideDown)) {
+        Spectrum flipped;
+        for (int i = 0; i < raw.count(); ++i)
+            flipped.addPoint(raw.xAt(i), 3.5 - raw.yAt(i));
+        raw = flipped;
+    }
+    QCOMPARE(raw.count() > 0, !source.isEmpty());
+    const XafsSpectrum x(raw, victoreen, 0);
+    QCOMPARE(int(x.edgeKind()), kind);
 }
 
 void TstXafsSpectrum::victoreenMatchesExactSolution_data()
