@@ -129,6 +129,8 @@ private slots:
     void referenceScanFileFaults();
     void loadsThatLeaveNoFile();
     void imagesOfAnotherSizeAreLogged();
+    void energiesOutOfOrderAreLogged_data();
+    void energiesOutOfOrderAreLogged();
     void regionAndView();
     void quitEndsTheRun();
     void headlessRunFromTheCommandLine();
@@ -491,9 +493,22 @@ void TstBatchExec::loadFailuresAreLogged()
     const QString missing = dir.filePath("missing.tif");
     QVERIFY(runBatch(b, QString("load_I1_files new %1 %2").arg(series.i1Files.at(0), missing)));
     QCOMPARE(b.i1Images.size(), 1);
-    QVERIFY2(logOf(b).contains(QString("Err: load_I1_files new %1 %2: 1 of 2 image files could not be read")
-                                   .arg(series.i1Files.at(0), missing)),
-             qPrintable(logOf(b)));
+    // The statement names the file and says why.
+    QCOMPARE(errLines(logOf(b)),
+             QStringList{QString("Err: load_I1_files new %1 %2: 1 of 2 image files could not be read: %2 (cannot open "
+                                 "it: No such file or directory)")
+                             .arg(series.i1Files.at(0), missing)});
+    // Of many, the first three are named, then how many more.
+    QStringList many{series.i1Files.at(0)};
+    for (int i = 0; i < 6; ++i)
+        many << dir.filePath(QString("missing%1.tif").arg(i));
+    QVERIFY(runBatch(b, "load_I1_files new " + many.join(' ')));
+    QCOMPARE(errLines(logOf(b)),
+             QStringList{QString("Err: load_I1_files new %1: 6 of 7 image files could not be read: %2 (cannot open "
+                                 "it: No such file or directory); %3 (cannot open it: No such file or directory); "
+                                 "%4 (cannot open it: No such file or directory) and 3 more")
+                             .arg(many.join(' '), many.at(1), many.at(2), many.at(3))});
+    QCOMPARE(noticecheck::take(), QStringList());
     // A reference scan file that cannot be read.
     const QString noScan = dir.filePath("missing.9809");
     QVERIFY(runBatch(b, "eng_by_ref_i0 " + noScan));
@@ -530,8 +545,10 @@ void TstBatchExec::loadOfAPipeEnds()
     const QString statement = QString("load_I1_files new %1 %2").arg(series.i1Files.at(0), pipe);
     QVERIFY2(runBatch(b, statement, 5000), "the load of the pipe did not end");
     QCOMPARE(b.i1Images.size(), 1);
-    QVERIFY2(logOf(b).contains(QString("Err: %1: 1 of 2 image files could not be read").arg(statement)),
-             qPrintable(logOf(b)));
+    QCOMPARE(errLines(logOf(b)),
+             QStringList{QString("Err: %1: 1 of 2 image files could not be read: %2 (cannot open it: it is not a "
+                                 "regular file (a device, a pipe or a folder))")
+                             .arg(statement, pipe)});
 }
 
 void TstBatchExec::referenceScanFileFaults()
@@ -646,6 +663,82 @@ void TstBatchExec::imagesOfAnotherSizeAreLogged()
     QVERIFY(runBatch(b, "load_I0_files new " + series.i0Files.join(' ')));
     QVERIFY2(!logOf(b).contains("Warn:") && !logOf(b).contains("Err:"), qPrintable(logOf(b)));
     QCOMPARE(b.i0Images.size(), series.i0Files.size());
+
+    // An image of another size that comes first is left out, not the
+    // images that follow it: the series takes the size most images share.
+    QStringList oddFirst = series.i1Files.mid(0, 3);
+    oddFirst.prepend(odd);
+    const QString oddFirstLoad = "load_I1_files new " + oddFirst.join(' ');
+    QVERIFY(runBatch(b, oddFirstLoad));
+    QCOMPARE(errLines(logOf(b)),
+             QStringList{QString("Err: %1: %2: the image is 8 x 6, not 20 x 10 as the I1 series; it was left out")
+                             .arg(oddFirstLoad, odd)});
+    QVERIFY2(!logOf(b).contains("Warn:"), qPrintable(logOf(b)));
+    QCOMPARE(b.i1Images.size(), 3);
+    QCOMPARE(b.i1Images.first()->fileName, series.i1Files.at(0));
+}
+
+void TstBatchExec::energiesOutOfOrderAreLogged_data()
+{
+    // The statements before the load, the names of the files (a pattern
+    // load takes them sorted by name), and the file named in the "Warn:"
+    // line (none: energies that ascend, no line).
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("first");
+    const QString byName = "eng_by_name_i1\neng_by_name_reg_exp_i1 \\d\\d\\d\\d+_\\d\\d\\d\\d";
+    QTest::newRow("names across 10 keV")
+        << byName << QStringList{"I1_9700_0000.tif", "I1_9850_0000.tif", "I1_10000_0000.tif", "I1_10096_0000.tif"}
+        << "I1_9700_0000.tif";
+    QTest::newRow("zero-padded names across 10 keV")
+        << byName << QStringList{"I1_09700_0000.tif", "I1_09850_0000.tif", "I1_10000_0000.tif", "I1_10096_0000.tif"}
+        << "";
+    // Larger angles are lower energies.
+    QTest::newRow("reference scan file from high to low energy")
+        << "eng_by_ref_i1 %dir/high-to-low.txt" << QStringList{"I1_a.tif", "I1_b.tif", "I1_c.tif"} << "I1_b.tif";
+    QTest::newRow("reference scan file from low to high energy")
+        << "eng_by_ref_i1 %dir/low-to-high.txt" << QStringList{"I1_a.tif", "I1_b.tif", "I1_c.tif"} << "";
+}
+
+void TstBatchExec::energiesOutOfOrderAreLogged()
+{
+    // A load that ends with energies that do not ascend gets a "Warn:" line
+    // naming the first image out of order; the images keep their order.
+    QFETCH(QString, setup);
+    QFETCH(QStringList, names);
+    QFETCH(QString, first);
+    QTemporaryDir d;
+    for (const QString &n : names)
+        QVERIFY(TiffWriter().writeConstant(d.filePath(n), 4, 3, 1000));
+    for (const auto &[file, text] : {std::pair<const char *, const char *>{"high-to-low.txt", "angles\n13.8\n13.9\n14.0\n"},
+                                     {"low-to-high.txt", "angles\n14.0\n13.9\n13.8\n"}}) {
+        QFile f(d.filePath(file));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
+        f.write(text);
+    }
+    setup.replace("%dir", d.path());
+    Body b;
+    const QString load = QString("load_I1_files_of_pattern new %1/ I1_*.tif").arg(d.path());
+    QVERIFY(runBatch(b, setup + "\n" + load));
+    QCOMPARE(b.i1Images.size(), names.size());
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    for (int k = 0; k < names.size(); ++k)
+        QCOMPARE(b.i1Images.at(k)->fileName, d.path() + "/" + sorted.at(k));
+    QCOMPARE(errLines(logOf(b)), QStringList());
+    const QStringList warns = logOf(b).split('\n').filter(QRegularExpression("^Warn:"));
+    if (first.isEmpty()) {
+        QCOMPARE(warns, QStringList());
+        return;
+    }
+    const int k = sorted.indexOf(first);
+    QCOMPARE(warns,
+             QStringList{QString("Warn: %1: the energies of the I1 series do not ascend: %2 has the energy %3, lower "
+                                 "than %4 of the image before it; spectra and maps need ascending energies")
+                             .arg(load, d.path() + "/" + first, QString::number(b.i1Images.at(k)->energy, 'g', 10),
+                                  QString::number(b.i1Images.at(k - 1)->energy, 'g', 10))});
+    QVERIFY(b.i1Images.at(k)->energy < b.i1Images.at(k - 1)->energy);
+    QCOMPARE(noticecheck::take(), QStringList());
 }
 
 void TstBatchExec::regionAndView()
