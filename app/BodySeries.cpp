@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 
 #include "BodyUtil.h"
@@ -389,13 +390,15 @@ void Body::i0LoadFinished()
     loadFinished(false);
 }
 
-// The first few items of a list, then how many more.
-static QString firstFew(const QStringList &items)
+// The first few items of a list, then how many more: on one line ("a; b;
+// c and 2 more"), or each on a line of its own.
+static QString firstFew(const QStringList &items, bool oneLine)
 {
     const int shown = 3;
-    QString text = items.mid(0, shown).join(QStringLiteral("; "));
+    QString text = items.mid(0, shown).join(oneLine ? QStringLiteral("; ") : QStringLiteral("\n"));
     if (items.size() > shown)
-        text += QStringLiteral(" and %1 more").arg(items.size() - shown);
+        text += (oneLine ? QStringLiteral(" ") : QStringLiteral("\n"))
+                + QStringLiteral("and %1 more").arg(items.size() - shown);
     return text;
 }
 
@@ -411,7 +414,7 @@ void Body::loadFinished(bool i1)
                                .arg(batchAwaitExpected - batchAwaitArrived)
                                .arg(batchAwaitExpected);
             if (!report.unreadable.isEmpty())
-                line += QStringLiteral(": ") + firstFew(report.unreadable);
+                line += QStringLiteral(": ") + firstFew(report.unreadable, true);
             batchLog(QStringLiteral("Err: %1: %2\n").arg(batchAwaitLine, line));
         }
         for (const QString &r : qAsConst(report.leftOut))
@@ -432,10 +435,10 @@ void Body::loadFinished(bool i1)
             why << lines;
         };
         if (!report.unreadable.isEmpty())
-            add({QStringLiteral("%1 of %2 image files could not be read: %3")
+            add({QStringLiteral("%1 of %2 image files could not be read:\n%3")
                      .arg(report.unreadable.size())
                      .arg(report.unreadable.size() + report.read)
-                     .arg(firstFew(report.unreadable))},
+                     .arg(firstFew(report.unreadable, false))},
                 tr("Image files of the %1 series could not be read.").arg(series));
         add(report.leftOut, tr("Images were left out of the %1 series.").arg(series));
         if (!report.energyOrder.isEmpty())

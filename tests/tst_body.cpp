@@ -971,21 +971,21 @@ void TstBody::unreadableFilesAreNamed_data()
     QTest::addColumn<QString>("notice");
     QTest::newRow("a missing file")
         << QStringList{"missing"}
-        << "1 of 3 image files could not be read: %missing (cannot open it: No such file or directory)";
+        << "1 of 3 image files could not be read:\n%missing (cannot open it: No such file or directory)";
     QTest::newRow("a text file") << QStringList{"text"}
-                                 << "1 of 3 image files could not be read: %text (it is no TIFF, .img or text image "
+                                 << "1 of 3 image files could not be read:\n%text (it is no TIFF, .img or text image "
                                     "file)";
     QTest::newRow("an empty file") << QStringList{"empty"}
-                                   << "1 of 3 image files could not be read: %empty (the file is too short for an "
+                                   << "1 of 3 image files could not be read:\n%empty (the file is too short for an "
                                       "image (0 bytes))";
     // The writer puts the TIFF directory after the pixels.
     QTest::newRow("a TIFF cut in half") << QStringList{"cut"}
-                                        << "1 of 3 image files could not be read: %cut (its TIFF directory is damaged "
+                                        << "1 of 3 image files could not be read:\n%cut (its TIFF directory is damaged "
                                            "or missing)";
     QTest::newRow("five: three named, then how many more")
         << QStringList{"missing", "text", "empty", "cut", "missing2"}
-        << "5 of 7 image files could not be read: %missing (cannot open it: No such file or directory); %text (it is "
-           "no TIFF, .img or text image file); %empty (the file is too short for an image (0 bytes)) and 2 more";
+        << "5 of 7 image files could not be read:\n%missing (cannot open it: No such file or directory)\n%text (it is "
+           "no TIFF, .img or text image file)\n%empty (the file is too short for an image (0 bytes))\nand 2 more";
 }
 
 void TstBody::unreadableFilesAreNamed()
@@ -1013,7 +1013,7 @@ void TstBody::unreadableFilesAreNamed()
     QStringList files{series.i1Files.at(0)};
     for (const QString &k : bad) {
         files << path[k];
-        notice.replace("%" + k + " ", path[k] + " ");
+        notice.replace("%" + k + " (", path[k] + " (");
     }
     files << series.i1Files.at(1);
     Body b;
@@ -1021,6 +1021,8 @@ void TstBody::unreadableFilesAreNamed()
     QVERIFY(QTest::qWaitForWindowExposed(&b));
     QVERIFY(loadSeries(b, files, true));
     QCOMPARE(b.i1Images.size(), 2);
+    if (!qEnvironmentVariableIsEmpty("KORVELIN_SAVE_PNG") && noticecheck::first())
+        noticecheck::first()->grab().save(qEnvironmentVariable("KORVELIN_SAVE_PNG") + "/unreadable-notice.png");
     QCOMPARE(noticecheck::take(), QStringList{"Image files of the I1 series could not be read. | " + notice});
 }
 
