@@ -160,7 +160,7 @@ void Body::loadedImage(TiffData *image, int index, int run, bool i1)
     // would put a wrong point into the spectrum of every pixel it lacks.
     // Until the series has its size, images of every size join; the end of
     // the load leaves out those of another size than most.
-    if (i1 ? i1Sized : i0Sized) {
+    if ((i1 ? i1Sized : i0Sized) && !list.isEmpty()) {
         const TiffData *first = list.first();
         const QString refusal = sizeRefusal(image, QSize(int(first->width), int(first->height)), i1);
         if (!refusal.isEmpty()) {
