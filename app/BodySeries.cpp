@@ -303,7 +303,8 @@ void Body::settleSeries(bool i1)
         QVector<QPair<QSize, int>> counts;
         for (const TiffData *image : qAsConst(list)) {
             const QSize s(int(image->width), int(image->height));
-            auto it = std::find_if(counts.begin(), counts.end(), [&](const QPair<QSize, int> &c) { return c.first == s; });
+            auto it = std::find_if(counts.begin(), counts.end(),
+                                   [&](const QPair<QSize, int> &c) { return c.first == s; });
             if (it == counts.end())
                 counts << qMakePair(s, 1);
             else

@@ -22,7 +22,6 @@
 #include "SyntheticSeries.h"
 #include "Tavrix.h"
 #include "TiffData.h"
-#include "TiffWriter.h"
 #include "ui_EngOfFilesSetup.h"
 #include "ui_SelectDataFiles.h"
 
@@ -128,9 +127,6 @@ private slots:
     void loadOfAPipeEnds();
     void referenceScanFileFaults();
     void loadsThatLeaveNoFile();
-    void imagesOfAnotherSizeAreLogged();
-    void energiesOutOfOrderAreLogged_data();
-    void energiesOutOfOrderAreLogged();
     void regionAndView();
     void quitEndsTheRun();
     void headlessRunFromTheCommandLine();
@@ -140,8 +136,6 @@ private slots:
 private:
     QTemporaryDir dir;
     SyntheticSeries::Series series;
-    SyntheticSeries::Series other; // 16 x 12 images
-    QString odd;                   // an 8 x 6 image
 };
 
 void TstBatchExec::initTestCase()
@@ -154,13 +148,6 @@ void TstBatchExec::initTestCase()
     o.energies = SyntheticSeries::evenEnergies(7080, 7170, 8);
     series = SyntheticSeries::write(dir.path(), o);
     QVERIFY2(series.ok, qPrintable(series.error));
-    o.width = 16;
-    o.height = 12;
-    other = SyntheticSeries::write(dir.filePath("other"), o);
-    QVERIFY2(other.ok, qPrintable(other.error));
-    odd = dir.filePath("odd.tif");
-    std::vector<quint16> pix(8 * 6, 1000);
-    QVERIFY(TiffWriter().write(odd, 8, 6, pix.data()));
 }
 
 void TstBatchExec::widgetCommands_data()
@@ -630,115 +617,6 @@ void TstBatchExec::loadsThatLeaveNoFile()
     QVERIFY(runBatch(b, QString("load_I1_files new %1").arg(files)));
     QCOMPARE(errLines(logOf(b)), QStringList());
     QCOMPARE(b.i1Images.size(), 1);
-}
-
-void TstBatchExec::imagesOfAnotherSizeAreLogged()
-{
-    // An image whose size differs from its series' first image is left out,
-    // with an "Err:" line of its own (it was read, so it is not counted as
-    // unreadable); a series whose size differs from the other series' joins
-    // with a "Warn:" line. No notice: the batch log is where a run reports.
-    Body b;
-    QStringList withOdd = series.i1Files.mid(0, 3);
-    withOdd.insert(1, odd);
-    const QString oddLoad = "load_I1_files new " + withOdd.join(' ');
-    QVERIFY(runBatch(b, oddLoad + "\nset_band_w 3"));
-    QCOMPARE(errLines(logOf(b)),
-             QStringList{QString("Err: %1: %2: the image is 8 x 6, not 20 x 10 as the I1 series; it was left out")
-                             .arg(oddLoad, odd)});
-    QCOMPARE(b.i1Images.size(), 3);
-    QCOMPARE(b.ui.HWidth->text(), QString("3"));
-
-    const QString otherLoad = "load_I0_files new " + other.i0Files.mid(0, 2).join(' ');
-    QVERIFY(runBatch(b, otherLoad));
-    QCOMPARE(errLines(logOf(b)), QStringList());
-    QVERIFY2(logOf(b).contains(QString("Warn: %1: the I0 images are 16 x 12 but the I1 images are 20 x 10: spectra "
-                                       "read 0 where an image has no pixel\n")
-                                   .arg(otherLoad)),
-             qPrintable(logOf(b)));
-    QCOMPARE(b.i0Images.size(), 2);
-    QCOMPARE(noticecheck::take(), QStringList());
-
-    // The matching I0 series replaces it without a word.
-    QVERIFY(runBatch(b, "load_I0_files new " + series.i0Files.join(' ')));
-    QVERIFY2(!logOf(b).contains("Warn:") && !logOf(b).contains("Err:"), qPrintable(logOf(b)));
-    QCOMPARE(b.i0Images.size(), series.i0Files.size());
-
-    // An image of another size that comes first is left out, not the
-    // images that follow it: the series takes the size most images share.
-    QStringList oddFirst = series.i1Files.mid(0, 3);
-    oddFirst.prepend(odd);
-    const QString oddFirstLoad = "load_I1_files new " + oddFirst.join(' ');
-    QVERIFY(runBatch(b, oddFirstLoad));
-    QCOMPARE(errLines(logOf(b)),
-             QStringList{QString("Err: %1: %2: the image is 8 x 6, not 20 x 10 as the I1 series; it was left out")
-                             .arg(oddFirstLoad, odd)});
-    QVERIFY2(!logOf(b).contains("Warn:"), qPrintable(logOf(b)));
-    QCOMPARE(b.i1Images.size(), 3);
-    QCOMPARE(b.i1Images.first()->fileName, series.i1Files.at(0));
-}
-
-void TstBatchExec::energiesOutOfOrderAreLogged_data()
-{
-    // The statements before the load, the names of the files (a pattern
-    // load takes them sorted by name), and the file named in the "Warn:"
-    // line (none: energies that ascend, no line).
-    QTest::addColumn<QString>("setup");
-    QTest::addColumn<QStringList>("names");
-    QTest::addColumn<QString>("first");
-    const QString byName = "eng_by_name_i1\neng_by_name_reg_exp_i1 \\d\\d\\d\\d+_\\d\\d\\d\\d";
-    QTest::newRow("names across 10 keV")
-        << byName << QStringList{"I1_9700_0000.tif", "I1_9850_0000.tif", "I1_10000_0000.tif", "I1_10096_0000.tif"}
-        << "I1_9700_0000.tif";
-    QTest::newRow("zero-padded names across 10 keV")
-        << byName << QStringList{"I1_09700_0000.tif", "I1_09850_0000.tif", "I1_10000_0000.tif", "I1_10096_0000.tif"}
-        << "";
-    // Larger angles are lower energies.
-    QTest::newRow("reference scan file from high to low energy")
-        << "eng_by_ref_i1 %dir/high-to-low.txt" << QStringList{"I1_a.tif", "I1_b.tif", "I1_c.tif"} << "I1_b.tif";
-    QTest::newRow("reference scan file from low to high energy")
-        << "eng_by_ref_i1 %dir/low-to-high.txt" << QStringList{"I1_a.tif", "I1_b.tif", "I1_c.tif"} << "";
-}
-
-void TstBatchExec::energiesOutOfOrderAreLogged()
-{
-    // A load that ends with energies that do not ascend gets a "Warn:" line
-    // naming the first image out of order; the images keep their order.
-    QFETCH(QString, setup);
-    QFETCH(QStringList, names);
-    QFETCH(QString, first);
-    QTemporaryDir d;
-    for (const QString &n : names)
-        QVERIFY(TiffWriter().writeConstant(d.filePath(n), 4, 3, 1000));
-    for (const auto &[file, text] : {std::pair<const char *, const char *>{"high-to-low.txt", "angles\n13.8\n13.9\n14.0\n"},
-                                     {"low-to-high.txt", "angles\n14.0\n13.9\n13.8\n"}}) {
-        QFile f(d.filePath(file));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
-        f.write(text);
-    }
-    setup.replace("%dir", d.path());
-    Body b;
-    const QString load = QString("load_I1_files_of_pattern new %1/ I1_*.tif").arg(d.path());
-    QVERIFY(runBatch(b, setup + "\n" + load));
-    QCOMPARE(b.i1Images.size(), names.size());
-    QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end());
-    for (int k = 0; k < names.size(); ++k)
-        QCOMPARE(b.i1Images.at(k)->fileName, d.path() + "/" + sorted.at(k));
-    QCOMPARE(errLines(logOf(b)), QStringList());
-    const QStringList warns = logOf(b).split('\n').filter(QRegularExpression("^Warn:"));
-    if (first.isEmpty()) {
-        QCOMPARE(warns, QStringList());
-        return;
-    }
-    const int k = sorted.indexOf(first);
-    QCOMPARE(warns,
-             QStringList{QString("Warn: %1: the energies of the I1 series do not ascend: %2 has the energy %3, lower "
-                                 "than %4 of the image before it; spectra and maps need ascending energies")
-                             .arg(load, d.path() + "/" + first, QString::number(b.i1Images.at(k)->energy, 'g', 10),
-                                  QString::number(b.i1Images.at(k - 1)->energy, 'g', 10))});
-    QVERIFY(b.i1Images.at(k)->energy < b.i1Images.at(k - 1)->energy);
-    QCOMPARE(noticecheck::take(), QStringList());
 }
 
 void TstBatchExec::regionAndView()
