@@ -133,19 +133,22 @@ void Body::setupDataFiles()
     ui.SelectI0Files->eofSetup->setWindowTitle(tr("I0 Data"));
 
     auto startLoader = [this](QThread *&thread, LoadTiff *&loader, void (Body::*load)(QStringList, int, int, int),
-                              void (Body::*loaded)(TiffData *, int, int), void (Body::*finished)()) {
+                              void (Body::*loaded)(TiffData *, int, int),
+                              void (Body::*unreadable)(const QString &, const QString &, int),
+                              void (Body::*finished)()) {
         thread = new QThread;
         loader = new LoadTiff;
         loader->moveToThread(thread);
         connect(this, load, loader, &LoadTiff::loadTiffs);
         connect(loader, &LoadTiff::loaded, this, loaded);
+        connect(loader, &LoadTiff::unreadable, this, unreadable);
         // The main window takes the finished state, then tells a batch
         // statement that waits for this run that it is done.
         connect(loader, &LoadTiff::finishLoadFiles, this, finished);
         thread->start(QThread::InheritPriority);
     };
-    startLoader(i1Thread, i1Loader, &Body::loadI1Files, &Body::loadedI1, &Body::i1LoadFinished);
-    startLoader(i0Thread, i0Loader, &Body::loadI0Files, &Body::loadedI0, &Body::i0LoadFinished);
+    startLoader(i1Thread, i1Loader, &Body::loadI1Files, &Body::loadedI1, &Body::unreadableI1, &Body::i1LoadFinished);
+    startLoader(i0Thread, i0Loader, &Body::loadI0Files, &Body::loadedI0, &Body::unreadableI0, &Body::i0LoadFinished);
 
     // Files chosen in a selector: a choice that loads nothing is shown to
     // the user.

@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QMainWindow>
 #include <QPoint>
+#include <QSize>
 #include <QStringList>
 #include <QVector>
 
@@ -232,6 +233,9 @@ public slots:
     void onMouseMovedInDispA();
     void loadedI1(TiffData *image, int index, int run);
     void loadedI0(TiffData *image, int index, int run);
+    // A file of a run could not be read; reason says why.
+    void unreadableI1(const QString &fileName, const QString &reason, int run);
+    void unreadableI0(const QString &fileName, const QString &reason, int run);
     void showShiftMap(bool);
     void showResAnalysis(bool);
     void seekImage(int n);
@@ -303,21 +307,42 @@ private:
     int i1ShortRefLoad = 0;
     int i0ShortRefLoad = 0;
     // What the images of a series' runs brought that the user must know,
-    // gathered until the run ends: images left out because their size
-    // differs from the series' first image, and a series whose size differs
-    // from the other series'. One line per image or series.
+    // gathered until the run ends: files that could not be read ("file
+    // (reason)"), images left out because their size is not the series'
+    // size, a series whose size differs from the other series', and energies
+    // that do not ascend. One line per file, image or series.
     struct LoadReport
     {
+        QStringList unreadable;
+        int read = 0; // image files read
         QStringList leftOut;
         QStringList sizeMismatch;
+        QString energyOrder;
     };
     LoadReport i1LoadReport, i0LoadReport;
-    // Why image cannot join its series (its size is not the size of the
-    // series' first image); empty when it can.
-    QString sizeRefusal(const TiffData *image, bool i1) const;
-    // How image, the first of its series, differs in size from the other
-    // series; empty when it does not.
-    QString sizeMismatch(const TiffData *image, bool i1) const;
+    void unreadableImage(const QString &fileName, const QString &reason, int run, bool i1);
+    // A series has its size once a load into it (empty until then) ends
+    // with nothing more to load: the size that most of its images share,
+    // on a tie the first image's. Until then images of every size join;
+    // from then on an image of another size is left out on arrival.
+    bool i1Sized = false;
+    bool i0Sized = false;
+    // The end of the last load asked for into a series: its images of
+    // another size than the series' are left out, a series that got its
+    // size is compared with the other series, and energies that do not
+    // ascend are found. What was found goes into the series' report.
+    void settleSeries(bool i1);
+    // Leaves the image at position k out of its series.
+    void leaveOut(bool i1, int k);
+    // Why image cannot join a series of the size; empty when it can.
+    QString sizeRefusal(const TiffData *image, const QSize &size, bool i1) const;
+    // How the series, whose size is now known, differs in size from the
+    // other series; empty when it does not (or the other is not sized).
+    QString sizeMismatch(bool i1) const;
+    // The first image of the series whose energy is lower than the energy
+    // of the image before it (interpolation needs ascending energies);
+    // empty when there is none. Equal energies are in order.
+    QString energyOrderFault(bool i1) const;
     // The end of a run: its report goes to the batch statement waiting for
     // it, or to the user in a notice.
     void loadFinished(bool i1);

@@ -81,11 +81,6 @@ void Body::batchOperationEnded(BatchAwait what)
 {
     if (!batchAwaits(what))
         return;
-    if ((what == BatchAwait::I1Load || what == BatchAwait::I0Load) && batchAwaitArrived < batchAwaitExpected)
-        batchLog(QStringLiteral("Err: %1: %2 of %3 image files could not be read\n")
-                     .arg(batchAwaitLine)
-                     .arg(batchAwaitExpected - batchAwaitArrived)
-                     .arg(batchAwaitExpected));
     if (what == BatchAwait::Scan)
         reportNonFiniteScan(batchAwaitLine);
     batchAwait = BatchAwait::Nothing;

@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 
 #include "BodyUtil.h"
@@ -154,21 +155,20 @@ void Body::loadedImage(TiffData *image, int index, int run, bool i1)
     // The image was read, whether or not it joins.
     if (batchAwait == (i1 ? BatchAwait::I1Load : BatchAwait::I0Load))
         batchAwaitArrived++;
+    report.read++;
     // A pixel outside a smaller image reads 0: an image of another size
     // would put a wrong point into the spectrum of every pixel it lacks.
-    const QString refusal = sizeRefusal(image, i1);
-    if (!refusal.isEmpty()) {
-        qDebug().noquote() << "Image left out:" << refusal;
-        report.leftOut << refusal;
-        delete image;
-        return;
-    }
-    // The other series may be the one about to be replaced: this one joins,
-    // and the user is told.
-    const QString mismatch = sizeMismatch(image, i1);
-    if (!mismatch.isEmpty()) {
-        qDebug().noquote() << "Image sizes differ:" << mismatch;
-        report.sizeMismatch << mismatch;
+    // Until the series has its size, images of every size join; the end of
+    // the load leaves out those of another size than most.
+    if ((i1 ? i1Sized : i0Sized) && !list.isEmpty()) {
+        const TiffData *first = list.first();
+        const QString refusal = sizeRefusal(image, QSize(int(first->width), int(first->height)), i1);
+        if (!refusal.isEmpty()) {
+            qDebug().noquote() << "Image left out:" << refusal;
+            report.leftOut << refusal;
+            delete image;
+            return;
+        }
     }
     // A scan reads every image of both series: the blocks after this one
     // would be longer than the blocks before.
@@ -209,29 +209,45 @@ void Body::reportShortRefTable(SelectDataFiles *selector, int index, bool i1)
         Notice::failure(this, tr("The reference scan file has too few energies for the series."), why);
 }
 
-QString Body::sizeRefusal(const TiffData *image, bool i1) const
+void Body::unreadableI1(const QString &fileName, const QString &reason, int run)
 {
-    const QVector<TiffData *> &list = i1 ? i1Images : i0Images;
-    if (list.isEmpty())
-        return QString();
-    const TiffData *first = list.first();
-    if (image->width == first->width && image->height == first->height)
+    unreadableImage(fileName, reason, run, true);
+}
+
+void Body::unreadableI0(const QString &fileName, const QString &reason, int run)
+{
+    unreadableImage(fileName, reason, run, false);
+}
+
+void Body::unreadableImage(const QString &fileName, const QString &reason, int run, bool i1)
+{
+    // A file of a run that a later selection replaced concerns no series.
+    if (shuttingDown || !(i1 ? i1Loader : i0Loader)->isCurrentRun(run))
+        return;
+    (i1 ? i1LoadReport : i0LoadReport).unreadable << QStringLiteral("%1 (%2)").arg(fileName, reason);
+}
+
+QString Body::sizeRefusal(const TiffData *image, const QSize &size, bool i1) const
+{
+    if (int(image->width) == size.width() && int(image->height) == size.height())
         return QString();
     return QStringLiteral("%1: the image is %2 x %3, not %4 x %5 as the %6 series; it was left out")
         .arg(image->fileName)
         .arg(image->width)
         .arg(image->height)
-        .arg(first->width)
-        .arg(first->height)
+        .arg(size.width())
+        .arg(size.height())
         .arg(i1 ? "I1" : "I0");
 }
 
-QString Body::sizeMismatch(const TiffData *image, bool i1) const
+QString Body::sizeMismatch(bool i1) const
 {
     const QVector<TiffData *> &own = i1 ? i1Images : i0Images;
     const QVector<TiffData *> &other = i1 ? i0Images : i1Images;
-    if (!own.isEmpty() || other.isEmpty())
+    // A series still loading is compared when it has its size.
+    if (own.isEmpty() || other.isEmpty() || !(i1 ? i0Sized : i1Sized))
         return QString();
+    const TiffData *image = own.first();
     const TiffData *first = other.first();
     if (image->width == first->width && image->height == first->height)
         return QString();
@@ -243,6 +259,90 @@ QString Body::sizeMismatch(const TiffData *image, bool i1) const
         .arg(i1 ? "I0" : "I1")
         .arg(first->width)
         .arg(first->height);
+}
+
+QString Body::energyOrderFault(bool i1) const
+{
+    const QVector<TiffData *> &list = i1 ? i1Images : i0Images;
+    for (int k = 1; k < list.size(); ++k) {
+        const double e = list.at(k)->energy, before = list.at(k - 1)->energy;
+        if (e < before)
+            return QStringLiteral("the energies of the %1 series do not ascend: %2 has the energy %3, lower than %4 "
+                                  "of the image before it; spectra and maps need ascending energies")
+                .arg(i1 ? "I1" : "I0", list.at(k)->fileName, QString::number(e, 'g', 10),
+                     QString::number(before, 'g', 10));
+    }
+    return QString();
+}
+
+void Body::leaveOut(bool i1, int k)
+{
+    QVector<TiffData *> &list = i1 ? i1Images : i0Images;
+    TiffData *image = list.takeAt(k);
+    if (ui.dispA->data == image) {
+        ui.dispA->setImage(nullptr);
+        if (!ui.dispA->resultMode)
+            ui.dispA->result = nullptr;
+    }
+    if (i1)
+        imgProc.setImage(nullptr);
+    // The list is in step again before the selector may show another image.
+    (i1 ? ui.SelectI1Files : ui.SelectI0Files)->removeFile(k);
+    delete image;
+}
+
+void Body::settleSeries(bool i1)
+{
+    QVector<TiffData *> &list = i1 ? i1Images : i0Images;
+    LoadReport &report = i1 ? i1LoadReport : i0LoadReport;
+    bool &sized = i1 ? i1Sized : i0Sized;
+    if (list.isEmpty())
+        return;
+    if (!sized) {
+        // The size most images share; on a tie the first image's.
+        QVector<QPair<QSize, int>> counts;
+        for (const TiffData *image : qAsConst(list)) {
+            const QSize s(int(image->width), int(image->height));
+            auto it = std::find_if(counts.begin(), counts.end(),
+                                   [&](const QPair<QSize, int> &c) { return c.first == s; });
+            if (it == counts.end())
+                counts << qMakePair(s, 1);
+            else
+                it->second++;
+        }
+        QPair<QSize, int> most = counts.first();
+        for (const QPair<QSize, int> &c : qAsConst(counts))
+            if (c.second > most.second)
+                most = c;
+        QStringList leftOut;
+        for (int k = list.size() - 1; k >= 0; --k) {
+            const QString refusal = sizeRefusal(list.at(k), most.first, i1);
+            if (refusal.isEmpty())
+                continue;
+            qDebug().noquote() << "Image left out:" << refusal;
+            leftOut.prepend(refusal);
+            leaveOut(i1, k);
+        }
+        report.leftOut << leftOut;
+        if (!leftOut.isEmpty()) {
+            // A new image may now lie where a deleted one was.
+            ++seriesCleared;
+            seriesChanged();
+            if (i1Shown() == i1)
+                showData(shownSelector()->ui->Selected->currentIndex());
+        }
+        sized = true;
+        // The other series may be the one about to be replaced: this one
+        // stays, and the user is told.
+        const QString mismatch = sizeMismatch(i1);
+        if (!mismatch.isEmpty()) {
+            qDebug().noquote() << "Image sizes differ:" << mismatch;
+            report.sizeMismatch << mismatch;
+        }
+    }
+    report.energyOrder = energyOrderFault(i1);
+    if (!report.energyOrder.isEmpty())
+        qDebug().noquote() << report.energyOrder;
 }
 
 void Body::takeImageSize()
@@ -270,6 +370,8 @@ void Body::i1LoadFinished()
     if (shuttingDown)
         return;
     i1RunsEnded++;
+    if (!seriesLoading(true))
+        settleSeries(true);
     if (!i1Images.isEmpty()) {
         takeImageSize();
         showXafsSpectrum();
@@ -282,9 +384,23 @@ void Body::i0LoadFinished()
     if (shuttingDown)
         return;
     i0RunsEnded++;
+    if (!seriesLoading(false))
+        settleSeries(false);
     if (!i0Images.isEmpty())
         showXafsSpectrum();
     loadFinished(false);
+}
+
+// The first few items of a list, then how many more: on one line ("a; b;
+// c and 2 more"), or each on a line of its own.
+static QString firstFew(const QStringList &items, bool oneLine)
+{
+    const int shown = 3;
+    QString text = items.mid(0, shown).join(oneLine ? QStringLiteral("; ") : QStringLiteral("\n"));
+    if (items.size() > shown)
+        text += (oneLine ? QStringLiteral(" ") : QStringLiteral("\n"))
+                + QStringLiteral("and %1 more").arg(items.size() - shown);
+    return text;
 }
 
 void Body::loadFinished(bool i1)
@@ -292,18 +408,46 @@ void Body::loadFinished(bool i1)
     LoadReport report;
     std::swap(report, i1 ? i1LoadReport : i0LoadReport);
     const BatchAwait what = i1 ? BatchAwait::I1Load : BatchAwait::I0Load;
+    const QString series = i1 ? QStringLiteral("I1") : QStringLiteral("I0");
     if (batchAwaits(what)) {
+        if (batchAwaitArrived < batchAwaitExpected) {
+            QString line = QStringLiteral("%1 of %2 image files could not be read")
+                               .arg(batchAwaitExpected - batchAwaitArrived)
+                               .arg(batchAwaitExpected);
+            if (!report.unreadable.isEmpty())
+                line += QStringLiteral(": ") + firstFew(report.unreadable, true);
+            batchLog(QStringLiteral("Err: %1: %2\n").arg(batchAwaitLine, line));
+        }
         for (const QString &r : qAsConst(report.leftOut))
             batchLog(QStringLiteral("Err: %1: %2\n").arg(batchAwaitLine, r));
         for (const QString &r : qAsConst(report.sizeMismatch))
             batchLog(QStringLiteral("Warn: %1: %2\n").arg(batchAwaitLine, r));
-    } else if (!report.leftOut.isEmpty() || !report.sizeMismatch.isEmpty()) {
-        const QString series = i1 ? QStringLiteral("I1") : QStringLiteral("I0");
-        const QString whatHappened =
-            !report.leftOut.isEmpty()
-                ? tr("Images were left out of the %1 series.").arg(series)
-                : tr("The %1 images do not match the %2 images in size.").arg(series, i1 ? "I0" : "I1");
-        Notice::failure(this, whatHappened, (report.leftOut + report.sizeMismatch).join(QLatin1Char('\n')));
+        if (!report.energyOrder.isEmpty())
+            batchLog(QStringLiteral("Warn: %1: %2\n").arg(batchAwaitLine, report.energyOrder));
+    } else {
+        // One notice for the load; its first concern heads it.
+        QString whatHappened;
+        QStringList why;
+        auto add = [&](const QStringList &lines, const QString &headline) {
+            if (lines.isEmpty())
+                return;
+            if (whatHappened.isEmpty())
+                whatHappened = headline;
+            why << lines;
+        };
+        if (!report.unreadable.isEmpty())
+            add({QStringLiteral("%1 of %2 image files could not be read:\n%3")
+                     .arg(report.unreadable.size())
+                     .arg(report.unreadable.size() + report.read)
+                     .arg(firstFew(report.unreadable, false))},
+                tr("Image files of the %1 series could not be read.").arg(series));
+        add(report.leftOut, tr("Images were left out of the %1 series.").arg(series));
+        if (!report.energyOrder.isEmpty())
+            add({report.energyOrder}, tr("The energies of the %1 series do not ascend.").arg(series));
+        add(report.sizeMismatch,
+            tr("The %1 images do not match the %2 images in size.").arg(series, i1 ? "I0" : "I1"));
+        if (!why.isEmpty())
+            Notice::failure(this, whatHappened, why.join(QLatin1Char('\n')));
     }
     emit seriesLoadFinished(i1);
     batchOperationEnded(what);
@@ -339,10 +483,21 @@ void Body::clearSeries(bool i1, const QString &why)
     if (i1)
         imgProc.setImage(nullptr);
     deleteTiffDataList(list);
+    (i1 ? i1Sized : i0Sized) = false;
     // What the runs so far found concerns images that are gone.
     (i1 ? i1LoadReport : i0LoadReport) = LoadReport();
     ++seriesCleared;
     seriesChanged();
+    // The curves drawn from the series go with it: the cursor spectrum is
+    // drawn from what is left, and the profiles of a view that read the
+    // series are empty until the cursor moves again.
+    showXafsSpectrum();
+    if (!i1 || i1Shown()) {
+        ui.HCross->profile = Spectrum();
+        ui.VCross->profile = Spectrum();
+        ui.HCross->update();
+        ui.VCross->update();
+    }
 }
 
 void Body::showData(int n)

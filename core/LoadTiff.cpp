@@ -76,6 +76,7 @@ void LoadTiff::loadTiffs(QStringList files, int skip, int cutFirst, int cutLast)
     // over in list order as they become ready.
     struct Slot {
         TiffData *image = nullptr;
+        QString readError; // why the file could not be read
         bool done = false;
     };
     std::vector<Slot> pending(count);
@@ -98,9 +99,11 @@ void LoadTiff::loadTiffs(QStringList files, int skip, int cutFirst, int cutLast)
                 k = next++;
             }
             TiffData *image = nullptr;
+            QString readError;
             if (!isOutdated(run)) {
                 image = new TiffData;
                 if (!image->load(files.at(indexes[k]))) {
+                    readError = image->readError;
                     delete image;
                     image = nullptr;
                 }
@@ -108,6 +111,7 @@ void LoadTiff::loadTiffs(QStringList files, int skip, int cutFirst, int cutLast)
             {
                 std::lock_guard<std::mutex> l(lock);
                 pending[k].image = image;
+                pending[k].readError = readError;
                 pending[k].done = true;
             }
             changed.notify_all();
@@ -119,6 +123,7 @@ void LoadTiff::loadTiffs(QStringList files, int skip, int cutFirst, int cutLast)
 
     for (size_t k = 0; k < count; k++) {
         TiffData *image = nullptr;
+        QString readError;
         {
             std::unique_lock<std::mutex> l(lock);
             // Woken by the readers; an outdated run is noticed within 20 ms
@@ -131,13 +136,16 @@ void LoadTiff::loadTiffs(QStringList files, int skip, int cutFirst, int cutLast)
             }
             image = pending[k].image;
             pending[k].image = nullptr;
+            readError = pending[k].readError;
             delivered = k + 1;
         }
         changed.notify_all();
-        if (image)
+        if (image) {
             emit loaded(image, indexes[k], run);
-        else
-            qDebug() << "Skipped unreadable image" << files.at(indexes[k]);
+        } else {
+            qDebug() << "Skipped unreadable image" << files.at(indexes[k]) << readError;
+            emit unreadable(files.at(indexes[k]), readError, run);
+        }
     }
 
     {

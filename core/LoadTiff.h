@@ -48,6 +48,9 @@ signals:
     // One image read; index is its place in the run's list (left-out files
     // keep their places), run the identity of its run.
     void loaded(TiffData *image, int index, int run);
+    // A file of the run's list could not be read: reason says why in words
+    // for the user. Emitted in the list's order among loaded().
+    void unreadable(QString fileName, QString reason, int run);
     // The run has ended; emitted once per run, also when nothing was read.
     void finishLoadFiles();
 

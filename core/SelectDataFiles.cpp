@@ -54,6 +54,12 @@ double SelectDataFiles::addFile(const QString &fileName, int index)
     return energy;
 }
 
+void SelectDataFiles::removeFile(int position)
+{
+    ui->Selected->removeItem(position);
+    showCount();
+}
+
 void SelectDataFiles::showCount()
 {
     ui->Count->setText(QString::number(ui->Selected->count()));

@@ -26,6 +26,8 @@ public:
     // Appends the file to the list of loaded files with the energy that the
     // energy window gives the file at index of its selection; returns it.
     double addFile(const QString &fileName, int index);
+    // Takes the file at position of the list of loaded files out of it.
+    void removeFile(int position);
 
     // The form; the main window and the batch commands read and set it.
     Ui::SelectDataFiles *ui;

@@ -107,13 +107,13 @@ bool TiffData::allocateRows(quint64 rowBytes, bool zeroed)
     const quint64 total = rowBytes * height;
     if (total == 0) {
         qDebug() << "Image without pixels" << fileName << "width" << width << "height" << height;
-        return false;
+        return refuseRead(QStringLiteral("the image has no pixels (%1 x %2)").arg(width).arg(height));
     }
     // A zeroed block costs nothing more: fresh pages come from the system
     // zeroed and stay untouched until they are written.
     if (!pixelBlock.allocate(total, zeroed)) {
         qDebug() << "Not enough memory for the image" << fileName << "width" << width << "height" << height;
-        return false;
+        return refuseRead(QStringLiteral("not enough memory for its %1 x %2 pixels").arg(width).arg(height));
     }
     rows.clear();
     rowStride = rowBytes;

@@ -115,8 +115,15 @@ public:
     int xShift;
     int yShift;
     int pixelType;
+    // Why the last load() failed, in words for the user ("the file is
+    // shorter than its pixels"); empty after a load that succeeded.
+    QString readError;
 
 private:
+    // Sets readError (the first reason found stays) and returns false.
+    bool refuseRead(const QString &why);
+    // load() without the default reason.
+    bool loadFile(const QString &fileName);
     // Set by the readers: every row lies in this one block, rowStride bytes
     // apart (0 when the rows are not in a block).
     PixelBlock pixelBlock;

@@ -15,7 +15,23 @@
 #include <cmath>
 #include <limits>
 
+bool TiffData::refuseRead(const QString &why)
+{
+    if (readError.isEmpty())
+        readError = why;
+    return false;
+}
+
 bool TiffData::load(QString fileName)
+{
+    readError.clear();
+    const bool read = loadFile(fileName);
+    if (!read && readError.isEmpty())
+        readError = QStringLiteral("the file cannot be read as an image");
+    return read;
+}
+
+bool TiffData::loadFile(const QString &fileName)
 {
     // Unbuffered: the 15 bytes are read with one call, and a TIFF is read
     // from this same open file (each file is opened once).
@@ -23,12 +39,14 @@ bool TiffData::load(QString fileName)
     QString why;
     if (!TextLines::openRegular(f, &why, QIODevice::Unbuffered)) {
         qDebug() << "Can not open (1)" << fileName << why;
-        return false;
+        return refuseRead(QStringLiteral("cannot open it: %1").arg(why));
     }
     const QByteArray head = f.read(15);
     if (head.size() < 15) {
         qDebug() << "Error on reading file (1)" << fileName;
-        return false;
+        return refuseRead(head.size() < 0 ? QStringLiteral("cannot read it: %1").arg(f.errorString())
+                                          : QStringLiteral("the file is too short for an image (%1 bytes)")
+                                                .arg(head.size()));
     }
     if (head.startsWith("II") || head.startsWith("MM"))
         return readTiffFile(f, fileName);
@@ -38,7 +56,7 @@ bool TiffData::load(QString fileName)
     const int nul = head.indexOf('\0');
     if ((nul < 0 ? head : head.left(nul)).startsWith("#PLMX-CTImg"))
         return readDat(fileName);
-    return false;
+    return refuseRead(QStringLiteral("it is no TIFF, .img or text image file"));
 }
 
 int TiffData::readImgHeader(QString fileName)
@@ -113,10 +131,10 @@ bool TiffData::readImg(QString fileName)
 {
     const int dataOffset = readImgHeader(fileName);
     if (dataOffset <= 0)
-        return false;
+        return refuseRead(QStringLiteral("its .img header cannot be read"));
     if (width == 0 || height == 0) {
         qDebug() << "Image without pixels" << fileName << "width" << width << "height" << height;
-        return false;
+        return refuseRead(QStringLiteral("the image has no pixels (%1 x %2)").arg(width).arg(height));
     }
     this->fileName = fileName;
     resetExtrema();
@@ -134,7 +152,7 @@ bool TiffData::readImg(QString fileName)
         freeRows();
         pixelType = NoData;
         resetExtrema();
-        return false;
+        return refuseRead(QStringLiteral("the file is shorter than its pixels (%1 x %2)").arg(width).arg(height));
     };
     // The header's sizes are checked against the file before anything is
     // allocated.
@@ -142,7 +160,7 @@ bool TiffData::readImg(QString fileName)
         return shortFile();
     if (quint64(width) * height > MaxPixels) {
         qDebug() << "Image too large" << fileName << "width" << width << "height" << height;
-        return false;
+        return refuseRead(QStringLiteral("the image is too large (%1 x %2)").arg(width).arg(height));
     }
     if (!f.seek(dataOffset))
         return shortFile();
@@ -236,7 +254,7 @@ bool TiffData::readDat(QString fileName)
 {
     const int headerLines = readDatHeader(fileName);
     if (headerLines < 0)
-        return false;
+        return refuseRead(QStringLiteral("its text image header gives no usable size"));
     this->fileName = fileName;
     resetExtrema();
     QFile f(fileName);
@@ -293,7 +311,7 @@ bool TiffData::readDat(QString fileName)
         freeRows();
         pixelType = NoData;
         resetExtrema();
-        return false;
+        return refuseRead(lines.error());
     }
     const quint64 pixels = quint64(width) * height;
     if (pixelsRead < pixels)

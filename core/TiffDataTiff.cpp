@@ -118,12 +118,12 @@ bool TiffData::readTiffFile(QFile &file, const QString &fileName)
     struct stat st;
     const int fd = file.handle();
     if (fd < 0 || ::fstat(fd, &st) != 0)
-        return false;
+        return refuseRead(QStringLiteral("cannot read it: %1").arg(file.errorString()));
     OpenFile handle{fd, 0, st.st_size > 0 ? quint64(st.st_size) : 0};
     TIFF *tif = TIFFClientOpen(QFile::encodeName(fileName).constData(), "rm", &handle, readProc, writeProc, seekProc,
                                closeProc, sizeProc, mapProc, unmapProc);
     if (!tif)
-        return false;
+        return refuseRead(QStringLiteral("its TIFF directory is damaged or missing"));
     this->fileName = fileName;
     resetExtrema();
 
@@ -152,33 +152,42 @@ bool TiffData::readTiffFile(QFile &file, const QString &fileName)
     if (samples != 1 || bits != 16) {
         qDebug() << "Not a 16-bit greyscale TIFF" << fileName << "holds" << samples << "samples of" << bits
                  << "bits per pixel";
+        refuseRead(QStringLiteral("it is no 16-bit greyscale TIFF (%1 samples of %2 bits per pixel)")
+                       .arg(samples)
+                       .arg(bits));
         return refuse();
     }
     if (sampleFormat != SAMPLEFORMAT_UINT) {
         // Signed or floating-point samples would read as other numbers.
         qDebug() << "TIFF samples are not unsigned integers" << fileName << "sample format" << sampleFormat;
+        refuseRead(QStringLiteral("its TIFF samples are not unsigned integers"));
         return refuse();
     }
     if (photometric != PHOTOMETRIC_MINISBLACK && photometric != PHOTOMETRIC_MINISWHITE) {
         // Palette indexes and colour encodings are not intensities.
         qDebug() << "TIFF pixels are not grey values" << fileName << "photometric interpretation" << photometric;
+        refuseRead(QStringLiteral("its TIFF pixels are not grey values"));
         return refuse();
     }
     if (width == 0 || height == 0) {
         qDebug() << "TIFF image without pixels" << fileName << "width" << width << "height" << height;
+        refuseRead(QStringLiteral("the image has no pixels (%1 x %2)").arg(width).arg(height));
         return refuse();
     }
     if (quint64(width) * height > MaxPixels) {
         qDebug() << "TIFF image too large" << fileName << "width" << width << "height" << height;
+        refuseRead(QStringLiteral("the image is too large (%1 x %2)").arg(width).arg(height));
         return refuse();
     }
     if (quint64(scanlineBytes) != 2 * quint64(width)) {
         qDebug() << "TIFF scanline shorter than the image width" << fileName << "scanline bytes" << scanlineBytes
                  << "width" << width;
+        refuseRead(QStringLiteral("its TIFF rows are shorter than the image width"));
         return refuse();
     }
     if (TIFFIsTiled(tif)) {
         qDebug() << "Error on reading TIFF row" << 0 << "of" << fileName << ": the image is stored in tiles";
+        refuseRead(QStringLiteral("the TIFF image is stored in tiles"));
         return refuse();
     }
 
@@ -196,6 +205,7 @@ bool TiffData::readTiffFile(QFile &file, const QString &fileName)
     if (strips != TIFFNumberOfStrips(tif) || !offsets || !byteCounts) {
         qDebug() << "TIFF strips do not cover the image" << fileName << "strips" << TIFFNumberOfStrips(tif)
                  << "rows per strip" << rowsPerStrip << "height" << height;
+        refuseRead(QStringLiteral("its TIFF strips do not hold the image"));
         return refuse();
     }
     // libtiff fills strip offsets and byte counts missing from lists shorter
@@ -210,22 +220,26 @@ bool TiffData::readTiffFile(QFile &file, const QString &fileName)
         if (offsets[s] == 0 || byteCounts[s] == 0) {
             qDebug() << "TIFF strip offsets or byte counts missing" << fileName << "strip" << s << "of" << strips
                      << "offset" << offsets[s] << "bytes" << byteCounts[s];
+            refuseRead(QStringLiteral("its TIFF strips do not hold the image"));
             return refuse();
         }
         if (offsets[s] > handle.size || byteCounts[s] > handle.size - offsets[s]) {
             qDebug() << "Error on reading TIFF row" << firstRow << "of" << fileName << ": strip" << s << "of"
                      << byteCounts[s] << "bytes at" << offsets[s] << "ends beyond the file of" << handle.size
                      << "bytes";
+            refuseRead(QStringLiteral("the file is shorter than its pixels (%1 x %2)").arg(width).arg(height));
             return refuse();
         }
         if (raw && byteCounts[s] < need) {
             qDebug() << "Error on reading TIFF row" << firstRow << "of" << fileName << ": strip" << s << "holds"
                      << byteCounts[s] << "bytes of" << need;
+            refuseRead(QStringLiteral("its TIFF strips do not hold the image"));
             return refuse();
         }
     }
     if (raw && quint64(h) * rowBytes > handle.size) {
         qDebug() << "TIFF strips overlap: the pixels are larger than the file" << fileName << "size" << handle.size;
+        refuseRead(QStringLiteral("its TIFF strips do not hold the image"));
         return refuse();
     }
 
@@ -260,6 +274,7 @@ bool TiffData::readTiffFile(QFile &file, const QString &fileName)
                 if (readAt(fd, dest + at, n, offsets[s] + at) != qint64(n)) {
                     // The file shrank or failed while it was read.
                     qDebug() << "Error on reading TIFF row" << firstRow + at / rowBytes << "of" << fileName;
+                    refuseRead(QStringLiteral("the file ended or failed while it was read"));
                     return fail();
                 }
                 quint16 *pixels = reinterpret_cast<quint16 *>(dest + at);
@@ -275,6 +290,7 @@ bool TiffData::readTiffFile(QFile &file, const QString &fileName)
             if (TIFFReadEncodedStrip(tif, uint32_t(s), dest, tmsize_t(need)) != tmsize_t(need)) {
                 qDebug() << "Error on reading TIFF row" << firstRow << "of" << fileName << ": strip" << s
                          << "cannot be decoded";
+                refuseRead(QStringLiteral("a TIFF strip cannot be decoded"));
                 return fail();
             }
             minMax16(reinterpret_cast<const quint16 *>(dest), size_t(need / 2), lo, hi);

@@ -34,6 +34,14 @@
       <translation>%1 画像の大きさが %2 画像と一致しません。</translation>
     </message>
     <message>
+      <source>Image files of the %1 series could not be read.</source>
+      <translation>%1 シリーズの画像ファイルに読み込めないものがありました。</translation>
+    </message>
+    <message>
+      <source>The energies of the %1 series do not ascend.</source>
+      <translation>%1 シリーズのエネルギーが昇順になっていません。</translation>
+    </message>
+    <message>
       <source>The picture was not saved.</source>
       <translation>画像を保存できませんでした。</translation>
     </message>

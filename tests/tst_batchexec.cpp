@@ -22,7 +22,6 @@
 #include "SyntheticSeries.h"
 #include "Tavrix.h"
 #include "TiffData.h"
-#include "TiffWriter.h"
 #include "ui_EngOfFilesSetup.h"
 #include "ui_SelectDataFiles.h"
 
@@ -128,7 +127,6 @@ private slots:
     void loadOfAPipeEnds();
     void referenceScanFileFaults();
     void loadsThatLeaveNoFile();
-    void imagesOfAnotherSizeAreLogged();
     void regionAndView();
     void quitEndsTheRun();
     void headlessRunFromTheCommandLine();
@@ -138,8 +136,6 @@ private slots:
 private:
     QTemporaryDir dir;
     SyntheticSeries::Series series;
-    SyntheticSeries::Series other; // 16 x 12 images
-    QString odd;                   // an 8 x 6 image
 };
 
 void TstBatchExec::initTestCase()
@@ -152,13 +148,6 @@ void TstBatchExec::initTestCase()
     o.energies = SyntheticSeries::evenEnergies(7080, 7170, 8);
     series = SyntheticSeries::write(dir.path(), o);
     QVERIFY2(series.ok, qPrintable(series.error));
-    o.width = 16;
-    o.height = 12;
-    other = SyntheticSeries::write(dir.filePath("other"), o);
-    QVERIFY2(other.ok, qPrintable(other.error));
-    odd = dir.filePath("odd.tif");
-    std::vector<quint16> pix(8 * 6, 1000);
-    QVERIFY(TiffWriter().write(odd, 8, 6, pix.data()));
 }
 
 void TstBatchExec::widgetCommands_data()
@@ -491,9 +480,22 @@ void TstBatchExec::loadFailuresAreLogged()
     const QString missing = dir.filePath("missing.tif");
     QVERIFY(runBatch(b, QString("load_I1_files new %1 %2").arg(series.i1Files.at(0), missing)));
     QCOMPARE(b.i1Images.size(), 1);
-    QVERIFY2(logOf(b).contains(QString("Err: load_I1_files new %1 %2: 1 of 2 image files could not be read")
-                                   .arg(series.i1Files.at(0), missing)),
-             qPrintable(logOf(b)));
+    // The statement names the file and says why.
+    QCOMPARE(errLines(logOf(b)),
+             QStringList{QString("Err: load_I1_files new %1 %2: 1 of 2 image files could not be read: %2 (cannot open "
+                                 "it: No such file or directory)")
+                             .arg(series.i1Files.at(0), missing)});
+    // Of many, the first three are named, then how many more.
+    QStringList many{series.i1Files.at(0)};
+    for (int i = 0; i < 6; ++i)
+        many << dir.filePath(QString("missing%1.tif").arg(i));
+    QVERIFY(runBatch(b, "load_I1_files new " + many.join(' ')));
+    QCOMPARE(errLines(logOf(b)),
+             QStringList{QString("Err: load_I1_files new %1: 6 of 7 image files could not be read: %2 (cannot open "
+                                 "it: No such file or directory); %3 (cannot open it: No such file or directory); "
+                                 "%4 (cannot open it: No such file or directory) and 3 more")
+                             .arg(many.join(' '), many.at(1), many.at(2), many.at(3))});
+    QCOMPARE(noticecheck::take(), QStringList());
     // A reference scan file that cannot be read.
     const QString noScan = dir.filePath("missing.9809");
     QVERIFY(runBatch(b, "eng_by_ref_i0 " + noScan));
@@ -530,8 +532,10 @@ void TstBatchExec::loadOfAPipeEnds()
     const QString statement = QString("load_I1_files new %1 %2").arg(series.i1Files.at(0), pipe);
     QVERIFY2(runBatch(b, statement, 5000), "the load of the pipe did not end");
     QCOMPARE(b.i1Images.size(), 1);
-    QVERIFY2(logOf(b).contains(QString("Err: %1: 1 of 2 image files could not be read").arg(statement)),
-             qPrintable(logOf(b)));
+    QCOMPARE(errLines(logOf(b)),
+             QStringList{QString("Err: %1: 1 of 2 image files could not be read: %2 (cannot open it: it is not a "
+                                 "regular file (a device, a pipe or a folder))")
+                             .arg(statement, pipe)});
 }
 
 void TstBatchExec::referenceScanFileFaults()
@@ -613,39 +617,6 @@ void TstBatchExec::loadsThatLeaveNoFile()
     QVERIFY(runBatch(b, QString("load_I1_files new %1").arg(files)));
     QCOMPARE(errLines(logOf(b)), QStringList());
     QCOMPARE(b.i1Images.size(), 1);
-}
-
-void TstBatchExec::imagesOfAnotherSizeAreLogged()
-{
-    // An image whose size differs from its series' first image is left out,
-    // with an "Err:" line of its own (it was read, so it is not counted as
-    // unreadable); a series whose size differs from the other series' joins
-    // with a "Warn:" line. No notice: the batch log is where a run reports.
-    Body b;
-    QStringList withOdd = series.i1Files.mid(0, 3);
-    withOdd.insert(1, odd);
-    const QString oddLoad = "load_I1_files new " + withOdd.join(' ');
-    QVERIFY(runBatch(b, oddLoad + "\nset_band_w 3"));
-    QCOMPARE(errLines(logOf(b)),
-             QStringList{QString("Err: %1: %2: the image is 8 x 6, not 20 x 10 as the I1 series; it was left out")
-                             .arg(oddLoad, odd)});
-    QCOMPARE(b.i1Images.size(), 3);
-    QCOMPARE(b.ui.HWidth->text(), QString("3"));
-
-    const QString otherLoad = "load_I0_files new " + other.i0Files.mid(0, 2).join(' ');
-    QVERIFY(runBatch(b, otherLoad));
-    QCOMPARE(errLines(logOf(b)), QStringList());
-    QVERIFY2(logOf(b).contains(QString("Warn: %1: the I0 images are 16 x 12 but the I1 images are 20 x 10: spectra "
-                                       "read 0 where an image has no pixel\n")
-                                   .arg(otherLoad)),
-             qPrintable(logOf(b)));
-    QCOMPARE(b.i0Images.size(), 2);
-    QCOMPARE(noticecheck::take(), QStringList());
-
-    // The matching I0 series replaces it without a word.
-    QVERIFY(runBatch(b, "load_I0_files new " + series.i0Files.join(' ')));
-    QVERIFY2(!logOf(b).contains("Warn:") && !logOf(b).contains("Err:"), qPrintable(logOf(b)));
-    QCOMPARE(b.i0Images.size(), series.i0Files.size());
 }
 
 void TstBatchExec::regionAndView()

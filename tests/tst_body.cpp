@@ -56,8 +56,6 @@ private slots:
     void loading_data();
     void loading();
     void newSelectionDuringLoad();
-    void imagesOfAnotherSize_data();
-    void imagesOfAnotherSize();
     void loadThatLeavesNoFile_data();
     void loadThatLeavesNoFile();
     void sliderShowsImage_data();
@@ -81,8 +79,6 @@ private:
     QTemporaryDir dir;
     SyntheticSeries::Series series;
     QString big; // a 1024 x 1024 image, read 3000 times: a load that outlasts a busy machine
-    QString odd; // an 8 x 6 image
-    SyntheticSeries::Series wide; // 20 x 10 images
 };
 
 void TstBody::initTestCase()
@@ -99,13 +95,6 @@ void TstBody::initTestCase()
     std::vector<quint16> pix(1024 * 1024, 1234);
     TiffWriter w;
     QVERIFY(w.write(big, 1024, 1024, pix.data()));
-    odd = dir.filePath("odd_0003_7110_0000.tif");
-    std::vector<quint16> small(8 * 6, 1000);
-    QVERIFY(w.write(odd, 8, 6, small.data()));
-    o.width = 20;
-    o.height = 10;
-    wide = SyntheticSeries::write(dir.filePath("wide"), o);
-    QVERIFY2(wide.ok, qPrintable(wide.error));
 }
 
 bool TstBody::showLoaded(Body &b)
@@ -218,78 +207,6 @@ void TstBody::loading()
     QCOMPARE(b.plotWindow->markerEnergy, series.energies.at(indexes.first()));
     b.sliderMoved(indexes.size() + 5); // beyond the list: nothing changes
     QCOMPARE(b.plotWindow->markerEnergy, series.energies.at(indexes.first()));
-}
-
-void TstBody::imagesOfAnotherSize_data()
-{
-    // What is loaded, in order: the I1 series with an 8 x 6 image among its
-    // 16 x 12 images, or one whole series of 20 x 10 beside the other of
-    // 16 x 12.
-    QTest::addColumn<QString>("loads");
-    QTest::addColumn<QString>("notice");
-    QTest::newRow("an I1 image of 8 x 6 in a series of 16 x 12")
-        << "odd I1" << "Images were left out of the I1 series. | %odd: the image is 8 x 6, not 16 x 12 as the I1 "
-                       "series; it was left out";
-    QTest::newRow("I0 images of 20 x 10 beside I1 images of 16 x 12")
-        << "I1, wide I0" << "The I0 images do not match the I1 images in size. | the I0 images are 20 x 10 but the "
-                            "I1 images are 16 x 12: spectra read 0 where an image has no pixel";
-    QTest::newRow("I1 images of 16 x 12 beside I0 images of 20 x 10")
-        << "wide I0, I1" << "The I1 images do not match the I0 images in size. | the I1 images are 16 x 12 but the "
-                            "I0 images are 20 x 10: spectra read 0 where an image has no pixel";
-}
-
-void TstBody::imagesOfAnotherSize()
-{
-    // An image whose size differs from the first image of its series is left
-    // out of it: its missing pixels would read 0 and make one point of every
-    // spectrum wrong. A series whose size differs from the other series'
-    // joins (the other series may be the one to be replaced), but the user
-    // is told. A load started from the window says so in a notice at its
-    // end, and the debug output has the reason.
-    QFETCH(QString, loads);
-    QFETCH(QString, notice);
-    notice.replace("%odd", odd);
-    Body b;
-    b.resize(937, 944);
-    b.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&b));
-    MessageCapture log;
-    if (loads == "odd I1") {
-        QStringList files = series.i1Files;
-        files.insert(3, odd);
-        QVERIFY(loadSeries(b, files, true));
-        QCOMPARE(b.i1Images.size(), series.i1Files.size());
-        for (int k = 0; k < b.i1Images.size(); k++) {
-            QCOMPARE(b.i1Images.at(k)->fileName, series.i1Files.at(k));
-            QCOMPARE(int(b.i1Images.at(k)->width), 16);
-        }
-        QCOMPARE(b.ui.SelectI1Files->ui->Selected->count(), series.i1Files.size());
-        // The files after the odd one keep their places in the selection.
-        QCOMPARE(b.i1Images.at(3)->energy, series.energies.at(3));
-        QVERIFY(log.has({odd, "8 x 6", "left out"}));
-    } else {
-        const bool i1First = loads.startsWith("I1");
-        if (i1First)
-            QVERIFY(loadSeries(b, series.i1Files, true));
-        else
-            QVERIFY(loadSeries(b, wide.i0Files, false));
-        QCOMPARE(noticecheck::take(), QStringList());
-        if (i1First)
-            QVERIFY(loadSeries(b, wide.i0Files, false));
-        else
-            QVERIFY(loadSeries(b, series.i1Files, true));
-        QCOMPARE(b.i1Images.size(), series.i1Files.size());
-        QCOMPARE(b.i0Images.size(), wide.i0Files.size());
-        QVERIFY(log.has({"20 x 10", "16 x 12"}));
-    }
-    QCOMPARE(noticecheck::take(), QStringList{notice});
-
-    // Adding more images of the series' size says nothing more.
-    QSignalSpy ended(&b, &Body::seriesLoadFinished);
-    emit b.ui.SelectI1Files->filesSelected(series.i1Files.mid(0, 2), false);
-    QVERIFY(ended.wait(20000));
-    QCOMPARE(b.i1Images.size(), series.i1Files.size() + 2);
-    QCOMPARE(noticecheck::take(), QStringList());
 }
 
 void TstBody::loadThatLeavesNoFile_data()

@@ -164,18 +164,26 @@ void TestLoadTiff::runs_data()
     QTest::addColumn<int>("cutLast");
     QTest::addColumn<QList<int>>("corrupt");
     QTest::addColumn<QList<int>>("expected");
+    // The corrupt files of the run, said to be unreadable (in order).
+    QTest::addColumn<QList<int>>("unreadable");
 
-    QTest::newRow("skip 3, cut first 1, cut last 2") << 10 << 3 << 1 << 2 << QList<int>{} << QList<int>{1, 4, 7};
-    QTest::newRow("same with file 4 corrupt") << 10 << 3 << 1 << 2 << QList<int>{4} << QList<int>{1, 7};
-    QTest::newRow("third of five unreadable") << 5 << 1 << 0 << 0 << QList<int>{2} << QList<int>{0, 1, 3, 4};
-    QTest::newRow("cuts cover the list") << 10 << 1 << 6 << 4 << QList<int>{} << QList<int>{};
-    QTest::newRow("cut first beyond the list") << 3 << 1 << 5 << 0 << QList<int>{} << QList<int>{};
-    QTest::newRow("empty list") << 0 << 1 << 0 << 0 << QList<int>{} << QList<int>{};
-    QTest::newRow("all corrupt") << 3 << 1 << 0 << 0 << QList<int>{0, 1, 2} << QList<int>{};
+    QTest::newRow("skip 3, cut first 1, cut last 2") << 10 << 3 << 1 << 2 << QList<int>{} << QList<int>{1, 4, 7}
+                                                     << QList<int>{};
+    QTest::newRow("same with file 4 corrupt") << 10 << 3 << 1 << 2 << QList<int>{4} << QList<int>{1, 7}
+                                              << QList<int>{4};
+    QTest::newRow("third of five unreadable") << 5 << 1 << 0 << 0 << QList<int>{2} << QList<int>{0, 1, 3, 4}
+                                              << QList<int>{2};
+    QTest::newRow("corrupt files the run skips") << 6 << 2 << 0 << 0 << QList<int>{1, 3, 4} << QList<int>{0, 2}
+                                                 << QList<int>{4};
+    QTest::newRow("cuts cover the list") << 10 << 1 << 6 << 4 << QList<int>{} << QList<int>{} << QList<int>{};
+    QTest::newRow("cut first beyond the list") << 3 << 1 << 5 << 0 << QList<int>{} << QList<int>{} << QList<int>{};
+    QTest::newRow("empty list") << 0 << 1 << 0 << 0 << QList<int>{} << QList<int>{} << QList<int>{};
+    QTest::newRow("all corrupt") << 3 << 1 << 0 << 0 << QList<int>{0, 1, 2} << QList<int>{} << QList<int>{0, 1, 2};
     // Requests the main window never sends; they must still end.
-    QTest::newRow("skip 0 reads every file") << 4 << 0 << 0 << 0 << QList<int>{} << QList<int>{0, 1, 2, 3};
-    QTest::newRow("negative cuts count as 0") << 4 << 2 << -1 << -3 << QList<int>{} << QList<int>{0, 2};
-    QTest::newRow("largest skip") << 5 << INT_MAX << 1 << 0 << QList<int>{} << QList<int>{1};
+    QTest::newRow("skip 0 reads every file") << 4 << 0 << 0 << 0 << QList<int>{} << QList<int>{0, 1, 2, 3}
+                                             << QList<int>{};
+    QTest::newRow("negative cuts count as 0") << 4 << 2 << -1 << -3 << QList<int>{} << QList<int>{0, 2} << QList<int>{};
+    QTest::newRow("largest skip") << 5 << INT_MAX << 1 << 0 << QList<int>{} << QList<int>{1} << QList<int>{};
 }
 
 void TestLoadTiff::runs()
@@ -186,9 +194,11 @@ void TestLoadTiff::runs()
     QFETCH(int, cutLast);
     QFETCH(QList<int>, corrupt);
     QFETCH(QList<int>, expected);
+    QFETCH(QList<int>, unreadable);
 
     const QStringList files = makeFiles(QStringLiteral("img_"), count, 100, corrupt);
     QSignalSpy loadedSpy(loader, &LoadTiff::loaded);
+    QSignalSpy unreadableSpy(loader, &LoadTiff::unreadable);
     QSignalSpy finishSpy(loader, &LoadTiff::finishLoadFiles);
     emit series->loadFiles(files, skip, cutFirst, cutLast);
     // The loader runs in its own thread and the spy counts there: the end of
@@ -205,6 +215,16 @@ void TestLoadTiff::runs()
     for (const QList<QVariant> &args : qAsConst(loadedSpy))
         indexes << args.at(1).toInt();
     QCOMPARE(indexes, expected);
+    // Each unreadable file of the run is named, with the reader's reason.
+    QStringList unread, expectedUnread;
+    for (const QList<QVariant> &args : qAsConst(unreadableSpy)) {
+        unread << args.at(0).toString();
+        QCOMPARE(args.at(1).toString(), QString("its TIFF directory is damaged or missing"));
+        QVERIFY(loader->isCurrentRun(args.at(2).toInt()));
+    }
+    for (int i : unreadable)
+        expectedUnread << files.at(i);
+    QCOMPARE(unread, expectedUnread);
 
     // Every image arrived before the end of the run, in the same order, and
     // got the energy of its index.

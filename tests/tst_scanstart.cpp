@@ -153,6 +153,13 @@ void TstScanStart::scanRefusedWhileASeriesLoads()
     held.release();
     QTRY_COMPARE_WITH_TIMEOUT(loadEnded.count(), 1, 20000);
     QCOMPARE((i1 ? b.i1Images : b.i0Images).size(), series.i1Files.size());
+    // The held file (14 bytes) could not be read: the load says so at its end.
+    QCOMPARE(noticecheck::take(),
+             QStringList{QString("Image files of the %1 series could not be read. | 1 of %2 image files could not be "
+                                 "read:\n%3 (the file is too short for an image (14 bytes))")
+                             .arg(i1 ? "I1" : "I0")
+                             .arg(files.size())
+                             .arg(held.path())});
     if (batch) {
         QVERIFY(runBatch(b, command));
         QCOMPARE(batchrun::errLines(b.batchCtrl->BatchLogs->toPlainText()), QStringList());
@@ -200,7 +207,9 @@ void TstScanStart::imagesJoiningCutTheScanShort()
     LoadTiff *loader = i1 ? b.i1Loader : b.i0Loader;
     connect(loader, &LoadTiff::finishLoadFiles, &context, [&loadHandedOver] { loadHandedOver = true; },
             Qt::DirectConnection);
-    const QStringList added = (i1 ? series.i1Files : series.i0Files).mid(0, 2);
+    // The last image twice: the energies still ascend.
+    const QString last = (i1 ? series.i1Files : series.i0Files).last();
+    const QStringList added{last, last};
     int answers = 0;
     bool runningAtAdd = false;
     connect(a, &Analyzer::finished, &context, [&] {

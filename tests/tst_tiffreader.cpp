@@ -199,28 +199,38 @@ void TstTiffReader::stripLayoutsReadAlike()
 
 void TstTiffReader::refusedFiles_data()
 {
+    // The debug line's words, and the reason load() gives for the user.
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason");
     // 130 bytes: 4 x 1000 pixels in 1000 strips, but lists of one offset and
     // one byte count.
     QTest::newRow("strip lists shorter than the strips")
-        << "fixture:short-strip-lists.tif" << "TIFF strip offsets or byte counts missing";
+        << "fixture:short-strip-lists.tif" << "TIFF strip offsets or byte counts missing"
+        << "its TIFF strips do not hold the image";
     // 186 bytes claiming 16384 x 16384 pixels in one uncompressed strip.
     QTest::newRow("small file claiming 16384 x 16384")
-        << "fixture:huge-strip-small-file.tif" << "ends beyond the file";
+        << "fixture:huge-strip-small-file.tif" << "ends beyond the file"
+        << "the file is shorter than its pixels (16384 x 16384)";
     // 64 one-row strips that all point at the same 128 bytes.
     QTest::newRow("uncompressed strips on top of each other")
-        << "fixture:overlapping-strips.tif" << "the pixels are larger than the file";
-    QTest::newRow("signed 16-bit") << "fixture:signed16.tif" << "TIFF samples are not unsigned integers";
-    QTest::newRow("16-bit floating point") << "fixture:float16.tif" << "sample format 3";
-    QTest::newRow("16-bit palette") << "palette" << "TIFF pixels are not grey values";
-    QTest::newRow("deflate strip that does not decode") << "bad deflate" << "strip 2 cannot be decoded";
+        << "fixture:overlapping-strips.tif" << "the pixels are larger than the file"
+        << "its TIFF strips do not hold the image";
+    QTest::newRow("signed 16-bit") << "fixture:signed16.tif" << "TIFF samples are not unsigned integers"
+                                   << "its TIFF samples are not unsigned integers";
+    QTest::newRow("16-bit floating point") << "fixture:float16.tif" << "sample format 3"
+                                           << "its TIFF samples are not unsigned integers";
+    QTest::newRow("16-bit palette") << "palette" << "TIFF pixels are not grey values"
+                                    << "its TIFF pixels are not grey values";
+    QTest::newRow("deflate strip that does not decode") << "bad deflate" << "strip 2 cannot be decoded"
+                                                        << "a TIFF strip cannot be decoded";
 }
 
 void TstTiffReader::refusedFiles()
 {
     QFETCH(QString, kind);
     QFETCH(QString, message);
+    QFETCH(QString, reason);
     QString file;
     if (kind.startsWith("fixture:")) {
         file = fixture(kind.mid(8));
@@ -251,6 +261,7 @@ void TstTiffReader::refusedFiles()
     QVERIFY(!t.load(file));
     QVERIFY2(capture.has(message), qPrintable(MessageCapture::lines().join(" | ")));
     QVERIFY2(capture.has(file), qPrintable(MessageCapture::lines().join(" | ")));
+    QCOMPARE(t.readError, reason);
     QCOMPARE(t.rowCount(), quint64(0));
     QCOMPARE(t.pixelType, int(TiffData::NoData));
     QCOMPARE(t.pixelAt(0, 0), 0.0);

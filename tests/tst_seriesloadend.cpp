@@ -1,0 +1,586 @@
+// The end of an image series load in the main window, from the window and
+// from batch statements: the size of a series (the size most of its images
+// share), files that could not be read, energies that do not ascend, and
+// the curves of a series that is cleared.
+#include <QtTest>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include "BatchCtrl.h"
+#include "BatchRun.h"
+#include "Body.h"
+#include "CrossSView.h"
+#include "EOFSetup.h"
+#include "ImgDispA.h"
+#include "InitGlobals.h"
+#include "LoadSeries.h"
+#include "MessageCapture.h"
+#include "MouseEvents.h"
+#include "NoticeCheck.h"
+#include "SelectDataFiles.h"
+#include "SyntheticSeries.h"
+#include "Tavrix.h"
+#include "TiffData.h"
+#include "TiffWriter.h"
+#include "ui_EngOfFilesSetup.h"
+#include "ui_SelectDataFiles.h"
+
+namespace {
+
+bool runBatch(Body &b, const QString &text)
+{
+    return batchrun::run(b, text);
+}
+
+QString logOf(Body &b)
+{
+    return batchrun::log(b);
+}
+
+using batchrun::errLines;
+
+// Writes a w x h image of constant counts as dir/name; its path.
+QString writeImage(const QString &dir, const QString &name, int w, int h, quint16 value = 1000)
+{
+    const QString path = QDir(dir).filePath(name);
+    return TiffWriter().writeConstant(path, w, h, value) ? path : QString();
+}
+
+// Moves the mouse over image pixel (x, y) of the display.
+void moveTo(Body &b, double x, double y)
+{
+    b.ui.dispA->repaint();
+    const ChCoord &c = b.ui.dispA->coord;
+    mouse::move(b.ui.dispA, QPoint(int(c.realToScreenX(x + 0.5)), int(c.realToScreenY(y + 0.5))));
+}
+
+} // namespace
+
+class TstSeriesLoadEnd : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void imagesOfAnotherSize_data();
+    void imagesOfAnotherSize();
+    void sizeOfMostImages_data();
+    void sizeOfMostImages();
+    void imagesOfAnotherSizeAreLogged();
+    void energiesOutOfOrder_data();
+    void energiesOutOfOrder();
+    void energiesOutOfOrderAreLogged_data();
+    void energiesOutOfOrderAreLogged();
+    void unreadableFilesAreNamed_data();
+    void unreadableFilesAreNamed();
+    void clearingEmptiesCurvesAndProfiles_data();
+    void clearingEmptiesCurvesAndProfiles();
+
+private:
+    // Shows the main window and loads the I1 and then the I0 series, each
+    // with the selector's "new" choice.
+    bool showLoaded(Body &b);
+
+    QTemporaryDir dir;
+    SyntheticSeries::Series series; // 16 x 12 images
+    SyntheticSeries::Series wide;   // 20 x 10 images
+    QString odd;                    // an 8 x 6 image
+};
+
+void TstSeriesLoadEnd::initTestCase()
+{
+    initGlobals();
+    QVERIFY(dir.isValid());
+    SyntheticSeries::Options o;
+    o.width = 16;
+    o.height = 12;
+    o.energies = SyntheticSeries::evenEnergies(7080, 7170, 10);
+    series = SyntheticSeries::write(dir.path(), o);
+    QVERIFY2(series.ok, qPrintable(series.error));
+    odd = dir.filePath("odd_0003_7110_0000.tif");
+    std::vector<quint16> small(8 * 6, 1000);
+    QVERIFY(TiffWriter().write(odd, 8, 6, small.data()));
+    o.width = 20;
+    o.height = 10;
+    wide = SyntheticSeries::write(dir.filePath("wide"), o);
+    QVERIFY2(wide.ok, qPrintable(wide.error));
+}
+
+bool TstSeriesLoadEnd::showLoaded(Body &b)
+{
+    b.resize(937, 944);
+    b.show();
+    return QTest::qWaitForWindowExposed(&b) && loadSeries(b, series.i1Files, true) &&
+           loadSeries(b, series.i0Files, false);
+}
+
+void TstSeriesLoadEnd::imagesOfAnotherSize_data()
+{
+    // What is loaded, in order: the I1 series with an 8 x 6 image among its
+    // 16 x 12 images, or one whole series of 20 x 10 beside the other of
+    // 16 x 12.
+    QTest::addColumn<QString>("loads");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("an I1 image of 8 x 6 in a series of 16 x 12")
+        << "odd I1" << "Images were left out of the I1 series. | %odd: the image is 8 x 6, not 16 x 12 as the I1 "
+                       "series; it was left out";
+    QTest::newRow("I0 images of 20 x 10 beside I1 images of 16 x 12")
+        << "I1, wide I0" << "The I0 images do not match the I1 images in size. | the I0 images are 20 x 10 but the "
+                            "I1 images are 16 x 12: spectra read 0 where an image has no pixel";
+    QTest::newRow("I1 images of 16 x 12 beside I0 images of 20 x 10")
+        << "wide I0, I1" << "The I1 images do not match the I0 images in size. | the I1 images are 16 x 12 but the "
+                            "I0 images are 20 x 10: spectra read 0 where an image has no pixel";
+}
+
+void TstSeriesLoadEnd::imagesOfAnotherSize()
+{
+    // An image whose size differs from the first image of its series is left
+    // out of it: its missing pixels would read 0 and make one point of every
+    // spectrum wrong. A series whose size differs from the other series'
+    // joins (the other series may be the one to be replaced), but the user
+    // is told. A load started from the window says so in a notice at its
+    // end, and the debug output has the reason.
+    QFETCH(QString, loads);
+    QFETCH(QString, notice);
+    notice.replace("%odd", odd);
+    Body b;
+    b.resize(937, 944);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    MessageCapture log;
+    if (loads == "odd I1") {
+        QStringList files = series.i1Files;
+        files.insert(3, odd);
+        QVERIFY(loadSeries(b, files, true));
+        QCOMPARE(b.i1Images.size(), series.i1Files.size());
+        for (int k = 0; k < b.i1Images.size(); k++) {
+            QCOMPARE(b.i1Images.at(k)->fileName, series.i1Files.at(k));
+            QCOMPARE(int(b.i1Images.at(k)->width), 16);
+        }
+        QCOMPARE(b.ui.SelectI1Files->ui->Selected->count(), series.i1Files.size());
+        // The files after the odd one keep their places in the selection.
+        QCOMPARE(b.i1Images.at(3)->energy, series.energies.at(3));
+        QVERIFY(log.has({odd, "8 x 6", "left out"}));
+    } else {
+        const bool i1First = loads.startsWith("I1");
+        if (i1First)
+            QVERIFY(loadSeries(b, series.i1Files, true));
+        else
+            QVERIFY(loadSeries(b, wide.i0Files, false));
+        QCOMPARE(noticecheck::take(), QStringList());
+        if (i1First)
+            QVERIFY(loadSeries(b, wide.i0Files, false));
+        else
+            QVERIFY(loadSeries(b, series.i1Files, true));
+        QCOMPARE(b.i1Images.size(), series.i1Files.size());
+        QCOMPARE(b.i0Images.size(), wide.i0Files.size());
+        QVERIFY(log.has({"20 x 10", "16 x 12"}));
+    }
+    QCOMPARE(noticecheck::take(), QStringList{notice});
+
+    // Adding more images of the series' size says nothing more (the last
+    // image again: the energies still ascend).
+    QSignalSpy ended(&b, &Body::seriesLoadFinished);
+    emit b.ui.SelectI1Files->filesSelected({series.i1Files.last(), series.i1Files.last()}, false);
+    QVERIFY(ended.wait(20000));
+    QCOMPARE(b.i1Images.size(), series.i1Files.size() + 2);
+    QCOMPARE(noticecheck::take(), QStringList());
+}
+
+void TstSeriesLoadEnd::sizeOfMostImages_data()
+{
+    // The sizes of the images of one load in order, the images kept (by
+    // place), and whether an I0 series of 16 x 12 loaded afterwards matches.
+    QTest::addColumn<QList<QSize>>("sizes");
+    QTest::addColumn<QList<int>>("kept");
+    const QSize s(8, 6), n(16, 12);
+    QList<QSize> strayFirst{s};
+    QList<int> tenAfter;
+    for (int i = 1; i <= 10; ++i) {
+        strayFirst << n;
+        tenAfter << i;
+    }
+    QTest::newRow("a stray first of eleven") << strayFirst << tenAfter;
+    QTest::newRow("a stray last") << QList<QSize>{n, n, n, s} << QList<int>{0, 1, 2};
+    QTest::newRow("a tie keeps the first image's size") << QList<QSize>{s, n} << QList<int>{0};
+    QTest::newRow("a tie of two and two") << QList<QSize>{n, s, s, n} << QList<int>{0, 3};
+    QTest::newRow("three of a size after two of another") << QList<QSize>{s, s, n, n, n} << QList<int>{2, 3, 4};
+    QTest::newRow("three sizes") << QList<QSize>{s, QSize(20, 10), n, n} << QList<int>{2, 3};
+}
+
+void TstSeriesLoadEnd::sizeOfMostImages()
+{
+    // The size of a series is the size most of its images share (on a tie
+    // the first image's); the others are left out, each named in the notice
+    // at the end of the load. The images kept keep their energies.
+    QFETCH(QList<QSize>, sizes);
+    QFETCH(QList<int>, kept);
+    QTemporaryDir d;
+    QStringList files;
+    for (int i = 0; i < sizes.size(); ++i) {
+        files << writeImage(d.path(), QString("I1_%1_%2x%3.tif").arg(i, 2, 10, QChar('0')).arg(sizes[i].width())
+                                          .arg(sizes[i].height()),
+                            sizes[i].width(), sizes[i].height());
+        QVERIFY(!files.last().isEmpty());
+    }
+    Body b;
+    b.resize(937, 944);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(loadSeries(b, files, true));
+    const QSize size = sizes.at(kept.first());
+    QStringList leftOut;
+    for (int i = 0; i < sizes.size(); ++i)
+        if (!kept.contains(i))
+            leftOut << QString("%1: the image is %2 x %3, not %4 x %5 as the I1 series; it was left out")
+                           .arg(files[i])
+                           .arg(sizes[i].width())
+                           .arg(sizes[i].height())
+                           .arg(size.width())
+                           .arg(size.height());
+    QCOMPARE(noticecheck::take(), QStringList{"Images were left out of the I1 series. | " + leftOut.join('\n')});
+    QCOMPARE(b.i1Images.size(), kept.size());
+    QCOMPARE(b.ui.SelectI1Files->ui->Selected->count(), kept.size());
+    for (int k = 0; k < kept.size(); ++k) {
+        QCOMPARE(b.i1Images.at(k)->fileName, files.at(kept[k]));
+        // No energy in the names: each file has its place in the list.
+        QCOMPARE(b.i1Images.at(k)->energy, double(kept[k]));
+        QCOMPARE(b.ui.SelectI1Files->ui->Selected->itemText(k), files.at(kept[k]));
+    }
+    QCOMPARE(b.imageW, size.width());
+    QCOMPARE(b.imageH, size.height());
+    QVERIFY(b.i1Images.contains(b.ui.dispA->data));
+    QCOMPARE(b.i1ImageSize(), size);
+
+    // The I0 series is compared with the size of the I1 series.
+    QVERIFY(loadSeries(b, series.i0Files, false));
+    const QStringList notices = noticecheck::take();
+    if (size == QSize(16, 12))
+        QCOMPARE(notices, QStringList());
+    else
+        QCOMPARE(notices,
+                 QStringList{QString("The I0 images do not match the I1 images in size. | the I0 images are 16 x 12 "
+                                     "but the I1 images are %1 x %2: spectra read 0 where an image has no pixel")
+                                 .arg(size.width())
+                                 .arg(size.height())});
+
+    // Images added to a series that has its size are left out when they
+    // differ, however many they are.
+    QStringList more;
+    for (int i = 0; i < 3; ++i)
+        more << writeImage(d.path(), QString("more_%1.tif").arg(i), size.width() + 1, size.height());
+    QSignalSpy ended(&b, &Body::seriesLoadFinished);
+    emit b.ui.SelectI1Files->filesSelected(more, false);
+    QVERIFY(ended.wait(20000));
+    QCOMPARE(b.i1Images.size(), kept.size());
+    QCOMPARE(noticecheck::take().size(), 1);
+}
+
+void TstSeriesLoadEnd::imagesOfAnotherSizeAreLogged()
+{
+    // An image whose size differs from its series' first image is left out,
+    // with an "Err:" line of its own (it was read, so it is not counted as
+    // unreadable); a series whose size differs from the other series' joins
+    // with a "Warn:" line. No notice: the batch log is where a run reports.
+    Body b;
+    QStringList withOdd = wide.i1Files.mid(0, 3);
+    withOdd.insert(1, odd);
+    const QString oddLoad = "load_I1_files new " + withOdd.join(' ');
+    QVERIFY(runBatch(b, oddLoad + "\nset_band_w 3"));
+    QCOMPARE(errLines(logOf(b)),
+             QStringList{QString("Err: %1: %2: the image is 8 x 6, not 20 x 10 as the I1 series; it was left out")
+                             .arg(oddLoad, odd)});
+    QCOMPARE(b.i1Images.size(), 3);
+    QCOMPARE(b.ui.HWidth->text(), QString("3"));
+
+    const QString otherLoad = "load_I0_files new " + series.i0Files.mid(0, 2).join(' ');
+    QVERIFY(runBatch(b, otherLoad));
+    QCOMPARE(errLines(logOf(b)), QStringList());
+    QVERIFY2(logOf(b).contains(QString("Warn: %1: the I0 images are 16 x 12 but the I1 images are 20 x 10: spectra "
+                                       "read 0 where an image has no pixel\n")
+                                   .arg(otherLoad)),
+             qPrintable(logOf(b)));
+    QCOMPARE(b.i0Images.size(), 2);
+    QCOMPARE(noticecheck::take(), QStringList());
+
+    // The matching I0 series replaces it without a word.
+    QVERIFY(runBatch(b, "load_I0_files new " + wide.i0Files.join(' ')));
+    QVERIFY2(!logOf(b).contains("Warn:") && !logOf(b).contains("Err:"), qPrintable(logOf(b)));
+    QCOMPARE(b.i0Images.size(), wide.i0Files.size());
+
+    // An image of another size that comes first is left out, not the
+    // images that follow it: the series takes the size most images share.
+    QStringList oddFirst = wide.i1Files.mid(0, 3);
+    oddFirst.prepend(odd);
+    const QString oddFirstLoad = "load_I1_files new " + oddFirst.join(' ');
+    QVERIFY(runBatch(b, oddFirstLoad));
+    QCOMPARE(errLines(logOf(b)),
+             QStringList{QString("Err: %1: %2: the image is 8 x 6, not 20 x 10 as the I1 series; it was left out")
+                             .arg(oddFirstLoad, odd)});
+    QVERIFY2(!logOf(b).contains("Warn:"), qPrintable(logOf(b)));
+    QCOMPARE(b.i1Images.size(), 3);
+    QCOMPARE(b.i1Images.first()->fileName, wide.i1Files.at(0));
+}
+
+void TstSeriesLoadEnd::energiesOutOfOrder_data()
+{
+    // File names in the order a load takes them (by name), the energy
+    // pattern, the series, and the notice at the end of the load (none for
+    // energies that ascend, also when two are equal).
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("i1");
+    QTest::addColumn<QString>("notice");
+    const QString across = "the energies of the I1 series do not ascend: %1 has the energy 9700, lower than 10096 of "
+                           "the image before it; spectra and maps need ascending energies";
+    QTest::newRow("names across 10 keV sort 10000 before 9700")
+        << QStringList{"I1_10000_0000.tif", "I1_10048_0000.tif", "I1_10096_0000.tif", "I1_9700_0000.tif",
+                       "I1_9850_0000.tif", "I1_9990_0000.tif"}
+        << "\\d\\d\\d\\d+_\\d\\d\\d\\d" << true
+        << "The energies of the I1 series do not ascend. | " + across.arg("I1_9700_0000.tif");
+    QTest::newRow("zero-padded names across 10 keV ascend")
+        << QStringList{"I1_09700_0000.tif", "I1_09850_0000.tif", "I1_09990_0000.tif", "I1_10000_0000.tif",
+                       "I1_10048_0000.tif", "I1_10096_0000.tif"}
+        << "\\d\\d\\d\\d+_\\d\\d\\d\\d" << true << "";
+    QTest::newRow("a repeated energy is in order")
+        << QStringList{"I1_7100_0000_a.tif", "I1_7100_0000_b.tif", "I1_7110_0000.tif"} << "\\d\\d\\d\\d_\\d\\d\\d\\d"
+        << true << "";
+    QTest::newRow("a name the pattern does not match takes its index")
+        << QStringList{"I1_7100_0000.tif", "I1_7110_0000.tif", "I1_dark.tif", "I1_7120_0000.tif"}
+        << "\\d\\d\\d\\d_\\d\\d\\d\\d" << true
+        << "The energies of the I1 series do not ascend. | the energies of the I1 series do not ascend: "
+           "%dir/I1_dark.tif has the energy 2, lower than 7110 of the image before it; spectra and maps need "
+           "ascending energies";
+    QTest::newRow("I0 energies falling")
+        << QStringList{"I0_7120_0000.tif", "I0_7110_0000.tif", "I0_7100_0000.tif"} << "\\d\\d\\d\\d_\\d\\d\\d\\d"
+        << false
+        << "The energies of the I0 series do not ascend. | the energies of the I0 series do not ascend: "
+           "%dir/I0_7110_0000.tif has the energy 7110, lower than 7120 of the image before it; spectra and maps "
+           "need ascending energies";
+}
+
+void TstSeriesLoadEnd::energiesOutOfOrder()
+{
+    // Interpolation between the images of a series assumes ascending
+    // energies: a load that ends with energies that do not ascend says so,
+    // naming the first image out of order. The files keep their order.
+    QFETCH(QStringList, names);
+    QFETCH(QString, pattern);
+    QFETCH(bool, i1);
+    QFETCH(QString, notice);
+    QTemporaryDir d;
+    QStringList files;
+    for (const QString &n : names) {
+        files << writeImage(d.path(), n, 4, 3);
+        QVERIFY(!files.last().isEmpty());
+    }
+    notice.replace("%dir/", d.path() + "/");
+    if (notice.contains("I1_9700"))
+        notice.replace("I1_9700_0000.tif", d.filePath("I1_9700_0000.tif"));
+    Body b;
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    SelectDataFiles *sel = i1 ? b.ui.SelectI1Files : b.ui.SelectI0Files;
+    sel->eofSetup->ui->FromFileName->setChecked(true);
+    sel->eofSetup->ui->Pattern->setText(pattern);
+    MessageCapture log;
+    QVERIFY(loadSeries(b, files, i1));
+    const QVector<TiffData *> &list = i1 ? b.i1Images : b.i0Images;
+    QCOMPARE(list.size(), files.size());
+    for (int k = 0; k < files.size(); ++k)
+        QCOMPARE(list.at(k)->fileName, files.at(k));
+    if (notice.isEmpty()) {
+        QCOMPARE(noticecheck::take(), QStringList());
+        QVERIFY(!log.has(QString("do not ascend")));
+        return;
+    }
+    QCOMPARE(noticecheck::take(), QStringList{notice});
+    QVERIFY(log.has(notice.section(" | ", 1)));
+    // Adding images after them says it again: the series still does not
+    // ascend.
+    QSignalSpy ended(&b, &Body::seriesLoadFinished);
+    emit sel->filesSelected(files.mid(0, 1), false);
+    QVERIFY(ended.wait(20000));
+    QCOMPARE(noticecheck::take().size(), 1);
+}
+
+void TstSeriesLoadEnd::energiesOutOfOrderAreLogged_data()
+{
+    // The statements before the load, the names of the files (a pattern
+    // load takes them sorted by name), and the file named in the "Warn:"
+    // line (none: energies that ascend, no line).
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("first");
+    const QString byName = "eng_by_name_i1\neng_by_name_reg_exp_i1 \\d\\d\\d\\d+_\\d\\d\\d\\d";
+    QTest::newRow("names across 10 keV")
+        << byName << QStringList{"I1_9700_0000.tif", "I1_9850_0000.tif", "I1_10000_0000.tif", "I1_10096_0000.tif"}
+        << "I1_9700_0000.tif";
+    QTest::newRow("zero-padded names across 10 keV")
+        << byName << QStringList{"I1_09700_0000.tif", "I1_09850_0000.tif", "I1_10000_0000.tif", "I1_10096_0000.tif"}
+        << "";
+    // Larger angles are lower energies.
+    QTest::newRow("reference scan file from high to low energy")
+        << "eng_by_ref_i1 %dir/high-to-low.txt" << QStringList{"I1_a.tif", "I1_b.tif", "I1_c.tif"} << "I1_b.tif";
+    QTest::newRow("reference scan file from low to high energy")
+        << "eng_by_ref_i1 %dir/low-to-high.txt" << QStringList{"I1_a.tif", "I1_b.tif", "I1_c.tif"} << "";
+}
+
+void TstSeriesLoadEnd::energiesOutOfOrderAreLogged()
+{
+    // A load that ends with energies that do not ascend gets a "Warn:" line
+    // naming the first image out of order; the images keep their order.
+    QFETCH(QString, setup);
+    QFETCH(QStringList, names);
+    QFETCH(QString, first);
+    QTemporaryDir d;
+    for (const QString &n : names)
+        QVERIFY(TiffWriter().writeConstant(d.filePath(n), 4, 3, 1000));
+    using Scan = std::pair<const char *, const char *>;
+    for (const auto &[file, text] :
+         {Scan{"high-to-low.txt", "angles\n13.8\n13.9\n14.0\n"}, Scan{"low-to-high.txt", "angles\n14.0\n13.9\n13.8\n"}}) {
+        QFile f(d.filePath(file));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
+        f.write(text);
+    }
+    setup.replace("%dir", d.path());
+    Body b;
+    const QString load = QString("load_I1_files_of_pattern new %1/ I1_*.tif").arg(d.path());
+    QVERIFY(runBatch(b, setup + "\n" + load));
+    QCOMPARE(b.i1Images.size(), names.size());
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    for (int k = 0; k < names.size(); ++k)
+        QCOMPARE(b.i1Images.at(k)->fileName, d.path() + "/" + sorted.at(k));
+    QCOMPARE(errLines(logOf(b)), QStringList());
+    const QStringList warns = logOf(b).split('\n').filter(QRegularExpression("^Warn:"));
+    if (first.isEmpty()) {
+        QCOMPARE(warns, QStringList());
+        return;
+    }
+    const int k = sorted.indexOf(first);
+    QCOMPARE(warns,
+             QStringList{QString("Warn: %1: the energies of the I1 series do not ascend: %2 has the energy %3, lower "
+                                 "than %4 of the image before it; spectra and maps need ascending energies")
+                             .arg(load, d.path() + "/" + first, QString::number(b.i1Images.at(k)->energy, 'g', 10),
+                                  QString::number(b.i1Images.at(k - 1)->energy, 'g', 10))});
+    QVERIFY(b.i1Images.at(k)->energy < b.i1Images.at(k - 1)->energy);
+    QCOMPARE(noticecheck::take(), QStringList());
+}
+
+void TstSeriesLoadEnd::unreadableFilesAreNamed_data()
+{
+    // Files put between two images of the series; the notice's text. The
+    // reasons are the reader's.
+    QTest::addColumn<QStringList>("bad");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("a missing file")
+        << QStringList{"missing"}
+        << "1 of 3 image files could not be read:\n%missing (cannot open it: No such file or directory)";
+    QTest::newRow("a text file") << QStringList{"text"}
+                                 << "1 of 3 image files could not be read:\n%text (it is no TIFF, .img or text image "
+                                    "file)";
+    QTest::newRow("an empty file") << QStringList{"empty"}
+                                   << "1 of 3 image files could not be read:\n%empty (the file is too short for an "
+                                      "image (0 bytes))";
+    // The writer puts the TIFF directory after the pixels.
+    QTest::newRow("a TIFF cut in half") << QStringList{"cut"}
+                                        << "1 of 3 image files could not be read:\n%cut (its TIFF directory is damaged "
+                                           "or missing)";
+    QTest::newRow("five: three named, then how many more")
+        << QStringList{"missing", "text", "empty", "cut", "missing2"}
+        << "5 of 7 image files could not be read:\n%missing (cannot open it: No such file or directory)\n%text (it is "
+           "no TIFF, .img or text image file)\n%empty (the file is too short for an image (0 bytes))\nand 2 more";
+}
+
+void TstSeriesLoadEnd::unreadableFilesAreNamed()
+{
+    // A load from the window with files that cannot be read names them and
+    // says why in a notice at its end; the others load.
+    QFETCH(QStringList, bad);
+    QFETCH(QString, notice);
+    QTemporaryDir d;
+    QMap<QString, QString> path;
+    path["missing"] = d.filePath("missing.tif");
+    path["missing2"] = d.filePath("missing2.tif");
+    path["text"] = d.filePath("text.tif");
+    path["empty"] = d.filePath("empty.tif");
+    path["cut"] = d.filePath("cut.tif");
+    QFile t(path["text"]);
+    QVERIFY(t.open(QIODevice::WriteOnly));
+    t.write("energy counts\n7100 1000\n");
+    t.close();
+    QFile e(path["empty"]);
+    QVERIFY(e.open(QIODevice::WriteOnly));
+    e.close();
+    QVERIFY(QFile::copy(series.i1Files.at(0), path["cut"]));
+    QVERIFY(QFile::resize(path["cut"], QFileInfo(path["cut"]).size() / 2));
+    QStringList files{series.i1Files.at(0)};
+    for (const QString &k : bad) {
+        files << path[k];
+        notice.replace("%" + k + " (", path[k] + " (");
+    }
+    files << series.i1Files.at(1);
+    Body b;
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(loadSeries(b, files, true));
+    QCOMPARE(b.i1Images.size(), 2);
+    if (!qEnvironmentVariableIsEmpty("KORVELIN_SAVE_PNG") && noticecheck::first())
+        noticecheck::first()->grab().save(qEnvironmentVariable("KORVELIN_SAVE_PNG") + "/unreadable-notice.png");
+    QCOMPARE(noticecheck::take(), QStringList{"Image files of the I1 series could not be read. | " + notice});
+}
+
+void TstSeriesLoadEnd::clearingEmptiesCurvesAndProfiles_data()
+{
+    // How the series is emptied; whether the I0 view is shown.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("i0View");
+    QTest::newRow("a new I1 load whose cuts leave no file") << "cut I1" << false;
+    QTest::newRow("the I1 clear button") << "clear I1" << false;
+    QTest::newRow("a new I0 load whose cuts leave no file, I0 shown") << "cut I0" << true;
+}
+
+void TstSeriesLoadEnd::clearingEmptiesCurvesAndProfiles()
+{
+    // The cursor spectrum and the row and column profiles are drawn from the
+    // series: a series that is gone leaves none of its curves on screen.
+    QFETCH(QString, how);
+    QFETCH(bool, i0View);
+    Body b;
+    QVERIFY(showLoaded(b));
+    if (i0View)
+        QTest::mouseClick(b.ui.ShowI0, Qt::LeftButton);
+    moveTo(b, 5, 3);
+    QVERIFY(b.plotWindow->sample.count() > 0);
+    QVERIFY(b.plotWindow->rawSum.count() > 0);
+    QVERIFY(b.ui.HCross->profile.count() > 0);
+    QVERIFY(b.ui.VCross->profile.count() > 0);
+
+    const bool i1 = how.endsWith("I1");
+    SelectDataFiles *sel = i1 ? b.ui.SelectI1Files : b.ui.SelectI0Files;
+    QSignalSpy ended(&b, &Body::seriesLoadFinished);
+    if (how.startsWith("cut")) {
+        sel->ui->CutFirst->setText("1000");
+        emit sel->filesSelected(i1 ? series.i1Files : series.i0Files, true);
+        QVERIFY(ended.wait(20000));
+        noticecheck::take();
+    } else {
+        QTest::mouseClick(sel->ui->Clear, Qt::LeftButton);
+    }
+    QCOMPARE((i1 ? b.i1Images : b.i0Images).size(), 0);
+    QCOMPARE(b.ui.HCross->profile.count(), 0);
+    QCOMPARE(b.ui.VCross->profile.count(), 0);
+    if (i1) {
+        QCOMPARE(b.plotWindow->sample.count(), 0);
+        QCOMPARE(b.plotWindow->rawSum.count(), 0);
+    } else {
+        // The I1 spectrum stays, now without I0: every I0 sum reads 1.
+        QCOMPARE(b.plotWindow->sample.count(), series.i1Files.size());
+        const Spectrum mu = b.xafsSpectrumAt(5, 3, b.ui.HWidth->text().toInt(), b.ui.VWidth->text().toInt());
+        QCOMPARE(b.plotWindow->sample.yAt(0), mu.yAt(0));
+    }
+}
+
+QTEST_MAIN(TstSeriesLoadEnd)
+#include "tst_seriesloadend.moc"
