@@ -94,6 +94,16 @@ SyntheticSeries::Series smallSeries(const QString &dir)
     return SyntheticSeries::write(dir, o);
 }
 
+// The statements that load the small series written below dir/s, in
+// blocks of 3 x 3 pixels.
+QString smallSeriesLoaded(const QString &dir)
+{
+    return QString("set_band_w 1\nset_band_h 1\n"
+                   "load_I0_files_of_pattern new %1/s/ I0_*.tif\n"
+                   "load_I1_files_of_pattern new %1/s/ I1_*.tif\n")
+        .arg(dir);
+}
+
 } // namespace
 
 class TstBatchAnalyzer : public QObject
@@ -686,13 +696,10 @@ void TstBatchAnalyzer::nonFiniteFitsAreReported()
     QVERIFY2(series.ok, qPrintable(series.error));
     Body b;
     const QString d = dir.path();
-    QVERIFY(batchrun::run(b, QString("set_band_w 1\nset_band_h 1\n"
-                                     "load_I0_files_of_pattern new %1/s/ I0_*.tif\n"
-                                     "load_I1_files_of_pattern new %1/s/ I1_*.tif\n"
-                                     "analyzer_set_LCF_std 0 1 0 %2 0\n"
-                                     "analyzer_set_LCF_std 1 1 0 %2 0\n"
-                                     "analyzer_exec_LCF")
-                                 .arg(d, kFe)));
+    QVERIFY(batchrun::run(b, smallSeriesLoaded(d) + QString("analyzer_set_LCF_std 0 1 0 %1 0\n"
+                                                            "analyzer_set_LCF_std 1 1 0 %1 0\n"
+                                                            "analyzer_exec_LCF")
+                                                        .arg(kFe)));
     const QString log = batchrun::log(b);
     QVERIFY2(log.contains("Err: analyzer_exec_LCF: 6 blocks gave values that are no finite number\n"), qPrintable(log));
     QCOMPARE(log.count("Err:"), 1);
@@ -723,13 +730,10 @@ void TstBatchAnalyzer::referenceThatCannotBeNormalisedIsLeftOut()
     f.close();
     Body b;
     const QString d = dir.path();
-    QVERIFY(batchrun::run(b, QString("set_band_w 1\nset_band_h 1\n"
-                                     "load_I0_files_of_pattern new %1/s/ I0_*.tif\n"
-                                     "load_I1_files_of_pattern new %1/s/ I1_*.tif\n"
-                                     "analyzer_set_LCF_std 0 1 0 %2\n"
-                                     "analyzer_set_LCF_std 1 0 0 %3\n"
-                                     "analyzer_exec_LCF")
-                                 .arg(d, flat, kFe)));
+    QVERIFY(batchrun::run(b, smallSeriesLoaded(d) + QString("analyzer_set_LCF_std 0 1 0 %1\n"
+                                                            "analyzer_set_LCF_std 1 0 0 %2\n"
+                                                            "analyzer_exec_LCF")
+                                                        .arg(flat, kFe)));
     const QString log = batchrun::log(b);
     QVERIFY2(log.contains(QString("Warn: analyzer_set_LCF_std 0 1 0 %1: %1: The spectrum has no edge: ").arg(flat)),
              qPrintable(log));

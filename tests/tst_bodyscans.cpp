@@ -1045,13 +1045,18 @@ void TstBodyScans::edgelessReferenceLeftOut()
     prepare(b, 0, 0);
     Analyzer *a = b.analyzer;
     a->ui.MLCF->setChecked(mlcf);
+    // Both maps of the two good rows.
+    auto goodMaps = [a] {
+        QVector<double> v;
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 2; ++k)
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x)
+                        v << a->refs.at(j)->maps.at(k)->valueAt(x, y);
+        return v;
+    };
     QVERIFY(runScan(b, a->ui.AskAnalyze));
-    QVector<double> alone;
-    for (int j = 0; j < 2; ++j)
-        for (int k = 0; k < 2; ++k)
-            for (int y = 0; y < H; ++y)
-                for (int x = 0; x < W; ++x)
-                    alone << a->refs.at(j)->maps.at(k)->valueAt(x, y);
+    const QVector<double> alone = goodMaps();
     QVERIFY(std::all_of(alone.cbegin(), alone.cend(), [](double v) { return std::isfinite(v); }));
     QVERIFY(std::fabs(a->refs.at(0)->maps.at(1)->valueAt(W - 1, H - 1) - fractionAt(W - 1)) < 1e-3);
 
@@ -1068,12 +1073,7 @@ void TstBodyScans::edgelessReferenceLeftOut()
         QVERIFY2(!log.has("no finite number"), qPrintable(log.lines().join('\n')));
     }
     QCOMPARE(b.scanNonFiniteBlocks, 0);
-    QVector<double> with;
-    for (int j = 0; j < 2; ++j)
-        for (int k = 0; k < 2; ++k)
-            for (int y = 0; y < H; ++y)
-                for (int x = 0; x < W; ++x)
-                    with << a->refs.at(j)->maps.at(k)->valueAt(x, y);
+    const QVector<double> with = goodMaps();
     QCOMPARE(with.size(), alone.size());
     QVERIFY(std::memcmp(with.constData(), alone.constData(), size_t(with.size()) * sizeof(double)) == 0);
     for (int y = 0; y < H; ++y) {
