@@ -91,6 +91,7 @@ private slots:
     void noEdgeWarning_data();
     void noEdgeWarning();
     void useBox();
+    void repeatedLineLoads();
     void clearButtonDropsTheReference();
     void setStdModes_data();
     void setStdModes();
@@ -487,6 +488,20 @@ void TestLCFReference::useBox()
     QTest::mouseClick(use, Qt::LeftButton, {}, QPoint(5, use->height() / 2));
     QVERIFY(r.inUse);
     QVERIFY(r.isUsed());
+}
+
+void TestLCFReference::repeatedLineLoads()
+{
+    // A measured reference that repeats an energy is the row's reference.
+    LCFReference r;
+    victoreenBox(r)->setChecked(false);
+    QSignalSpy loaded(&r, &LCFReference::newFileSelected);
+    r.fileSelect()->load(fixture("edge-repeated-line_mu.dat"));
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(r.loadRefusal, QString());
+    QCOMPARE(r.count(), 6);
+    QVERIFY(r.isUsed());
+    QCOMPARE(r.fileSelect()->ui->Selected->text(), fixture("edge-repeated-line_mu.dat"));
 }
 
 void TestLCFReference::clearButtonDropsTheReference()
