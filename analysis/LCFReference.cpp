@@ -37,6 +37,9 @@ const char *const NoEdge = QT_TRANSLATE_NOOP(
     "LCFReference", "The spectrum has no edge: its values run from %1 to %2 and its edge jump is %3, so it cannot be "
                     "normalised.");
 const char *const TryLines = QT_TRANSLATE_NOOP("LCFReference", "Straight lines (Victreen unticked) may fit better.");
+const char *const LeftOut = QT_TRANSLATE_NOOP("LCFReference", "The row takes no part in the fits.");
+// R and T of a row that takes no part.
+const char *const NoResult = "-";
 
 } // namespace
 
@@ -59,6 +62,7 @@ LCFReference::LCFReference(QWidget *parent)
     weight = 0;
 
     connect(XFS, &XafsFileSelect::newFile, this, &LCFReference::newFile);
+    connect(XFS, &XafsFileSelect::cleared, this, &LCFReference::dropFile);
     connect(XFS, &XafsFileSelect::changedUse, this, &LCFReference::changedUse);
     connect(DeltaE, &QLineEdit::editingFinished, this, &LCFReference::editedDeltaE);
     connect(IsVictreen, &QCheckBox::toggled, this, &LCFReference::toggledIsVictreen);
@@ -88,7 +92,7 @@ void LCFReference::setLCFAmount(double a)
 
 bool LCFReference::isUsed() const
 {
-    return XFS->ui->Use->isChecked() && XFS->loaded;
+    return XFS->ui->Use->isChecked() && XFS->loaded && !cannotNormalise;
 }
 
 LcfReferenceInput LCFReference::requestInput() const
@@ -108,18 +112,8 @@ void LCFReference::newFile(const QString &fileName)
         qDebug().noquote() << "Cannot read the reference spectrum file" << fileName;
         qDebug().noquote() << "Reference spectrum refused:" << loadRefusal;
         XFS->refuse(tr("The reference spectrum was not loaded."), fileName + QStringLiteral(": ") + loadRefusal);
-        forgetSpectrum();
+        // The picker's clear reaches dropFile.
         XFS->clear();
-        DMut->clear();
-        MidE->clear();
-        // Nor the results of a fit with the file: the next fit leaves the
-        // row out, and its last weight would add to the others'.
-        weight = 0;
-        R->clear();
-        T->clear();
-        warning.clear();
-        showWarning(QString());
-        emit referenceDropped();
         return;
     }
     loadRefusal.clear();
@@ -130,6 +124,23 @@ void LCFReference::newFile(const QString &fileName)
     emit newFileSelected();
 }
 
+void LCFReference::dropFile()
+{
+    // Nothing of the file stays for the fits or the plot.
+    forgetSpectrum();
+    DMut->clear();
+    MidE->clear();
+    // Nor the results of a fit with the file: the next fit leaves the row
+    // out, and its last weight would add to the others'.
+    weight = 0;
+    R->clear();
+    T->clear();
+    warning.clear();
+    cannotNormalise = false;
+    showWarning(QString());
+    emit referenceDropped();
+}
+
 void LCFReference::checkBackground()
 {
     warning.clear();
@@ -137,6 +148,8 @@ void LCFReference::checkBackground()
     const char *text = nullptr;
     QStringList args;
     bool adviseLines = false;
+    const bool leftOut = cannotNormalise;
+    cannotNormalise = false;
     const EdgeScale edge = edgeScale();
     const BackgroundGap gap = narrowestBackgroundGap();
     if (count() > 0 && edge.noEdge) {
@@ -144,10 +157,12 @@ void LCFReference::checkBackground()
         text = NoEdge;
         args << QString::number(edge.lowest, 'g', 6) << QString::number(edge.highest, 'g', 6)
              << QString::number(edgeJump, 'g', 6);
+        cannotNormalise = true;
     } else if (count() > 0 && !(gap.ratio >= MinBackgroundGap)) {
         // The message and its numbers: where the lines meet, or how close
         // they come and where.
         text = NoJump;
+        cannotNormalise = !(gap.ratio <= 0) && !(gap.ratio > 0);
         if (gap.ratio <= 0) {
             text = GapCrossed;
             args << QString::number(gap.crossing, 'f', 0);
@@ -168,9 +183,26 @@ void LCFReference::checkBackground()
             warning += QLatin1Char(' ') + QString::fromLatin1(TryLines);
             shown += QLatin1Char(' ') + tr(TryLines);
         }
+        if (cannotNormalise) {
+            warning += QLatin1Char(' ') + QString::fromLatin1(LeftOut);
+            shown += QLatin1Char(' ') + tr(LeftOut);
+        }
         qDebug().noquote() << "Reference spectrum" << XFS->ui->Selected->text() << ":" << warning;
     }
     showWarning(shown);
+    // A curve that cannot be normalised would make every fit it took part
+    // in no number: the row is left out of the fits (isUsed), and shows no
+    // result but "-", with the reason beside it.
+    if (cannotNormalise) {
+        weight = 0;
+        R->setText(QLatin1String(NoResult));
+        T->setText(QLatin1String(NoResult));
+    } else if (leftOut) {
+        R->clear();
+        T->clear();
+    }
+    R->setToolTip(cannotNormalise ? shown : QString());
+    T->setToolTip(cannotNormalise ? shown : QString());
 }
 
 void LCFReference::showWarning(const QString &shown)

@@ -32,8 +32,11 @@ public:
     // The amount of the last fit, shown in T.
     void setLCFAmount(double a);
 
-    // The row takes part in the fits: its Use box is checked and a file has
-    // been loaded into it.
+    // The row takes part in the fits: its Use box is checked, a file has
+    // been loaded into it and its spectrum can be normalised (it shows an
+    // edge, and an edge jump that is a number other than 0). A row that
+    // cannot be normalised shows "-" for its weight and amount and keeps
+    // its warning.
     bool isUsed() const;
     // What a fit request carries of this row: the used flag and a copy of
     // the reference spectrum as it is now.
@@ -46,7 +49,8 @@ public:
     static constexpr double MinBackgroundGap = 0.1;
     // Why the reference's normalised curve cannot be trusted (the spectrum
     // shows no edge, its edge jump is 0 or no number, or its background
-    // lines come too close or cross), in English; empty when it can.
+    // lines come too close or cross), in English; empty when it can. The
+    // first two add that the row takes no part in the fits.
     QString backgroundWarning() const { return warning; }
 
     // The widgets the analysis window sets up and groups.
@@ -64,7 +68,8 @@ signals:
     void newFileSelected();
     // The energy offset was edited.
     void newDeltaE();
-    // A file could not be read: the row holds no reference any more.
+    // A file could not be read, or the picker was cleared: the row holds
+    // no reference any more.
     void referenceDropped();
 
 private slots:
@@ -80,6 +85,11 @@ public slots:
     void setStd(bool use, double dE, QString file, QString mode);
 
 private:
+    // The picker shows no file any more (its Clear button, or a file that
+    // could not be read): the row forgets the spectrum, its edge values,
+    // the results of the last fit and its warning, and takes no part until
+    // a file loads; the energy offset and the Use box stay.
+    void dropFile();
     // Forgets the reference after a file that cannot be read: no points, no
     // curves, no edge values; the energy offset and the use flag stay.
     void forgetSpectrum();
@@ -90,6 +100,8 @@ private:
     void showWarning(const QString &shown);
 
     QString warning;
+    // The last fit shows no edge, or an edge jump of 0 or no number.
+    bool cannotNormalise = false;
     QString jumpStyle; // DMut's look as the form made it
 };
 

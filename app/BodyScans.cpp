@@ -20,6 +20,8 @@
 #include "Notice.h"
 #include "TextUtil.h"
 #include "TiffData.h"
+#include "XafsFileSelect.h"
+#include "ui_XafsFileSelect.h"
 
 namespace {
 
@@ -88,8 +90,19 @@ bool Body::scanCanStart(ScanKind kind, AreaIterator &it)
     // A fit needs a reference and at least two points: without them no block
     // could be fitted, and the scan would only record zeros.
     if (kind == ScanKind::Lcf && !std::any_of(analyzer->refs.cbegin(), analyzer->refs.cend(),
-                                              [](const LCFReference *r) { return r->isUsed(); }))
-        return refuse(QStringLiteral("no reference row is in use"));
+                                              [](const LCFReference *r) { return r->isUsed(); })) {
+        // Rows ticked with a file whose spectrum cannot be normalised.
+        const bool leftOut = std::any_of(analyzer->refs.cbegin(), analyzer->refs.cend(), [](LCFReference *r) {
+            return r->fileSelect()->loaded && r->fileSelect()->ui->Use->isChecked();
+        });
+        return refuse(leftOut ? QStringLiteral("no reference row is in use (a reference that cannot be normalised "
+                                               "takes no part in the fits)")
+                              : QStringLiteral("no reference row is in use"));
+    }
+    // Nor is there anything to analyse without a target element: the scan
+    // would run to its end and record nothing.
+    if (kind == ScanKind::Elems && analyzer->elems.isEmpty())
+        return refuse(QStringLiteral("no target element is set"));
     if (kind == ScanKind::Lcf && i1Images.size() < 2)
         return refuse(QStringLiteral("a fit needs at least two I1 images (one point per image)"));
     // A negative half width typed into the form spans the blocks of its

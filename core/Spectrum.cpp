@@ -64,7 +64,20 @@ double Spectrum::interpolate(double x) const
         else
             lo = mid;
     }
+    if (x == p[lo].x - shift && lo > 0 && p[lo - 1].x == p[lo].x)
+        return repeatedXMean(lo);
     return linearInterpolate(x, p[lo].x - shift, p[lo].y, p[hi].x - shift, p[hi].y);
+}
+
+double Spectrum::repeatedXMean(int last) const
+{
+    // Points with equal x are the two ends of a vertical segment: the mean
+    // of the first and last y of the run, as the two-point line of equal x.
+    const DataPoint *p = points.constData();
+    int first = last;
+    while (first > 0 && p[first - 1].x == p[last].x)
+        --first;
+    return linearInterpolate(p[last].x, p[first].x, p[first].y, p[last].x, p[last].y);
 }
 
 int Spectrum::crossIndex(double fraction, int direction) const
@@ -125,7 +138,10 @@ void Spectrum::interpolateAscending(const double *xs, int count, double *ys) con
         while (p[lo + 1].x - shift <= x)
             ++lo;
         previous = x;
-        ys[i] = linearInterpolate(x, p[lo].x - shift, p[lo].y, p[lo + 1].x - shift, p[lo + 1].y);
+        if (x == p[lo].x - shift && lo > 0 && p[lo - 1].x == p[lo].x)
+            ys[i] = repeatedXMean(lo);
+        else
+            ys[i] = linearInterpolate(x, p[lo].x - shift, p[lo].y, p[lo + 1].x - shift, p[lo + 1].y);
     }
 }
 

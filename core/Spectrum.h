@@ -66,7 +66,9 @@ public:
     double yAt(int i) const { return points.at(i).y; }
 
     // y at x: linear between the neighbouring points (found by bisection),
-    // extrapolated along the first or last segment outside the series.
+    // extrapolated along the first or last segment outside the series. At
+    // an x that the series holds more than once (a measured line repeated)
+    // it is the mean of the first and the last y there.
     double interpolate(double x) const;
     // interpolate at each of count x in ascending order, found by one walk
     // along the series instead of a bisection per x (same values for an
@@ -100,6 +102,10 @@ public:
     DataPoint maxPoint{-ExtremumSentinel, -ExtremumSentinel};
     bool useOffset = false;
     double offset = 0;
+
+private:
+    // The mean of the y of the run of equal x that ends at point last.
+    double repeatedXMean(int last) const;
 };
 
 // Running extrema with the comparisons of Spectrum::addPoint.

@@ -70,6 +70,7 @@ void XafsFileSelect::clear()
 {
     ui->Selected->clear();
     loaded = false;
+    emit cleared();
 }
 
 void XafsFileSelect::setUse(bool on)

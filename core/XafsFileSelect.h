@@ -1,6 +1,7 @@
 // Spectrum file picker: a one-line widget showing the chosen spectrum file,
 // with a button that opens a file dialog, a Clear button and an optional Use
-// box. It does not read the file: its owner loads it on newFile.
+// box. It does not read the file: its owner loads it on newFile, and drops
+// it on cleared.
 #ifndef KORVELIN_XAFSFILESELECT_H
 #define KORVELIN_XAFSFILESELECT_H
 
@@ -22,8 +23,9 @@ public:
 
     // The form; owners read Selected and retitle Select.
     Ui::XafsFileSelect *ui;
-    // Set when a file has been chosen or loaded; cleared by clear(), so a
-    // picker that shows no file never counts as loaded.
+    // Set when a file has been chosen or loaded; cleared by clear() (and
+    // so by the Clear button), so a picker that shows no file never counts
+    // as loaded.
     bool loaded = false;
     // The file shown while it counts as loaded, else the empty text.
     QString loadedFile() const;
@@ -31,6 +33,9 @@ public:
 signals:
     void changedUse(bool on);
     void newFile(const QString &fileName);
+    // The picker was cleared (its Clear button, or clear()): it shows no
+    // file, and its owner is to forget the one it loaded.
+    void cleared();
 
 public:
     // The owner could not load the file handed on by newFile: when the user

@@ -104,8 +104,9 @@ public:
     // or two-column text, as the first line tells, and sets plainText; it
     // does not fit (call refit next). A reference or standard spectrum must
     // be one that can be normalised: a file with a value that is no finite
-    // number, with fewer than MinPointsToNormalise points or whose energies
-    // do not ascend is refused. False, the series empty and the reason in
+    // number, with fewer than MinPointsToNormalise points, whose energies
+    // fall somewhere or are all equal is refused (an energy repeated in
+    // a row is read). False, the series empty and the reason in
     // why, when the file is refused.
     bool load(const QString &fileName, QString *why = nullptr);
     // False when the file opens and its first line marks a "9809" file.

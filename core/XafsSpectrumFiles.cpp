@@ -27,13 +27,22 @@ bool XafsSpectrum::load(const QString &fileName, QString *why)
                             .arg(MinPointsToNormalise);
         ok = false;
     }
+    // A measured file may repeat a line: equal energies in a row are read
+    // (the series gives their mean there); an energy that falls is refused,
+    // and so is a series that never rises.
     for (int i = 1; ok && i < count(); i++) {
-        if (points.at(i).x > points.at(i - 1).x)
+        if (points.at(i).x >= points.at(i - 1).x)
             continue;
         notes.refusal = QStringLiteral("the energies do not ascend: point %1 at %2 eV follows %3 eV")
                             .arg(i + 1)
                             .arg(points.at(i).x, 0, 'g', 8)
                             .arg(points.at(i - 1).x, 0, 'g', 8);
+        ok = false;
+    }
+    if (ok && points.constLast().x == points.constFirst().x) {
+        notes.refusal = QStringLiteral("the energies do not ascend: all %1 points are at %2 eV")
+                            .arg(count())
+                            .arg(points.constFirst().x, 0, 'g', 8);
         ok = false;
     }
     if (!ok) {

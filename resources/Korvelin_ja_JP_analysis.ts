@@ -55,6 +55,10 @@
       <source>Straight lines (Victreen unticked) may fit better.</source>
       <translation>直線（Victreen のチェックを外す）の方がよく合う場合があります。</translation>
     </message>
+    <message>
+      <source>The row takes no part in the fits.</source>
+      <translation>この行はフィットに加わりません。</translation>
+    </message>
   </context>
   <context>
     <name>Analyzer</name>

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 
 #include "AnalyzeProc.h"
 #include "Analyzer.h"
@@ -165,6 +166,9 @@ private slots:
     void addRef();
     void fifthReferenceDrawn();
     void unreadableReferenceLeavesPlot();
+    void edgelessReferenceTakesNoPart_data();
+    void edgelessReferenceTakesNoPart();
+    void clearedRowLeavesTheFit();
     void setLCFMode_data();
     void setLCFMode();
     void selectAnalysisMode_data();
@@ -488,6 +492,104 @@ void TestAnalyzer::unreadableReferenceLeavesPlot()
     QCOMPARE(a.refs.at(0)->weight, 0.0);
     QCOMPARE(rowR(a, 1), QString::asprintf("%5.2f", a.lastLcfAnswer.weights.at(0) * 100));
     QVERIFY(rowR(a, 1) != QStringLiteral("50.00"));
+}
+
+void TestAnalyzer::edgelessReferenceTakesNoPart_data()
+{
+    // A row whose spectrum shows no edge (a constant mu) beside the two iron
+    // references, in either of its background forms, for either fit.
+    QTest::addColumn<bool>("mlcf");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("LCF, Victoreen lines") << false << QString();
+    QTest::newRow("LCF, straight lines") << false << QStringLiteral("0");
+    QTest::newRow("MLCF, Victoreen lines") << true << QString();
+    QTest::newRow("MLCF, straight lines") << true << QStringLiteral("0");
+}
+
+void TestAnalyzer::edgelessReferenceTakesNoPart()
+{
+    // The cursor fit with the edgeless row is, to the last bit, the fit
+    // without it; the row shows "-" for its weight and amount and keeps its
+    // warning.
+    QFETCH(bool, mlcf);
+    QFETCH(QString, mode);
+    Analyzer a;
+    TwoIron iron(a);
+    a.setLCFMode(mlcf ? 1 : 0);
+    const XafsSpectrum sample = iron.lcf(0.3, 0.7);
+    QSignalSpy finished(&a, &Analyzer::finished);
+    a.analyzeAndShowSpectrum(sample);
+    QVERIFY(finished.wait(10000));
+    const LcfAnswer alone = a.lastLcfAnswer;
+    const QStringList shown{rowR(a, 0), rowT(a, 0), rowR(a, 1), rowT(a, 1)};
+    QCOMPARE(alone.usedRows, (QVector<int>{0, 1}));
+    for (double v : alone.weights + alone.amounts)
+        QVERIFY(std::isfinite(v));
+
+    a.setLCFStd(2, true, 0, fixture("edge-flat_mu.dat"), mode);
+    LCFReference *flat = a.refs.at(2);
+    QVERIFY(flat->fileSelect()->ui->Use->isChecked());
+    QVERIFY2(flat->backgroundWarning().startsWith("The spectrum has no edge"), qPrintable(flat->backgroundWarning()));
+    a.analyzeAndShowSpectrum(sample);
+    QVERIFY(finished.wait(10000));
+    const LcfAnswer &with = a.lastLcfAnswer;
+    QCOMPARE(with.usedRows, alone.usedRows);
+    QCOMPARE(with.weights.size(), 2);
+    QCOMPARE(with.amounts.size(), 2);
+    QVERIFY(std::memcmp(with.weights.constData(), alone.weights.constData(), 2 * sizeof(double)) == 0);
+    QVERIFY(std::memcmp(with.amounts.constData(), alone.amounts.constData(), 2 * sizeof(double)) == 0);
+    QCOMPARE((QStringList{rowR(a, 0), rowT(a, 0), rowR(a, 1), rowT(a, 1)}), shown);
+    QCOMPARE(rowR(a, 2), QStringLiteral("-"));
+    QCOMPARE(rowT(a, 2), QStringLiteral("-"));
+    QVERIFY(flat->backgroundWarning().startsWith("The spectrum has no edge"));
+    QCOMPARE(rowEdit(flat, "DMut")->toolTip(), flat->backgroundWarning());
+}
+
+void TestAnalyzer::clearedRowLeavesTheFit()
+{
+    // After a fit, the Clear button of a row empties the whole row: its
+    // file, weight, amount, edge jump and energy and its warning. The next
+    // fit leaves it out and shows nothing in it.
+    Analyzer a;
+    TwoIron iron(a); // Victoreen lines: the iron foil's cross, and its row warns
+    a.setLCFStd(2, true, 0, kFeO, QString());
+    QVERIFY(showActive(&a));
+    const XafsSpectrum sample = iron.lcf(0.3, 0.7);
+    QSignalSpy finished(&a, &Analyzer::finished);
+    a.analyzeAndShowSpectrum(sample);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(a.lastLcfAnswer.usedRows, (QVector<int>{0, 1, 2}));
+    LCFReference *foil = a.refs.at(0);
+    QVERIFY(!foil->backgroundWarning().isEmpty());
+    QVERIFY(!rowR(a, 0).isEmpty());
+    QVERIFY(!rowT(a, 0).isEmpty());
+    QVERIFY(!rowEdit(foil, "DMut")->toolTip().isEmpty());
+
+    QSignalSpy updated(a.view, &Tavrix::updated);
+    QTest::mouseClick(foil->fileSelect()->ui->Clear, Qt::LeftButton);
+    QCOMPARE(foil->fileSelect()->ui->Selected->text(), QString());
+    for (const char *field : {"R", "T", "DMut", "MidE"})
+        QVERIFY2(rowEdit(foil, field)->text().isEmpty(), field);
+    QCOMPARE(foil->weight, 0.0);
+    QCOMPARE(foil->backgroundWarning(), QString());
+    QCOMPARE(rowEdit(foil, "DMut")->toolTip(), QString());
+    QVERIFY(!foil->isUsed());
+    QVERIFY(updated.count() >= 1); // the plot drops its curve
+
+    a.analyzeAndShowSpectrum(sample);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(a.lastLcfAnswer.usedRows, (QVector<int>{1, 2}));
+    QCOMPARE(rowR(a, 0), QString());
+    QCOMPARE(rowT(a, 0), QString());
+    QVERIFY(foil->fileSelect()->ui->Use->isChecked());
+    // The same fit as with the row's Use box unticked.
+    const LcfAnswer cleared = a.lastLcfAnswer;
+    a.setLCFStd(0, false, 0, kFe, QString());
+    a.analyzeAndShowSpectrum(sample);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(a.lastLcfAnswer.usedRows, cleared.usedRows);
+    QCOMPARE(a.lastLcfAnswer.weights, cleared.weights);
+    QCOMPARE(a.lastLcfAnswer.amounts, cleared.amounts);
 }
 
 void TestAnalyzer::setLCFMode_data()

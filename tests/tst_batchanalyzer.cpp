@@ -94,6 +94,16 @@ SyntheticSeries::Series smallSeries(const QString &dir)
     return SyntheticSeries::write(dir, o);
 }
 
+// The statements that load the small series written below dir/s, in
+// blocks of 3 x 3 pixels.
+QString smallSeriesLoaded(const QString &dir)
+{
+    return QString("set_band_w 1\nset_band_h 1\n"
+                   "load_I0_files_of_pattern new %1/s/ I0_*.tif\n"
+                   "load_I1_files_of_pattern new %1/s/ I1_*.tif\n")
+        .arg(dir);
+}
+
 } // namespace
 
 class TstBatchAnalyzer : public QObject
@@ -119,6 +129,7 @@ private slots:
     void correlationThresholdRecomputesTheMaps();
     void mapsSavedAfterAScan();
     void nonFiniteFitsAreReported();
+    void referenceThatCannotBeNormalisedIsLeftOut();
 };
 
 void TstBatchAnalyzer::initTestCase()
@@ -316,8 +327,12 @@ void TstBatchAnalyzer::runawayBackgroundIsLogged()
              qPrintable(log));
     QVERIFY2(log.contains(QString("Warn: analyzer_set_LCF_std 2 1 0 %1 0: %1: The spectrum has no edge: ").arg(flat)),
              qPrintable(log));
+    QVERIFY2(log.contains("The row takes no part in the fits.\n"), qPrintable(log));
     QCOMPARE(log.count("Warn:"), 2);
-    QVERIFY(a.refs.at(2)->isUsed());
+    // Its Use box stays ticked, but a reference without an edge takes no
+    // part in the fits.
+    QVERIFY(!a.refs.at(2)->isUsed());
+    QVERIFY(a.refs.at(2)->fileSelect()->ui->Use->isChecked());
     QVERIFY2(!log.contains("Err:"), qPrintable(log));
     QVERIFY(a.refs.at(0)->isUsed());
     QVERIFY(a.refs.at(1)->backgroundWarning().isEmpty());
@@ -672,9 +687,37 @@ void TstBatchAnalyzer::mapsSavedAfterAScan()
 
 void TstBatchAnalyzer::nonFiniteFitsAreReported()
 {
+    // Fits that give no number made NaN maps without a word. The maps keep
+    // what the fits give; the scan says in how many blocks. The same
+    // reference in two rows leaves the fit no unique answer.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const SyntheticSeries::Series series = smallSeries(dir.filePath("s"));
+    QVERIFY2(series.ok, qPrintable(series.error));
+    Body b;
+    const QString d = dir.path();
+    QVERIFY(batchrun::run(b, smallSeriesLoaded(d) + QString("analyzer_set_LCF_std 0 1 0 %1 0\n"
+                                                            "analyzer_set_LCF_std 1 1 0 %1 0\n"
+                                                            "analyzer_exec_LCF")
+                                                        .arg(kFe)));
+    const QString log = batchrun::log(b);
+    QVERIFY2(log.contains("Err: analyzer_exec_LCF: 6 blocks gave values that are no finite number\n"), qPrintable(log));
+    QCOMPARE(log.count("Err:"), 1);
+    QCOMPARE(b.scanNonFiniteBlocks, 6);
+    QVERIFY(!std::isfinite(b.analyzer->refs.at(0)->maps.at(0)->valueAt(1, 1)));
+
+    // A good reference: no such line.
+    QVERIFY(batchrun::run(b, QString("analyzer_set_LCF_std 1 0 0 %1\nanalyzer_exec_LCF").arg(kFe)));
+    QVERIFY2(!batchrun::log(b).contains("Err:"), qPrintable(batchrun::log(b)));
+    QCOMPARE(b.scanNonFiniteBlocks, 0);
+}
+
+void TstBatchAnalyzer::referenceThatCannotBeNormalisedIsLeftOut()
+{
     // A reference that loads but cannot be normalised (a constant mu has no
-    // edge jump) made NaN maps without a word. The maps keep what the fits
-    // give; the scan says in how many blocks.
+    // edge jump) made every block's values no number. It takes no part:
+    // alone it leaves nothing to fit, and the scan is refused with the
+    // reason; beside a good reference the scan fits that one.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const SyntheticSeries::Series series = smallSeries(dir.filePath("s"));
@@ -687,22 +730,25 @@ void TstBatchAnalyzer::nonFiniteFitsAreReported()
     f.close();
     Body b;
     const QString d = dir.path();
-    QVERIFY(batchrun::run(b, QString("set_band_w 1\nset_band_h 1\n"
-                                     "load_I0_files_of_pattern new %1/s/ I0_*.tif\n"
-                                     "load_I1_files_of_pattern new %1/s/ I1_*.tif\n"
-                                     "analyzer_set_LCF_std 0 1 0 %2\n"
-                                     "analyzer_exec_LCF")
-                                 .arg(d, flat)));
+    QVERIFY(batchrun::run(b, smallSeriesLoaded(d) + QString("analyzer_set_LCF_std 0 1 0 %1\n"
+                                                            "analyzer_set_LCF_std 1 0 0 %2\n"
+                                                            "analyzer_exec_LCF")
+                                                        .arg(flat, kFe)));
     const QString log = batchrun::log(b);
-    QVERIFY2(log.contains("Err: analyzer_exec_LCF: 6 blocks gave values that are no finite number\n"), qPrintable(log));
+    QVERIFY2(log.contains(QString("Warn: analyzer_set_LCF_std 0 1 0 %1: %1: The spectrum has no edge: ").arg(flat)),
+             qPrintable(log));
+    QVERIFY2(log.contains("The row takes no part in the fits.\n"), qPrintable(log));
+    QVERIFY2(log.contains("Err: analyzer_exec_LCF: no reference row is in use (a reference that cannot be "
+                          "normalised takes no part in the fits)\n"),
+             qPrintable(log));
     QCOMPARE(log.count("Err:"), 1);
-    QCOMPARE(b.scanNonFiniteBlocks, 6);
-    QVERIFY(std::isnan(b.analyzer->refs.at(0)->maps.at(0)->valueAt(1, 1)));
 
-    // A good reference: no such line.
-    QVERIFY(batchrun::run(b, QString("analyzer_set_LCF_std 0 1 0 %1\nanalyzer_exec_LCF").arg(kFe)));
+    QVERIFY(batchrun::run(b, QString("analyzer_set_LCF_std 1 1 0 %1\nanalyzer_exec_LCF").arg(kFe)));
     QVERIFY2(!batchrun::log(b).contains("Err:"), qPrintable(batchrun::log(b)));
     QCOMPARE(b.scanNonFiniteBlocks, 0);
+    QCOMPARE(b.analyzer->refs.at(0)->maps.at(0)->valueAt(1, 1), 0.0);
+    QVERIFY(std::isfinite(b.analyzer->refs.at(1)->maps.at(0)->valueAt(1, 1)));
+    QVERIFY(b.analyzer->refs.at(1)->maps.at(0)->valueAt(1, 1) != 0);
 }
 
 QTEST_MAIN(TstBatchAnalyzer)

@@ -30,7 +30,9 @@
 #include "TiffData.h"
 #include "SelectDataFiles.h"
 #include "ui_SelectDataFiles.h"
+#include "ui_XafsFileSelect.h"
 #include "VectorState.h"
+#include "XafsFileSelect.h"
 
 #include <QPainter>
 
@@ -124,6 +126,8 @@ private slots:
     void stoppedScanIsShown();
     void progressByRow();
     void unusedRowsKeepZeros();
+    void edgelessReferenceLeftOut_data();
+    void edgelessReferenceLeftOut();
     void thresholdedCorrelation_data();
     void thresholdedCorrelation();
     void blocksWithoutACorrelation();
@@ -990,6 +994,71 @@ void TstBodyScans::unusedRowsKeepZeros()
     }
 }
 
+void TstBodyScans::edgelessReferenceLeftOut_data()
+{
+    QTest::addColumn<bool>("mlcf");
+    QTest::addColumn<bool>("batch");
+    QTest::newRow("LCF from the window") << false << false;
+    QTest::newRow("LCF by batch") << false << true;
+    QTest::newRow("MLCF from the window") << true << false;
+}
+
+void TstBodyScans::edgelessReferenceLeftOut()
+{
+    // A row whose reference has no edge (a constant mu, in the rows' first
+    // background form, Victoreen lines) beside the two good rows: the scan
+    // fills the good rows' maps exactly as a scan without it does, and no
+    // block gives a value that is no finite number. The row's maps keep
+    // zeros and it shows that it takes no part.
+    QFETCH(bool, mlcf);
+    QFETCH(bool, batch);
+    Body b;
+    prepare(b, 0, 0);
+    Analyzer *a = b.analyzer;
+    a->ui.MLCF->setChecked(mlcf);
+    // Both maps of the two good rows.
+    auto goodMaps = [a] {
+        QVector<double> v;
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 2; ++k)
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x)
+                        v << a->refs.at(j)->maps.at(k)->valueAt(x, y);
+        return v;
+    };
+    QVERIFY(runScan(b, a->ui.AskAnalyze));
+    const QVector<double> alone = goodMaps();
+    QVERIFY(std::all_of(alone.cbegin(), alone.cend(), [](double v) { return std::isfinite(v); }));
+    QVERIFY(std::fabs(a->refs.at(0)->maps.at(1)->valueAt(W - 1, H - 1) - fractionAt(W - 1)) < 1e-3);
+
+    a->setLCFStd(2, true, 0, QStringLiteral(KORVELIN_FIXTURES "/analysis/edge-flat_mu.dat"), QString());
+    LCFReference *flat = a->refs.at(2);
+    QVERIFY(flat->fileSelect()->ui->Use->isChecked());
+    if (batch) {
+        QVERIFY(runBatch(b, "analyzer_exec_LCF"));
+        const QString log = b.batchCtrl->BatchLogs->toPlainText();
+        QVERIFY2(!log.contains("Err:"), qPrintable(log));
+    } else {
+        MessageCapture log;
+        QVERIFY(runScan(b, a->ui.AskAnalyze));
+        QVERIFY2(!log.has("no finite number"), qPrintable(log.lines().join('\n')));
+    }
+    QCOMPARE(b.scanNonFiniteBlocks, 0);
+    const QVector<double> with = goodMaps();
+    QCOMPARE(with.size(), alone.size());
+    QVERIFY(std::memcmp(with.constData(), alone.constData(), size_t(with.size()) * sizeof(double)) == 0);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            QCOMPARE(flat->maps.at(0)->valueAt(x, y), 0.0);
+            QCOMPARE(flat->maps.at(1)->valueAt(x, y), 0.0);
+        }
+    }
+    QVERIFY(!flat->isUsed());
+    QVERIFY2(flat->backgroundWarning().startsWith("The spectrum has no edge"), qPrintable(flat->backgroundWarning()));
+    QCOMPARE(flat->findChild<QLineEdit *>("R")->text(), QStringLiteral("-"));
+    QCOMPARE(flat->findChild<QLineEdit *>("T")->text(), QStringLiteral("-"));
+}
+
 void TstBodyScans::thresholdedCorrelation_data()
 {
     QTest::addColumn<double>("correlation");
@@ -1012,9 +1081,11 @@ void TstBodyScans::thresholdedCorrelation()
     prepare(b, 1, 1);
     Analyzer *a = b.analyzer;
     a->selectAnalysisMode(2);
+    a->setTargetElements("Fe");
     QVERIFY(b.startElems2DAnalysis());
     b.stopElems2DAnalysis();
     const int n = a->elems.size();
+    QCOMPARE(n, 1);
     QCOMPARE(b.elemsMaps.size(), 7 * n + 2);
     QCOMPARE(b.elemsMaps.at(7 * n), &a->elemsCorMap);
     QCOMPARE(b.elemsMaps.at(7 * n + 1), &a->elemsCorThMap);
@@ -1103,6 +1174,7 @@ void TstBodyScans::startWhileRunningOnlyStops()
     }
     // Then a second start starts the element scan.
     a->selectAnalysisMode(2);
+    a->setTargetElements("Fe");
     QSignalSpy elems(a, &Analyzer::analyzeSpectrumElems0);
     QVERIFY(runScan(b, a->ui.AskAnalyzeElems));
     QCOMPARE(elems.count(), W * H);
@@ -1199,6 +1271,7 @@ void TstBodyScans::elementMapsReleased()
     QVERIFY(!b.analysisRunning);
 
     a->selectAnalysisMode(2);
+    a->setTargetElements("Fe");
     QSignalSpy answers(a, &Analyzer::analyzeElemsFinished);
     QSignalSpy sent(a, &Analyzer::analyzeSpectrumElems0);
     QVERIFY(b.startElems2DAnalysis());
@@ -1494,6 +1567,19 @@ void TstBodyScans::batchScanThatCannotStart()
     b.ui.dispA->resetImageViewWindow();
     QVERIFY(runBatch(b, "analyzer_exec_elems"));
     QVERIFY(b.batchCtrl->BatchLogs->toPlainText().contains("Err: analyzer_exec_elems: the analysis window is not in element mode"));
+
+    // Element mode without a target element: nothing to analyse, refused
+    // with the reason, and the next statement runs at once.
+    b.analyzer->selectAnalysisMode(2);
+    QVERIFY(b.analyzer->elems.isEmpty());
+    const QString progress = b.analyzer->ui.ElemsProgress->text();
+    QVERIFY(runBatch(b, "analyzer_exec_elems\nset_band_w 4"));
+    const QString noTargets = b.batchCtrl->BatchLogs->toPlainText();
+    QVERIFY2(noTargets.contains("Err: analyzer_exec_elems: no target element is set"), qPrintable(noTargets));
+    QCOMPARE(b.ui.HWidth->text(), QString("4"));
+    QVERIFY(!b.analysisRunning);
+    QCOMPARE(b.analyzer->ui.ElemsProgress->text(), progress);
+    b.analyzer->selectAnalysisMode(0);
 
     // No reference row in use: the LCF scan does not start, and the next
     // statement runs at once.

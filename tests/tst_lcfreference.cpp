@@ -91,6 +91,8 @@ private slots:
     void noEdgeWarning_data();
     void noEdgeWarning();
     void useBox();
+    void repeatedLineLoads();
+    void clearButtonDropsTheReference();
     void setStdModes_data();
     void setStdModes();
     void setStdLoadsAndShifts();
@@ -422,12 +424,16 @@ void TestLCFReference::noEdgeWarning()
     QLineEdit *dmut = edit(&r, "DMut");
     const QString plainStyle = dmut->styleSheet();
     victoreenBox(r)->setChecked(victoreen);
+    // The results of a fit with the row's earlier reference.
+    r.fileSelect()->load(kFe2O3);
+    r.setLCFWeight(0.25);
+    r.setLCFAmount(0.5);
     MessageCapture log;
     r.fileSelect()->load(file);
-    // Loaded and used as it is: the warning changes no arithmetic.
-    QVERIFY(r.isUsed());
     QVERIFY(r.count() > 0);
     if (warning.isEmpty()) {
+        QVERIFY(r.isUsed());
+        QVERIFY(r.requestInput().used);
         QVERIFY2(r.backgroundWarning().isEmpty(), qPrintable(r.backgroundWarning()));
         QCOMPARE(dmut->styleSheet(), plainStyle);
         QCOMPARE(dmut->toolTip(), QString());
@@ -436,6 +442,18 @@ void TestLCFReference::noEdgeWarning()
     }
     QVERIFY2(r.backgroundWarning().startsWith(warning), qPrintable(r.backgroundWarning()));
     QVERIFY2(r.backgroundWarning().contains("cannot be normalised"), qPrintable(r.backgroundWarning()));
+    // A reference that cannot be normalised would make every fit it took
+    // part in "nan": the row stays loaded, with its Use box ticked, but
+    // takes no part, and shows "-" for its weight and amount.
+    QVERIFY(r.fileSelect()->loaded);
+    QVERIFY(r.fileSelect()->ui->Use->isChecked());
+    QVERIFY(!r.isUsed());
+    QVERIFY(!r.requestInput().used);
+    QVERIFY2(r.backgroundWarning().endsWith("The row takes no part in the fits."), qPrintable(r.backgroundWarning()));
+    QCOMPARE(edit(&r, "R")->text(), QStringLiteral("-"));
+    QCOMPARE(edit(&r, "T")->text(), QStringLiteral("-"));
+    QCOMPARE(edit(&r, "R")->toolTip(), r.backgroundWarning());
+    QCOMPARE(r.weight, 0.0);
     // Other background lines do not make an edge.
     if (warning.startsWith("The spectrum has no edge"))
         QVERIFY(!r.backgroundWarning().contains("Victreen unticked"));
@@ -446,6 +464,14 @@ void TestLCFReference::noEdgeWarning()
     QCOMPARE(victoreenBox(r)->toolTip(), r.backgroundWarning());
     QVERIFY2(log.has(QStringList{"Reference spectrum " + file + " : " + r.backgroundWarning()}),
              qPrintable(log.lines().join('\n')));
+
+    // A reference with an edge takes part again; no result is shown until
+    // the next fit.
+    r.fileSelect()->load(kFe2O3);
+    QVERIFY(r.isUsed());
+    QCOMPARE(edit(&r, "R")->text(), QString());
+    QCOMPARE(edit(&r, "T")->text(), QString());
+    QCOMPARE(edit(&r, "R")->toolTip(), QString());
 }
 
 void TestLCFReference::useBox()
@@ -462,6 +488,70 @@ void TestLCFReference::useBox()
     QTest::mouseClick(use, Qt::LeftButton, {}, QPoint(5, use->height() / 2));
     QVERIFY(r.inUse);
     QVERIFY(r.isUsed());
+}
+
+void TestLCFReference::repeatedLineLoads()
+{
+    // A measured reference that repeats an energy is the row's reference.
+    LCFReference r;
+    victoreenBox(r)->setChecked(false);
+    QSignalSpy loaded(&r, &LCFReference::newFileSelected);
+    r.fileSelect()->load(fixture("edge-repeated-line_mu.dat"));
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(r.loadRefusal, QString());
+    QCOMPARE(r.count(), 6);
+    QVERIFY(r.isUsed());
+    QCOMPARE(r.fileSelect()->ui->Selected->text(), fixture("edge-repeated-line_mu.dat"));
+}
+
+void TestLCFReference::clearButtonDropsTheReference()
+{
+    // The picker's Clear empties the row as a file that cannot be read does:
+    // the spectrum, its edge values, the results of the last fit and the
+    // warning go, and the row takes no part until a file loads. The Use box
+    // and the energy offset are the row's and stay.
+    LCFReference r;
+    r.resize(1100, 24);
+    r.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&r));
+    QLineEdit *dmut = edit(&r, "DMut");
+    const QString plainStyle = dmut->styleSheet();
+    edit(&r, "DeltaE")->setText("1.5");
+    QMetaObject::invokeMethod(edit(&r, "DeltaE"), "editingFinished");
+    r.fileSelect()->load(kFe); // Victoreen lines: they cross, and the row warns
+    QVERIFY(!r.backgroundWarning().isEmpty());
+    r.setLCFWeight(0.3);
+    r.setLCFAmount(0.42);
+    QSignalSpy loaded(&r, &LCFReference::newFileSelected);
+    QSignalSpy dropped(&r, &LCFReference::referenceDropped);
+
+    QTest::mouseClick(r.fileSelect()->ui->Clear, Qt::LeftButton);
+    QCOMPARE(dropped.count(), 1);
+    QCOMPARE(loaded.count(), 0);
+    QCOMPARE(r.fileSelect()->ui->Selected->text(), QString());
+    QVERIFY(!r.isUsed());
+    QVERIFY(!r.requestInput().used);
+    for (const char *field : {"DMut", "MidE", "R", "T"})
+        QVERIFY2(edit(&r, field)->text().isEmpty(), field);
+    QCOMPARE(r.weight, 0.0);
+    QCOMPARE(r.backgroundWarning(), QString());
+    QCOMPARE(dmut->styleSheet(), plainStyle);
+    QCOMPARE(dmut->toolTip(), QString());
+    QCOMPARE(victoreenBox(r)->toolTip(), QString());
+    QCOMPARE(r.count(), 0);
+    QCOMPARE(r.doubleNormalized.count(), 0);
+    QCOMPARE(r.edgeJump, 0.0);
+    QCOMPARE(r.e0, 0.0);
+    QVERIFY(r.fileSelect()->ui->Use->isChecked());
+    QVERIFY(r.inUse);
+    QCOMPARE(r.offset, 1.5);
+    QCOMPARE(edit(&r, "DeltaE")->text(), QStringLiteral("1.5"));
+
+    // The next file is the row's reference.
+    r.fileSelect()->load(kFe2O3);
+    QCOMPARE(loaded.count(), 1);
+    QVERIFY(r.isUsed());
+    QCOMPARE(r.edgeJump, loadedAsRow(kFe2O3, true, 1.5).edgeJump);
 }
 
 void TestLCFReference::setStdModes_data()

@@ -261,6 +261,9 @@ void TstScanStart::windowStartThatCannotStart_data()
     QTest::newRow("LCF, element mode") << "element mode" << true << "not in LCF/MLCF mode";
     QTest::newRow("elements, no I1 image") << "no images" << false << "no I1 image is loaded";
     QTest::newRow("elements, LCF mode") << "ready" << false << "not in element mode";
+    QTest::newRow("elements, no target element") << "no elements" << false << "no target element is set";
+    QTest::newRow("elements, target list of no element") << "no element known" << false
+                                                         << "no target element is set";
 }
 
 void TstScanStart::windowStartThatCannotStart()
@@ -292,6 +295,14 @@ void TstScanStart::windowStartThatCannotStart()
     }
     if (state == "ready")
         a->selectAnalysisMode(0);
+    // Every row of an element list that was set before is replaced.
+    if (state == "no elements" || state == "no element known") {
+        a->setTargetElements("Fe");
+        QCOMPARE(a->elems.size(), 1);
+        MessageCapture log;
+        a->setTargetElements(state == "no elements" ? "" : "Xx");
+        QCOMPARE(a->elems.size(), 0);
+    }
     a->show();
     QVERIFY(QTest::qWaitForWindowExposed(a));
     const QString progress = a->ui.Progress->text();

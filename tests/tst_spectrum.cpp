@@ -99,6 +99,15 @@ void TstSpectrum::interpolate_data()
     QTest::newRow("at last point") << three << 3.0 << 40.0;
     QTest::newRow("same first x gives the mean") << Points{{1, 10}, {1, 30}, {2, 0}} << 0.0 << 20.0;
     QTest::newRow("same last x gives the mean") << Points{{0, 5}, {2, 10}, {2, 30}} << 9.0 << 20.0;
+    // A measured file may repeat a line: at that energy the series reads
+    // the mean of the two values, on either side the line to its neighbour.
+    const Points repeated{{1, 10}, {2, 20}, {2, 40}, {3, 50}, {4, 70}};
+    QTest::newRow("inner repeated x gives the mean") << repeated << 2.0 << 30.0;
+    QTest::newRow("below an inner repeated x") << repeated << 1.5 << 15.0;
+    QTest::newRow("above an inner repeated x") << repeated << 2.5 << 45.0;
+    QTest::newRow("point after an inner repeated x") << repeated << 3.0 << 50.0;
+    QTest::newRow("inner x three times: mean of the first and last")
+        << Points{{1, 10}, {2, 20}, {2, 90}, {2, 40}, {3, 50}} << 2.0 << 30.0;
 }
 
 void TstSpectrum::interpolate()
@@ -106,7 +115,12 @@ void TstSpectrum::interpolate()
     QFETCH(Points, points);
     QFETCH(double, x);
     QFETCH(double, expected);
-    QCOMPARE(makeSpectrum(points).interpolate(x), expected);
+    const Spectrum s = makeSpectrum(points);
+    QCOMPARE(s.interpolate(x), expected);
+    // The walk for ascending energies reads the same value.
+    double walked = -1;
+    s.interpolateAscending(&x, 1, &walked);
+    QCOMPARE(walked, expected);
 }
 
 void TstSpectrum::interpolateFindsEverySegment()

@@ -51,19 +51,25 @@ void TestXafsFileSelect::clearForgetsTheFile()
     XafsFileSelect p;
     p.show();
     QSignalSpy spy(&p, &XafsFileSelect::newFile);
+    QSignalSpy cleared(&p, &XafsFileSelect::cleared);
     p.load("/d/CuFoil.dat");
+    QCOMPARE(cleared.count(), 0);
 
-    // The Clear button empties the name and the loaded flag, telling nobody.
+    // The Clear button empties the name and the loaded flag, and tells the
+    // owner, which drops the spectrum it loaded: no file is announced.
     QTest::mouseClick(p.ui->Clear, Qt::LeftButton);
     QCOMPARE(p.ui->Selected->text(), QString());
     QVERIFY(!p.loaded);
     QCOMPARE(spy.count(), 1);
+    QCOMPARE(cleared.count(), 1);
 
     p.load("/d/CuO.dat");
     QVERIFY(p.loaded);
     p.clear();
     QVERIFY(!p.loaded);
     QCOMPARE(p.ui->Selected->text(), QString());
+    QCOMPARE(cleared.count(), 2);
+    QCOMPARE(spy.count(), 2);
 }
 
 void TestXafsFileSelect::useBox()

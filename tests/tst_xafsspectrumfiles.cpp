@@ -55,6 +55,7 @@ private slots:
     void loadDoesNotFit();
     void referenceRefused_data();
     void referenceRefused();
+    void repeatedLineReadsAsTheMean();
 };
 
 void TstXafsSpectrumFiles::writtenThenReadBackByColumn_data()
@@ -227,8 +228,18 @@ void TstXafsSpectrumFiles::referenceRefused_data()
                               << "the energies do not ascend: point 2 at 7150 eV follows 7200 eV";
     QTest::newRow("unsorted") << QByteArray("7000 0.1\n7100 0.5\n7050 0.12\n7150 1.0\n7200 1.02\n")
                               << "the energies do not ascend: point 3 at 7050 eV follows 7100 eV";
+    // Energies that do not fall are read: a measured file may repeat a line.
+    QTest::newRow("a line repeated: loads") << QByteArray(edge).replace("7100 0.5\n", "7100 0.5\n7100 0.5\n")
+                                            << QString();
+    QTest::newRow("an energy repeated with another mu: loads")
+        << QByteArray(edge).replace("7100 0.5\n", "7100 0.5\n7100 0.54\n") << QString();
+    QTest::newRow("first and last energies repeated: loads")
+        << QByteArray("7000 0.1\n7000 0.1\n7100 0.5\n7200 1\n7200 1.01\n") << QString();
+    QTest::newRow("falling after a repeated energy")
+        << QByteArray(edge).replace("7100 0.5\n", "7100 0.5\n7100 0.5\n7099.5 0.51\n")
+        << "the energies do not ascend: point 5 at 7099.5 eV follows 7100 eV";
     QTest::newRow("all energies equal") << QByteArray("7000 0.1\n7000 0.2\n7000 0.3\n7000 0.4\n")
-                                        << "the energies do not ascend: point 2 at 7000 eV follows 7000 eV";
+                                        << "the energies do not ascend: all 4 points are at 7000 eV";
     QTest::newRow("one point") << QByteArray("7000 0.1\n")
                                << "it holds 1 data points; at least 4 are needed to normalise it";
     QTest::newRow("three points") << QByteArray("7000 0.1\n7100 0.5\n7200 1\n")
@@ -264,6 +275,36 @@ void TstXafsSpectrumFiles::referenceRefused()
     }
     QCOMPARE(reason, why);
     QVERIFY(s.isEmpty());
+}
+
+void TstXafsSpectrumFiles::repeatedLineReadsAsTheMean()
+{
+    // A reference whose data repeat the energy 7050 eV (mu 0.12 and 0.14)
+    // loads and normalises: at 7050 eV it reads the mean of the two points,
+    // beside it the line to the neighbour, and no curve holds a value that
+    // is no number (straight lines: three points on each side are too few
+    // for the Victoreen form).
+    XafsSpectrum s;
+    QString why;
+    QVERIFY2(s.load(KORVELIN_FIXTURES "/analysis/edge-repeated-line_mu.dat", &why), qPrintable(why));
+    QCOMPARE(s.count(), 6);
+    s.refit(false);
+    QCOMPARE(s.interpolate(7050), 0.13);
+    QVERIFY(std::isfinite(s.edgeJump) && s.edgeJump != 0);
+    const Spectrum &d = s.doubleNormalized;
+    QCOMPARE(d.count(), 6);
+    for (int i = 0; i < d.count(); ++i)
+        QVERIFY2(std::isfinite(d.yAt(i)), qPrintable(QString::number(i)));
+    QCOMPARE(d.xAt(1), d.xAt(2));
+    QVERIFY(d.yAt(1) < d.yAt(2));
+    const double mean = (d.yAt(1) + d.yAt(2)) / 2;
+    QCOMPARE(s.doubleNormalizedPreBase(7050), mean);
+    const double at[] = {7025, 7050, 7100};
+    double read[3];
+    s.doubleNormalizedPreBase(at, 3, read);
+    QCOMPARE(read[1], mean);
+    QCOMPARE(read[0], (d.yAt(0) + d.yAt(1)) / 2);
+    QCOMPARE(read[2], (d.yAt(2) + d.yAt(3)) / 2);
 }
 
 QTEST_APPLESS_MAIN(TstXafsSpectrumFiles)
