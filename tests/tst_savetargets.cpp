@@ -637,7 +637,12 @@ void TstSaveTargets::savesRefuseWhatIsNoRegularFile()
     prepareSaves(b, series.i1Files);
     QString why;
     QVERIFY(!save(b, dir.filePath(name), &why));
-    QVERIFY2(why.contains(path + ": it is not a regular file (a device, a pipe or a folder)"), qPrintable(why));
+    // "path: reason", or for the energy-shift map "Can not open path : reason".
+    QVERIFY2(QRegularExpression(QRegularExpression::escape(path) + " ?: it is not a regular file \\(a device, a pipe or a "
+                                "folder\\)")
+                 .match(why)
+                 .hasMatch(),
+             qPrintable(why));
     // Still the same pipe, device or folder, and no other file of the save
     // written beside it.
     struct stat after;
