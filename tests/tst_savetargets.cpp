@@ -659,6 +659,17 @@ void TstSaveTargets::reasonOfAFullDisk_data()
 
     QTest::newRow("save_spectra") << statement("save_spectra %1") << "sp.dat";
     QTest::newRow("calib_save_map") << statement("calib_save_map %1") << "e.emp";
+    QTest::newRow("XAFS spectra of the area") << NamedSave([](Body &b, const QString &name, QString *why) {
+        const bool ok = b.saveEachXafsSpectrum(name);
+        *why = b.lastSaveError;
+        return ok;
+    }) << "s.dat";
+    QTest::newRow("save_data text") << NamedSave([](Body &b, const QString &name, QString *why) {
+        b.saveDataCfg->setSaveAsText();
+        const bool ok = b.saveData(name);
+        *why = b.lastSaveError;
+        return ok;
+    }) << "m.dat";
     QTest::newRow("batch window Save") << NamedSave([](Body &b, const QString &name, QString *why) {
         b.batchCtrl->BatchCmds->setPlainText("set_band_w 2\n");
         bool ok = false;
