@@ -14,9 +14,9 @@
 // writes over a file loaded as input (an image of either series, a
 // reference row's spectrum, the calibration standard, the energy file of
 // either series, the configuration file; the batch window lists its batch
-// file itself). A failure is written
-// to the debug output with the file name and kept in lastSaveError, and the
-// slot returns false.
+// file itself), nor over anything that is no regular file. A failure is
+// written to the debug output with the file name and kept in lastSaveError,
+// and the slot returns false.
 #include "Body.h"
 
 #include <QBuffer>

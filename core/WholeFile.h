@@ -46,12 +46,13 @@ struct FileToSave
 };
 
 // Saves files all or nothing. No file is opened when one of them is a loaded
-// input file or a name that holds no regular file. Every file is written to its own temporary file first; only
-// when all of them are complete and flushed are they renamed into place, one
-// after the other, so a failure on the way leaves every target as it was
-// and no temporary file behind. Files in a folder that takes no new file are
-// written in place, after all temporary files are complete (such a file
-// may be left new, or cut short by its own failure). A rename that fails
+// input file or a name that holds no regular file. Every file is written to
+// its own temporary file first; only when all of them are complete and
+// flushed are they renamed into place, one after the other, so a failure on
+// the way leaves every target as it was and no temporary file behind. Files
+// in a folder that takes no new file are written in place, after all
+// temporary files are complete (such a file may be left new, or cut short by
+// its own failure or by a signal that ends the program). A rename that fails
 // after the ones before it succeeded (which a full disk or a size limit
 // cannot cause) is reported with the file it concerns. False, with the file
 // and the reason, when the save did not happen.
