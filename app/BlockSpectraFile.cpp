@@ -61,10 +61,8 @@ void BlockSpectraFile::flush()
 {
     if (used == 0)
         return;
-    if (!failed && file.write(buffer.data(), qint64(used)) != qint64(used)) {
+    if (!failed && !writeBytes(file, QByteArray::fromRawData(buffer.data(), int(used)), &error))
         failed = true;
-        error = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("the file was written short");
-    }
     used = 0;
 }
 

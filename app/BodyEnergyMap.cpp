@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 #include <climits>
 #include <cmath>
@@ -94,53 +93,64 @@ bool Body::saveEMap(QString fileName)
     const int mapH = shiftMap.height();
     if (mapW <= 0 || mapH <= 0)
         return refuse("Energy map not saved: the map is empty : " + name);
-    QSaveFile file(name);
-    QString refused;
-    if (!openForSaving(file, QIODevice::WriteOnly, &refused)) {
+    // The header is made as text, the rows are written a block at a time:
+    // the file's own writes tell why one failed.
+    bool opened = false;
+    auto writeMap = [&](QFileDevice &file, QString *reason) {
+        opened = true;
+        QString header;
+        QTextStream out(&header);
+        const AreaIterator &a = calibScan;
+        out << magic << '\n';
+        out << key("Record Date") << QDateTime::currentDateTime().toString("yy/MM/dd hh:mm:ss.zzz") << '\n';
+        out << key("Std Edge Energy [eV]") << e0 << '\n';
+        out << key("Spacing [nm]") << d << '\n';
+        out << key("Width [pix]") << mapW << '\n';
+        out << key("Height [pix]") << mapH << '\n';
+        out << key("Bin Half Width [pix]") << a.halfW << '\n';
+        out << key("Bin Half Height [pix]") << a.halfH << '\n';
+        out << key("Area X0") << a.x0 << '\n';
+        out << key("Area X1") << a.x1 << '\n';
+        out << key("Area Y0") << a.y0 << '\n';
+        out << key("Area Y1") << a.y1 << '\n';
+        out << key("Std File Name") << stdFile << '\n';
+        out << key("Shift Map Height") << mapH << '\n';
+        for (int i = 0; i < mapH; ++i)
+            out << key("Shift Map Width") << i << ' ' << mapW << '\n';
+        out << separator << '\n';
+        out.flush();
+        if (!writeBytes(file, header.toUtf8(), reason))
+            return false;
+
+        logWithTime("EMap Write Start : ");
+        const double theta0 = braggAngle(mapEdge, d);
+        QString row;
+        QByteArray rows;
+        for (int y = 0; y < mapH; ++y) {
+            row.clear();
+            for (int x = 0; x < mapW; ++x) {
+                const double v = braggAngle(mapEdge - shiftAt(x, y), d) - theta0;
+                row += QString::number(v, 'g', 6);
+                row += QLatin1Char(' ');
+            }
+            row += QLatin1Char('\n');
+            rows += row.toLatin1();
+            if (rows.size() >= (1 << 20) || y == mapH - 1) {
+                if (!writeBytes(file, rows, reason))
+                    return false;
+                rows.clear();
+            }
+        }
+        return true;
+    };
+    QString reason;
+    if (!saveFile(name, writeMap, &reason)) {
+        if (opened)
+            return refuse("Can not write " + name + " : " + reason);
         qDebug().noquote() << "Can not open" << name;
-        eMapFileError = QStringLiteral("Can not open %1 : %2").arg(name, refused);
+        eMapFileError = QStringLiteral("Can not open %1 : %2").arg(name, reason);
         return false;
     }
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
-    const AreaIterator &a = calibScan;
-    out << magic << '\n';
-    out << key("Record Date") << QDateTime::currentDateTime().toString("yy/MM/dd hh:mm:ss.zzz") << '\n';
-    out << key("Std Edge Energy [eV]") << e0 << '\n';
-    out << key("Spacing [nm]") << d << '\n';
-    out << key("Width [pix]") << mapW << '\n';
-    out << key("Height [pix]") << mapH << '\n';
-    out << key("Bin Half Width [pix]") << a.halfW << '\n';
-    out << key("Bin Half Height [pix]") << a.halfH << '\n';
-    out << key("Area X0") << a.x0 << '\n';
-    out << key("Area X1") << a.x1 << '\n';
-    out << key("Area Y0") << a.y0 << '\n';
-    out << key("Area Y1") << a.y1 << '\n';
-    out << key("Std File Name") << stdFile << '\n';
-    out << key("Shift Map Height") << mapH << '\n';
-    for (int i = 0; i < mapH; ++i)
-        out << key("Shift Map Width") << i << ' ' << mapW << '\n';
-    out << separator << '\n';
-
-    logWithTime("EMap Write Start : ");
-    const double theta0 = braggAngle(mapEdge, d);
-    QString row;
-    for (int y = 0; y < mapH; ++y) {
-        row.clear();
-        for (int x = 0; x < mapW; ++x) {
-            const double v = braggAngle(mapEdge - shiftAt(x, y), d) - theta0;
-            row += QString::number(v, 'g', 6);
-            row += QLatin1Char(' ');
-        }
-        row += QLatin1Char('\n');
-        out << row;
-        if (out.status() != QTextStream::Ok)
-            break;
-    }
-    out.flush();
-    QString reason;
-    if (out.status() != QTextStream::Ok || !finishSaving(file, &reason))
-        return refuse("Can not write " + name + " : " + (reason.isEmpty() ? file.errorString() : reason));
     logWithTime("EMap Write End   : ");
     return true;
 }

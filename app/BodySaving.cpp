@@ -12,9 +12,11 @@
 // all or nothing: every file is made ready and written to its temporary
 // file, and only then do they all take their names (saveFiles). No save
 // writes over a file loaded as input (an image of either series, a
-// reference row's spectrum, the calibration standard). A failure is written
-// to the debug output with the file name and kept in lastSaveError, and the
-// slot returns false.
+// reference row's spectrum, the calibration standard, the energy file of
+// either series, the configuration file; the batch window lists its batch
+// file itself), nor over anything that is no regular file. A failure is
+// written to the debug output with the file name and kept in lastSaveError,
+// and the slot returns false.
 #include "Body.h"
 
 #include <QBuffer>
@@ -28,12 +30,15 @@
 #include "BlockSpectraFile.h"
 #include "BodyUtil.h"
 #include "ColorBar.h"
+#include "ConfigOptions.h"
+#include "EOFSetup.h"
 #include "Globals.h"
 #include "ImgDispA.h"
 #include "CalibCtrl.h"
 #include "LCFReference.h"
 #include "Notice.h"
 #include "SaveDataCfg.h"
+#include "SelectDataFiles.h"
 #include "TextUtil.h"
 #include "TiffData.h"
 #include "TiffWriter.h"
@@ -85,6 +90,15 @@ QVector<loadedfiles::Entry> Body::loadedInputFiles() const
     }
     if (calibCtrl)
         files.push_back({calibCtrl->SelectStd->loadedFile(), QStringLiteral("the calibration standard")});
+    // The energy files (reference scan files) whose table the series take
+    // their energies from.
+    for (const SelectDataFiles *selector : {ui.SelectI1Files, ui.SelectI0Files}) {
+        const EOFSetup *energy = selector ? selector->eofSetup : nullptr;
+        if (energy && !energy->refEnergies.isEmpty())
+            files.push_back({energy->refTableFile, selector == ui.SelectI1Files ? QStringLiteral("the I1 energy file")
+                                                                                : QStringLiteral("the I0 energy file")});
+    }
+    files.push_back({configOptions.fileRead, QStringLiteral("the configuration file")});
     return files;
 }
 

@@ -1,7 +1,9 @@
 #include "ConfigOptions.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include "TextLines.h"
@@ -82,5 +84,7 @@ bool ConfigOptions::readConfigFile(const QString &fileName)
     }
     for (const auto &kv : qAsConst(items))
         add(kv.first, kv.second);
+    // A relative name is kept against the folder it was read in.
+    fileRead = QFileInfo(fileName).isAbsolute() ? fileName : QDir::current().absoluteFilePath(fileName);
     return true;
 }

@@ -21,6 +21,9 @@ public:
     // blanks. Returns false when the file cannot be opened.
     bool readConfigFile(const QString &fileName);
 
+    // The configuration file read (its absolute name), empty before one is:
+    // no save of the program writes over it.
+    QString fileRead;
     QStringList keys;
     QStringList values;
 

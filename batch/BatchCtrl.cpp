@@ -1,14 +1,17 @@
 #include "BatchCtrl.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextCursor>
 #include <QTextStream>
 #include <QTimer>
 
 #include "Globals.h"
+#include "LoadedFiles.h"
 #include "Notice.h"
 #include "TextLines.h"
 #include "WholeFile.h"
@@ -51,10 +54,14 @@ BatchCtrl::BatchCtrl(QWidget *parent)
         if (!load(path))
             Notice::failure(this, tr("The batch file was not loaded."), fileError);
     });
+    loadedfiles::add(this, [this] {
+        return QVector<loadedfiles::Entry>{{loadedFile, QStringLiteral("the batch file")}};
+    });
 }
 
 BatchCtrl::~BatchCtrl()
 {
+    loadedfiles::remove(this);
     // The dialogs have no parent: they go with the window.
     delete saveDialog;
     delete loadDialog;
@@ -129,11 +136,13 @@ void BatchCtrl::showCmdErr(CmdLine cmd)
 bool BatchCtrl::save(QString path)
 {
     // Written whole or not at all: an old batch file under the name is kept
-    // when the new text cannot be written.
+    // when the new text cannot be written. The window may write its text
+    // back to the batch file it loaded, over no other file that the program
+    // has loaded.
     fileError.clear();
     QSaveFile f(path);
     QString refused;
-    if (!openForSaving(f, QIODevice::WriteOnly | QIODevice::Text, &refused)) {
+    if (!openForSaving(f, QIODevice::WriteOnly | QIODevice::Text, &refused, this)) {
         fileError = path + QStringLiteral(": ") + refused;
         Log(tr("Err: cannot write the batch file %1: %2\n").arg(path, refused));
         return false;
@@ -184,5 +193,7 @@ bool BatchCtrl::setBatchFile(QString path)
     BatchCmds->clear();
     // One insertion at the editor's cursor: the lines follow each other.
     BatchCmds->textCursor().insertText(text);
+    // Kept absolute: a later change of the working folder does not move it.
+    loadedFile = QFileInfo(path).isAbsolute() ? path : QDir::current().absoluteFilePath(path);
     return true;
 }

@@ -56,6 +56,9 @@ public slots:
 public:
     // Why the last batch file was not saved or loaded; empty after one was.
     QString fileError;
+    // The batch file last loaded into the editor: no save of the program
+    // writes over it, but for the window's own Save.
+    QString loadedFile;
     // "Err:" lines the log received since the last run was started.
     int errLinesOfRun = 0;
 

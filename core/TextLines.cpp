@@ -1,13 +1,13 @@
 #include "TextLines.h"
 
-#include <QFileInfo>
+#include "RegularFile.h"
 
 bool TextLines::openRegular(QFile &file, QString *why, QIODevice::OpenMode extra)
 {
-    const QFileInfo info(file.fileName());
-    if (info.exists() && !info.isFile()) {
+    const QString refused = regularfile::refusal(file.fileName());
+    if (!refused.isEmpty()) {
         if (why)
-            *why = QStringLiteral("it is not a regular file (a device, a pipe or a folder)");
+            *why = refused;
         return false;
     }
     if (!file.open(QIODevice::ReadOnly | extra)) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "LoadedFiles.h"
+#include "RegularFile.h"
 
 namespace {
 
@@ -17,11 +18,21 @@ bool failWith(QString *error, const QString &reason)
     return false;
 }
 
-// The one place where a save opens a file: a loaded input file is refused.
-// Without the fallback a folder that takes no new file makes the open fail.
-bool openSaveFile(QSaveFile &file, QIODevice::OpenMode mode, bool directWriteFallback, QString *error)
+// Why fileName may not be saved: it is no regular file, or a loaded input
+// file (one that owner loaded itself may be written).
+QString saveRefusal(const QString &fileName, const void *owner)
 {
-    const QString refused = loadedfiles::refusal(file.fileName());
+    const QString notRegular = regularfile::refusal(fileName);
+    return notRegular.isEmpty() ? loadedfiles::refusal(fileName, owner) : notRegular;
+}
+
+// The one place where a save opens a file: a loaded input file and a name
+// that holds no regular file are refused. Without the fallback a folder
+// that takes no new file makes the open fail.
+bool openSaveFile(QSaveFile &file, QIODevice::OpenMode mode, bool directWriteFallback, QString *error,
+                  const void *owner = nullptr)
+{
+    const QString refused = saveRefusal(file.fileName(), owner);
     if (!refused.isEmpty())
         return failWith(error, refused);
     file.setDirectWriteFallback(directWriteFallback);
@@ -40,9 +51,9 @@ bool writtenWhole(QSaveFile &file, QString *error)
 
 } // namespace
 
-bool openForSaving(QSaveFile &file, QIODevice::OpenMode mode, QString *error)
+bool openForSaving(QSaveFile &file, QIODevice::OpenMode mode, QString *error, const void *owner)
 {
-    return openSaveFile(file, mode, true, error);
+    return openSaveFile(file, mode, true, error, owner);
 }
 
 bool finishSaving(QSaveFile &file, QString *error)
@@ -68,7 +79,7 @@ bool saveFiles(const std::vector<FileToSave> &files, QString *failedName, QStrin
     // once, never only when commit() closes the file.
     const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
     for (const FileToSave &f : files) {
-        const QString refused = loadedfiles::refusal(f.name);
+        const QString refused = saveRefusal(f.name, nullptr);
         if (!refused.isEmpty())
             return fail(f.name, refused);
     }
@@ -125,9 +136,18 @@ bool saveFile(const QString &fileName, const FileWriter &write, QString *error)
 
 bool writeBytes(QFileDevice &file, const QByteArray &bytes, QString *error)
 {
-    if (file.write(bytes) != bytes.size())
-        return failWith(error, file.error() != QFileDevice::NoError ? file.errorString()
-                                                                     : QStringLiteral("the file was written short"));
+    // A write cut short (a size limit reached part-way) sets no error; the
+    // write of the rest fails with the system's reason.
+    const char *rest = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const qint64 written = file.write(rest, left);
+        if (written <= 0)
+            return failWith(error, file.error() != QFileDevice::NoError ? file.errorString()
+                                                                         : QStringLiteral("the file was written short"));
+        rest += written;
+        left -= written;
+    }
     return true;
 }
 

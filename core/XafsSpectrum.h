@@ -14,6 +14,7 @@
 #include "EdgeLine.h"
 #include "Spectrum.h"
 
+class QFileDevice;
 class QTextStream;
 
 class XafsSpectrum : public Spectrum
@@ -119,6 +120,10 @@ public:
     // post-edge y per raw point. Returns false, leaving no file behind,
     // when it cannot be written whole.
     bool save(const QString &fileName, bool subtractShift, QString *why = nullptr) const;
+    // The text of that file, written into file, opened for writing (a save
+    // of several files all or nothing hands it to saveFiles); false, with
+    // the system's reason in why, unless all of it was written.
+    bool write(QFileDevice &file, bool subtractShift, QString *why = nullptr) const;
 
     // The doubleNormalized and normByBand curves read at sample energy e for
     // the linear-combination fits: the value that belongs to the raw energy

@@ -5,7 +5,6 @@
 #include "TextLines.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include "WholeFile.h"
@@ -75,10 +74,15 @@ bool XafsSpectrum::save(const QString &fileName, bool subtractShift, QString *wh
     // Written to a temporary file and renamed at the end, so that a failed
     // write never leaves a partial file under the final name (but for the
     // file written in place in a folder that takes no new file).
-    QSaveFile f(fileName);
-    if (!openForSaving(f, QIODevice::WriteOnly | QIODevice::Text, why))
-        return false;
-    QTextStream out(&f);
+    return saveFile(
+        fileName, [&](QFileDevice &file, QString *reason) { return write(file, subtractShift, reason); }, why);
+}
+
+bool XafsSpectrum::write(QFileDevice &file, bool subtractShift, QString *why) const
+{
+    // Made as text first: the file's own write tells why it failed.
+    QString text;
+    QTextStream out(&text);
     out << "###Korvelin::XafsSpectrum\n";
     out << "# x  double-normalized-pre-base y pre post\n";
     const double shift = subtractShift ? energyShift : 0.0;
@@ -89,10 +93,5 @@ bool XafsSpectrum::save(const QString &fileName, bool subtractShift, QString *wh
             << yOf(preEdge, i) << tab << yOf(postEdge, i) << '\n';
     }
     out.flush();
-    if (out.status() != QTextStream::Ok) {
-        if (why)
-            *why = f.errorString();
-        return false;
-    }
-    return finishSaving(f, why);
+    return writeBytes(file, text.toUtf8(), why);
 }

@@ -666,7 +666,9 @@ void TstBatchExec::regionAndView()
     // Every failure is a line of its own with the prefix: no line of the
     // log begins with a file's name.
     QVERIFY(runBatch(b, QString("save_spectra %1/no/such/dir/spec").arg(dir.path())));
-    QCOMPARE(errLines(logOf(b)).size(), 2); // the sample and the reference
+    // The curves are saved all or nothing: the first that cannot be written
+    // stops the save, with one line.
+    QCOMPARE(errLines(logOf(b)).size(), 1);
     QVERIFY(runBatch(b, QString("save_image %1/no/such/dir/view.png\nsave_data %1/no/such/dir/map.tif")
                             .arg(dir.path())));
     for (const QString &l : logOf(b).split('\n'))

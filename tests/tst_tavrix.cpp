@@ -856,12 +856,18 @@ void TstTavrix::saveWritesEveryCurve()
 }
 
 // A curve that cannot be written is named in the debug output; the others
-// are written all the same.
+// are not written either: the curves are saved all or nothing, and an
+// earlier file under a curve's name stays as it was.
 void TstTavrix::saveReportsAFileThatCannotBeWritten()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir("spec-std.dat"));
+    {
+        QFile earlier(dir.filePath("spec-T.dat"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier\n");
+    }
     Tavrix t;
     t.setXafsSpectrum(makeSpectrum({7000, 7001}, constant(1), constant(0.5)));
     t.reference = makeSpectrum({7000, 7001}, constant(1), constant(0.5));
@@ -873,8 +879,12 @@ void TstTavrix::saveReportsAFileThatCannotBeWritten()
     QCOMPARE(failed.size(), 1);
     const QString prefix = "cannot write the spectrum file " + dir.filePath("spec-std.dat") + ": ";
     QVERIFY2(failed.first().startsWith(prefix) && failed.first().size() > prefix.size(), qPrintable(failed.first()));
-    QVERIFY(QFileInfo(dir.filePath("spec-T.dat")).isFile());
-    QVERIFY(QFileInfo(dir.filePath("spec-other0.dat")).isFile());
+    QFile earlier(dir.filePath("spec-T.dat"));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier\n"));
+    QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    QCOMPARE(names, QStringList({"spec-T.dat", "spec-std.dat"}));
     QVERIFY(QFileInfo(dir.filePath("spec-std.dat")).isDir());
 }
 

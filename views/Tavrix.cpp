@@ -16,6 +16,7 @@
 #include "MouseC.h"
 #include "Notice.h"
 #include "TextUtil.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -275,18 +276,22 @@ QStringList Tavrix::saveData(QString fileName)
         qDebug().noquote() << "No spectrum to save in" << fileName;
         return {QStringLiteral("there is no spectrum to save")};
     }
-    auto write = [&](const XafsSpectrum &s, const QString &tag, bool subtractShift) {
-        const QString file = fileNameWithDefaultSuffix(fileNameWithTag(fileName, tag), "dat");
-        QString why;
-        if (!s.save(file, subtractShift, &why)) {
-            qDebug().noquote() << "Cannot write the spectrum file" << file << ":" << why;
-            failed << QStringLiteral("cannot write the spectrum file %1: %2").arg(file, why);
-        }
+    std::vector<FileToSave> files;
+    auto add = [&](const XafsSpectrum *s, const QString &tag, bool subtractShift) {
+        files.push_back({fileNameWithDefaultSuffix(fileNameWithTag(fileName, tag), "dat"),
+                         [s, subtractShift](QFileDevice &file, QString *why) {
+                             return s->write(file, subtractShift, why);
+                         }});
     };
-    write(sample, "T", true);
-    write(reference, "std", false);
+    add(&sample, "T", true);
+    add(&reference, "std", false);
     for (int i = 0; i < others.size(); i++)
-        write(*others.at(i), QString("other%1").arg(i), false);
+        add(others.at(i), QString("other%1").arg(i), false);
+    QString file, why;
+    if (!saveFiles(files, &file, &why)) {
+        qDebug().noquote() << "Cannot write the spectrum file" << file << ":" << why;
+        failed << QStringLiteral("cannot write the spectrum file %1: %2").arg(file, why);
+    }
     return failed;
 }
 

@@ -69,9 +69,10 @@ private slots:
 
 public slots:
     void update();
-    // Writes every curve to its own file; returns why files were not
-    // written, one reason per file (or one when there is no spectrum to
-    // save, and then nothing is written).
+    // Writes every curve to its own file, all or nothing (saveFiles): no
+    // file is replaced unless all of them are written. Returns why they
+    // were not: the file that failed and the reason, or that there is no
+    // spectrum to save.
     QStringList saveData(QString fileName);
     void setNormalize(bool on);
     void setEnergyCorrection(bool on);
