@@ -137,6 +137,9 @@ public:
     // "Err: <statement>: <reason>" in the batch log, one line for every
     // line of reason.
     void batchError(const CmdLine &cmd, const QString &reason);
+    // "Warn: <statement>: ..." naming the arguments of cmd after the first
+    // taken, which its command does not read; nothing for ANY_ARGS.
+    void warnUnusedArguments(const CmdLine &cmd, int taken);
     // Images a load of nFiles files brings when every file can be read
     // (the series selector's cut and skip fields applied).
     int imagesOfRun(bool i1, int nFiles) const;
