@@ -103,6 +103,9 @@ public:
     int imageH = -1;
     int cursorX = 0;
     int cursorY = 0;
+    // The mouse has been over the image display, or a batch statement put
+    // the cursor there: the read-outs under the cursor stand for a place.
+    bool cursorPlaced = false;
     // The analysis window: it receives the cursor spectrum while no area
     // scan runs.
     Analyzer *analyzer = nullptr;
@@ -227,6 +230,9 @@ public slots:
     void cBarUpdating();
     void cBarUpdated();
     void onMouseMovedInDispA();
+    // The half widths typed into HWidth or VWidth are in use: the cursor
+    // spectrum and profiles again, at the cursor where it is.
+    void boxSizeChanged();
     void loadedI1(TiffData *image, int index, int run);
     void loadedI0(TiffData *image, int index, int run);
     void showShiftMap(bool);
@@ -289,6 +295,12 @@ private:
     Analyzed2DRes *selectedResult() const;
     int halfWidth() const;
     int halfHeight() const;
+    // The profiles and the value under the recorded mouse position, of the
+    // image shown now.
+    void showCursorReadouts();
+    // The same after the user chose another image, when the cursor stands
+    // for a place.
+    void showedAnotherImage();
     void readFiles(SelectDataFiles *selector, const QStringList &files, bool clearFirst, bool i1);
     void loadedImage(TiffData *image, int index, int run, bool i1);
     // The image at index of the current load got the last energy of a

@@ -371,11 +371,13 @@ void Body::selectedDataI0(bool)
 void Body::prev()
 {
     shownSelector()->prev();
+    showedAnotherImage();
 }
 
 void Body::next()
 {
     shownSelector()->next();
+    showedAnotherImage();
 }
 
 void Body::sliderMoved(int n)
@@ -386,6 +388,7 @@ void Body::sliderMoved(int n)
         return;
     plotWindow->markerEnergy = list.at(n)->energy;
     plotWindow->update();
+    showedAnotherImage();
 }
 
 void Body::showShiftMap(bool)
