@@ -184,6 +184,15 @@ void Body::setupViewConnections()
             return;
         sliderMoved(ui.SeekBar->sliderPosition());
     });
+    // The box half widths are read at each use: the red box shows a typed
+    // value at once, and the spectrum and profiles under the cursor follow
+    // on Return (or Enter). Leaving the field otherwise brings the mouse
+    // back over the display, which shows them anew. (Not editingFinished:
+    // the field's focus-out while the window is destroyed sends it too.)
+    for (QLineEdit *e : {ui.HWidth, ui.VWidth}) {
+        connect(e, &QLineEdit::textChanged, ui.dispA, QOverload<>::of(&QWidget::update));
+        connect(e, &QLineEdit::returnPressed, this, &Body::boxSizeChanged);
+    }
     connect(ui.ZoomIn, SIGNAL(clicked()), ui.dispA, SLOT(setViewWAsSelectedArea()));
     connect(ui.ResetScale, SIGNAL(clicked()), ui.dispA, SLOT(resetImageViewWindow()));
     connect(ui.dispA, SIGNAL(mouseMoved( double, double )), this, SLOT(showXafsSpectrum( double, double )));

@@ -104,6 +104,9 @@ public:
     int imageH = -1;
     int cursorX = 0;
     int cursorY = 0;
+    // The mouse has been over the image display, or a batch statement put
+    // the cursor there: the read-outs under the cursor stand for a place.
+    bool cursorPlaced = false;
     // The analysis window: it receives the cursor spectrum while no area
     // scan runs.
     Analyzer *analyzer = nullptr;
@@ -138,6 +141,9 @@ public:
     // "Err: <statement>: <reason>" in the batch log, one line for every
     // line of reason.
     void batchError(const CmdLine &cmd, const QString &reason);
+    // "Warn: <statement>: ..." naming the arguments of cmd after the first
+    // taken, which its command does not read; nothing for ANY_ARGS.
+    void warnUnusedArguments(const CmdLine &cmd, int taken);
     // Images a load of nFiles files brings when every file can be read
     // (the series selector's cut and skip fields applied).
     int imagesOfRun(bool i1, int nFiles) const;
@@ -231,6 +237,9 @@ public slots:
     void cBarUpdating();
     void cBarUpdated();
     void onMouseMovedInDispA();
+    // The half widths typed into HWidth or VWidth are in use: the cursor
+    // spectrum and profiles again, at the cursor where it is.
+    void boxSizeChanged();
     void loadedI1(TiffData *image, int index, int run);
     void loadedI0(TiffData *image, int index, int run);
     // A file of a run could not be read; reason says why.
@@ -296,6 +305,12 @@ private:
     Analyzed2DRes *selectedResult() const;
     int halfWidth() const;
     int halfHeight() const;
+    // The profiles and the value under the recorded mouse position, of the
+    // image shown now.
+    void showCursorReadouts();
+    // The same after the user chose another image, when the cursor stands
+    // for a place.
+    void showedAnotherImage();
     void readFiles(SelectDataFiles *selector, const QStringList &files, bool clearFirst, bool i1);
     void loadedImage(TiffData *image, int index, int run, bool i1);
     // The image at index of the current load got the last energy of a

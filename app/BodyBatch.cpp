@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QDebug>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <cmath>
@@ -59,9 +60,32 @@ void Body::execCmdSlot(CmdLine cmd, bool skip)
         emit finishBatchExec();
         return;
     }
+    warnUnusedArguments(cmd, commandArgCount(code));
     // Every command word has its handler.
     if (batchCommands().at(code)(*this, cmd))
         emit finishBatchExec();
+}
+
+void Body::warnUnusedArguments(const CmdLine &cmd, int taken)
+{
+    if (taken == ANY_ARGS || cmd.args.size() <= taken)
+        return;
+    // An argument that holds blanks was written in quotes: shown so, it
+    // reads as the one argument it is.
+    QStringList unused;
+    for (int i = taken; i < cmd.args.size(); i++) {
+        const QString &a = cmd.args.at(i);
+        unused << (a.contains(QRegularExpression(QStringLiteral("\\s"))) ? QLatin1Char('"') + a + QLatin1Char('"') : a);
+    }
+    const QString which = unused.size() == 1
+        ? QStringLiteral("argument %1 (%2) is not used").arg(taken + 1).arg(unused.first())
+        : QStringLiteral("arguments %1 to %2 (%3) are not used")
+              .arg(taken + 1)
+              .arg(cmd.args.size())
+              .arg(unused.join(QLatin1String(", ")));
+    const QString takes = taken == 0 ? QStringLiteral("no argument")
+                                     : QStringLiteral("%1 argument%2").arg(taken).arg(taken == 1 ? "" : "s");
+    batchLog(QStringLiteral("Warn: %1: %2: %3 takes %4\n").arg(cmd.line, which, cmd.command, takes));
 }
 
 bool Body::batchAwaits(BatchAwait what) const

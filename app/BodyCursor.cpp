@@ -205,6 +205,27 @@ void Body::showXafsSpectrum()
 
 void Body::onMouseMovedInDispA()
 {
+    cursorPlaced = true;
+    showCursorReadouts();
+}
+
+void Body::boxSizeChanged()
+{
+    ui.dispA->update();
+    if (!cursorPlaced)
+        return;
+    showXafsSpectrum();
+    showCursorReadouts();
+}
+
+void Body::showedAnotherImage()
+{
+    if (cursorPlaced)
+        showCursorReadouts();
+}
+
+void Body::showCursorReadouts()
+{
     const ChCoord &c = ui.dispA->coord;
     const QPoint m = ui.dispA->mouse.current;
     const int px = toScreenPixel(c.screenToRealX(m.x()));

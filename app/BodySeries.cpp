@@ -526,11 +526,13 @@ void Body::selectedDataI0(bool)
 void Body::prev()
 {
     shownSelector()->prev();
+    showedAnotherImage();
 }
 
 void Body::next()
 {
     shownSelector()->next();
+    showedAnotherImage();
 }
 
 void Body::sliderMoved(int n)
@@ -541,6 +543,7 @@ void Body::sliderMoved(int n)
         return;
     plotWindow->markerEnergy = list.at(n)->energy;
     plotWindow->update();
+    showedAnotherImage();
 }
 
 void Body::showShiftMap(bool)

@@ -6,8 +6,10 @@
 
 void initGlobals()
 {
-    batchDir = defaultDataDir();
-    dataRoot = defaultDataDir();
+    // The configuration file or "-d" may give the data root later; a folder
+    // given so is kept as given.
+    batchDir = startDataDir();
+    dataRoot = startDataDir();
     initColorTables();
     initBatchCmds();
 }

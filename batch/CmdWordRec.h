@@ -10,10 +10,16 @@
 
 class CmdLine;
 
+// The number of arguments of a word that takes any number of them.
+const int ANY_ARGS = -1;
+
 struct CmdWordRec
 {
     int code;
     QString word;
+    // How many arguments the word's statement reads (optional ones
+    // included), or ANY_ARGS: the arguments after these are not used.
+    int args;
 };
 
 // Codes of the control words; CTRL_NONE for a word that is not one.
@@ -39,5 +45,8 @@ void initBatchCmds();
 // CTRL_NONE / CMD_NONE when absent (always for the empty word).
 int lookupControlWord(const CmdLine &cmd);
 int lookupCommandWord(const CmdLine &cmd);
+// The number of arguments the command of code reads, or ANY_ARGS (also for
+// a code that is no command's).
+int commandArgCount(int code);
 
 #endif

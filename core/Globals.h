@@ -8,6 +8,12 @@
 // original Japanese Windows installations write the path separator).
 QString defaultDataDir();
 
+// Where the file dialogs start when no folder is given: the built-in default
+// when that folder exists (made absolute against the working folder), else
+// the working folder. A dialog given a folder that does not exist would open
+// at the file system's root with the folder's name in its name field.
+QString startDataDir();
+
 // Start directory of every file dialog except the batch window's. Set by the
 // start-up code before the main window exists; each dialog copies it when it
 // is created.

@@ -19,6 +19,10 @@ public:
     // The box's object name, by which it can be found among the window's
     // children.
     static const char *const objectName;
+    // The object name of the label that shows a reason naming files, laid
+    // out so that no path breaks inside a name (the box's informativeText()
+    // stays the reason as given).
+    static const char *const reasonLabelName;
 
     // what: one translated sentence ("The spectra were not saved."); why:
     // the reason, one line per file or cause. The box is a child of

@@ -12,6 +12,7 @@
 #include "EndlessInput.h"
 #include "InitGlobals.h"
 #include "NoticeCheck.h"
+#include "PanelCheck.h"
 
 // Stands in for the main window: answers every statement at once, or after
 // a delay, and records the statements it was handed.
@@ -41,6 +42,7 @@ class TstBatchCtrl : public QObject
 private slots:
     void initTestCase();
     void form();
+    void japaneseForm();
     void saveAndLoad_data();
     void saveAndLoad();
     void unreadableAndUnwritable();
@@ -84,6 +86,31 @@ void TstBatchCtrl::form()
     QTest::mouseClick(w.ClearLog, Qt::LeftButton);
     QCOMPARE(w.BatchLogs->toPlainText(), QString());
     QCOMPARE(w.BatchCmds->toPlainText(), QString("a"));
+}
+
+void TstBatchCtrl::japaneseForm()
+{
+    // With the translation installed as the program installs it, the
+    // window's title, tabs and buttons read in Japanese, each fully shown.
+    Q_INIT_RESOURCE(korvelin);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/Korvelin_ja_JP.qm")));
+    QCoreApplication::installTranslator(&translator);
+    {
+        BatchCtrl w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QStringList shown{w.windowTitle(),    w.tabWidget->tabText(0), w.tabWidget->tabText(1),
+                                w.Load->text(),     w.Save->text(),          w.ClearLog->text(),
+                                w.Clear->text(),    w.Exec->text(),          w.Stop->text()};
+        const QStringList japanese = QString::fromUtf8("バッチ制御|バッチコマンド|実行ログ|読込|保存|ログクリア|クリア|"
+                                                       "実行|停止")
+                                         .split('|');
+        QCOMPARE(shown, japanese);
+        QCOMPARE(PanelCheck::clippedChildren(&w).join(","), QString());
+        QVERIFY(PanelCheck::saveShot(&w, "batchctrl-ja"));
+    }
+    QCoreApplication::removeTranslator(&translator);
 }
 
 void TstBatchCtrl::saveAndLoad_data()
