@@ -37,7 +37,7 @@ void addCalibCommands(BatchCommands &t)
     });
     t.add(96, [](Body &b, const CmdLine &c) {
         if (!b.execCalibration())
-            b.batchError(c, b.calibrationObstacle());
+            b.batchError(c, b.calibrationError);
         return true;
     });
     t.add(97, [](Body &b, const CmdLine &c) {

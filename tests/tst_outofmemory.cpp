@@ -1,0 +1,141 @@
+// The program when memory runs out on the way from a huge image to a map:
+// the maps of a scan, a calibration or an ".emp" file are the size of the
+// image, whatever part of it is worked on. Each case is a headless batch
+// run of the program under a memory limit (MemoryCap.h) over a series of
+// tiny text images that declare a huge size.
+#include <QtTest>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "MemoryCap.h"
+
+namespace {
+
+const int side = 16384;
+
+bool writeText(const QString &name, const QByteArray &text)
+{
+    QFile f(name);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+}
+
+// A text image of side x side pixels with one value given: the others read
+// 0, and its pixels take 1 GiB.
+QByteArray hugeTextImage(int value)
+{
+    return QStringLiteral("#PLMX-CTImg\n# RANGE_X1 = %1\n# RANGE_Y1 = %1\n0 0 %2\n").arg(side).arg(value).toUtf8();
+}
+
+// An ".emp" file of a side x side map: the header, then a body of zero bytes
+// (a hole, which takes no disk space) as long as the values would need, so
+// that the file's size does not refuse the header.
+bool writeHugeEmp(const QString &name)
+{
+    QByteArray head = QByteArray("###Korvelin::KRVL\n");
+    auto line = [&](const char *key, const QString &value) {
+        head += QByteArray(key).leftJustified(24, ' ') + ": " + value.toUtf8() + "\n";
+    };
+    line("Std Edge Energy [eV]", "7112");
+    line("Spacing [nm]", "3.13553");
+    line("Width [pix]", QString::number(side));
+    line("Height [pix]", QString::number(side));
+    line("Bin Half Width [pix]", "0");
+    line("Bin Half Height [pix]", "0");
+    line("Area X0", "0");
+    line("Area X1", QString::number(side));
+    line("Area Y0", "0");
+    line("Area Y1", QString::number(side));
+    head += "##-----------------\n0 0 \n";
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(head) != head.size())
+        return false;
+    return f.resize(head.size() + 2 * qint64(side) * side);
+}
+
+} // namespace
+
+class TstOutOfMemory : public QObject
+{
+    Q_OBJECT
+private slots:
+    void analysisWithoutMemoryForItsMaps_data();
+    void analysisWithoutMemoryForItsMaps();
+};
+
+void TstOutOfMemory::analysisWithoutMemoryForItsMaps_data()
+{
+    QTest::addColumn<QString>("statements"); // {fixtures} the fixtures, {emp} the .emp file
+    QTest::addColumn<QString>("err");        // the statement's "Err:" line
+
+    const QString size = QStringLiteral("of %1 x %1 values (the image size)").arg(side);
+    QTest::newRow("LCF/MLCF scan") << "analyzer_set_LCF_std 0 1 0 {fixtures}/analysis/Fe_metal_rt_01_mu.dat 0\n"
+                                      "analyzer_select_analysis_mode 0\n"
+                                      "analyzer_exec_LCF"
+                                   << "Err: analyzer_exec_LCF: Not enough memory for the 8 maps " + size;
+    QTest::newRow("element scan") << "analyzer_target_elements Fe\n"
+                                     "analyzer_select_analysis_mode 2\n"
+                                     "analyzer_exec_elems"
+                                  << "Err: analyzer_exec_elems: Not enough memory for the 9 maps " + size;
+    QTest::newRow("residual-absorption scan")
+        << "analyzer_exec_ra" << "Err: analyzer_exec_ra: Not enough memory for the 3 maps " + size;
+    QTest::newRow("calib_exec") << "calib_load_std {fixtures}/analysis/Fe_metal_rt_01_mu.dat\n"
+                                   "calib_exec"
+                                << "Err: calib_exec: Not enough memory for the energy-shift map " + size
+                                       + "; the map is cleared";
+    QTest::newRow("calib_load_map")
+        << "calib_load_map {emp}"
+        << QStringLiteral("Err: calib_load_map {emp}: the energy-shift map was not loaded: Not enough memory for the ")
+               + QStringLiteral("%1 values of the Energy Map of %2 x %2 : ").arg(qint64(side) * side).arg(side) + "{emp}";
+}
+
+void TstOutOfMemory::analysisWithoutMemoryForItsMaps()
+{
+    // Two I1 images that fit, and an area of 4 x 4 pixels: the maps for
+    // the analysis (two arrays of doubles per map, as large as the image)
+    // were allocated with a throwing new, and the program ended in
+    // std::bad_alloc and terminate. Now the statement fails with "Not
+    // enough memory ...", nothing is started, and the run goes on.
+    QFETCH(QString, statements);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList images;
+    for (int i = 0; i < 2; i++) {
+        images << dir.filePath(QString("i1-%1.dat").arg(i));
+        QVERIFY(writeText(images.last(), hugeTextImage(100 + i)));
+    }
+    const QString emp = dir.filePath("huge.emp");
+    statements.replace("{fixtures}", KORVELIN_FIXTURES).replace("{emp}", emp);
+    err.replace("{emp}", emp);
+    if (statements.contains(emp))
+        QVERIFY(writeHugeEmp(emp));
+    const QString bat = dir.filePath("run.bat");
+    QVERIFY(writeText(bat, QString("load_I1_files new %1\n"
+                                   "select_region 0 0 4 4\n"
+                                   "%2\n"
+                                   ":echo after-the-statement\n"
+                                   "quit\n")
+                               .arg(images.join(' '), statements)
+                               .toUtf8()));
+    // The images (1 GiB of pixels each) fit; a map's array of doubles (2 GiB)
+    // does not, nor does the 2 GiB of the ".emp" file's values.
+    memorycap::Limits limits;
+    limits.largestBlockMib = 1100;
+    limits.addressSpace = quint64(4) << 30; // the program, the images and less than a map
+    ProgramRun p;
+    QString skip;
+    if (!memorycap::run(bat, limits, p, skip))
+        QSKIP(qPrintable(skip));
+    const QString tail = p.output.right(3000);
+    QVERIFY2(p.ended, qPrintable(tail));
+    QVERIFY2(p.exitStatus == QProcess::NormalExit, qPrintable(tail));
+    QVERIFY2(p.exitCode == 0, qPrintable(tail));
+    // Both images were loaded: the failure is the statement's.
+    QVERIFY2(!p.output.contains("could not be read"), qPrintable(tail));
+    QVERIFY2(p.output.contains("batch: " + err + "\n"), qPrintable(tail));
+    QVERIFY2(p.output.contains("batch: echo after-the-statement"), qPrintable(tail));
+}
+
+QTEST_MAIN(TstOutOfMemory)
+#include "tst_outofmemory.moc"
