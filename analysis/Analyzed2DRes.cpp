@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -143,7 +144,9 @@ bool Analyzed2DRes::resetToArea(const AreaIterator &it)
     // A map has the size of the image, whatever part of it a scan covers: a
     // huge image may leave no room for it. The map is then left empty, and
     // the caller reports it.
-    data = new (std::nothrow) double[n]();
+    // (A count beyond what an array can hold is no memory either.)
+    const bool countable = static_cast<unsigned long long>(n) <= PTRDIFF_MAX / sizeof(double);
+    data = countable ? new (std::nothrow) double[n]() : nullptr;
     procData = data ? new (std::nothrow) double[n]() : nullptr;
     if (!procData) {
         qDebug() << "Not enough memory for the map" << name << "width" << area.mapWidth << "height" << area.mapHeight;
