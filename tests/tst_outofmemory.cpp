@@ -6,9 +6,32 @@
 #include <QtTest>
 
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+#include <memory>
+
+#include <sys/resource.h>
+
+#include "Analyzer.h"
+#include "BatchRun.h"
+#include "Body.h"
+#include "CalibCtrl.h"
+#include "InitGlobals.h"
+#include "LoadSeries.h"
 #include "MemoryCap.h"
+#include "NoticeCheck.h"
+
+// Allocations that cannot be had give a null pointer to a non-throwing new,
+// and none takes more than 1100 MiB: the main window of this process runs
+// out of memory as the program does under a limit.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1:max_allocation_size_mb=1100";
+}
+#endif
 
 namespace {
 
@@ -53,14 +76,56 @@ bool writeHugeEmp(const QString &name)
     return f.resize(head.size() + 2 * qint64(side) * side);
 }
 
+// Bounds the address space of this process to what it holds now and room
+// bytes more, while it lives (without the sanitizer, which bounds every
+// allocation instead).
+class AddressSpaceBound
+{
+public:
+    explicit AddressSpaceBound(quint64 room)
+    {
+        if (memorycap::sanitized()) {
+            m_ok = true;
+            return;
+        }
+        QFile status("/proc/self/status");
+        quint64 heldKib = 0;
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : status.readAll().split('\n'))
+                if (line.startsWith("VmSize:"))
+                    heldKib = line.mid(7).trimmed().split(' ').value(0).toULongLong();
+        if (heldKib == 0 || getrlimit(RLIMIT_AS, &m_old) != 0)
+            return;
+        rlimit bound = m_old;
+        bound.rlim_cur = rlim_t(heldKib * 1024 + room);
+        m_ok = setrlimit(RLIMIT_AS, &bound) == 0;
+        m_set = m_ok;
+    }
+    ~AddressSpaceBound()
+    {
+        if (m_set)
+            setrlimit(RLIMIT_AS, &m_old);
+    }
+    AddressSpaceBound(const AddressSpaceBound &) = delete;
+    AddressSpaceBound &operator=(const AddressSpaceBound &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    bool m_ok = false;
+    bool m_set = false;
+};
+
 } // namespace
 
 class TstOutOfMemory : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { initGlobals(); }
     void analysisWithoutMemoryForItsMaps_data();
     void analysisWithoutMemoryForItsMaps();
+    void windowAnalysisWithoutMemoryForItsMaps();
 };
 
 void TstOutOfMemory::analysisWithoutMemoryForItsMaps_data()
@@ -135,6 +200,62 @@ void TstOutOfMemory::analysisWithoutMemoryForItsMaps()
     QVERIFY2(!p.output.contains("could not be read"), qPrintable(tail));
     QVERIFY2(p.output.contains("batch: " + err + "\n"), qPrintable(tail));
     QVERIFY2(p.output.contains("batch: echo after-the-statement"), qPrintable(tail));
+}
+
+void TstOutOfMemory::windowAnalysisWithoutMemoryForItsMaps()
+{
+    // The same from the windows: each start button shows a notice that
+    // says why nothing was computed, and the main window goes on.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList images;
+    for (int i = 0; i < 2; i++) {
+        images << dir.filePath(QString("i1-%1.dat").arg(i));
+        QVERIFY(writeText(images.last(), hugeTextImage(100 + i)));
+    }
+    Body b;
+    // Room for the images (1 GiB of pixels each), their pictures and the
+    // loader's threads, not for a map's array of doubles (2 GiB) as well.
+    AddressSpaceBound bound(quint64(13) << 28); // 3.25 GiB
+    QVERIFY(bound.ok());
+    {
+        // The bound holds: nothing beyond the room is given.
+        std::unique_ptr<char[]> probe(new (std::nothrow) char[size_t(7) << 29]);
+        QVERIFY(!probe);
+    }
+    QVERIFY(loadSeries(b, images, true));
+    QCOMPARE(b.i1Images.size(), 2);
+    QVERIFY(batchrun::run(b, QString("select_region 0 0 4 4\n"
+                                     "analyzer_set_LCF_std 0 1 0 %1/analysis/Fe_metal_rt_01_mu.dat 0\n"
+                                     "analyzer_target_elements Fe\n"
+                                     "calib_load_std %1/analysis/Fe_metal_rt_01_mu.dat")
+                                 .arg(KORVELIN_FIXTURES)));
+    QVERIFY2(batchrun::errLines(batchrun::log(b)).isEmpty(), qPrintable(batchrun::log(b).replace("\n", " / ")));
+    noticecheck::take();
+
+    const QString size = QStringLiteral("of %1 x %1 values (the image size)").arg(side);
+    Ui_Analyzer &a = b.analyzer->ui;
+    a.DoMLCFA->setChecked(true);
+    QTest::mouseClick(a.AskAnalyze, Qt::LeftButton);
+    QCOMPARE(noticecheck::take(), QStringList{"The LCF/MLCF scan was not started. | Not enough memory for the 8 maps "
+                                              + size});
+    QVERIFY(!b.analysisRunning);
+    a.DoElemA->setChecked(true);
+    QTest::mouseClick(a.AskAnalyzeElems, Qt::LeftButton);
+    QCOMPARE(noticecheck::take(),
+             QStringList{"The element scan was not started. | Not enough memory for the 9 maps " + size});
+    QVERIFY(!b.analysisRunning);
+    QTest::mouseClick(a.AskRAAnalyze, Qt::LeftButton);
+    QCOMPARE(noticecheck::take(), QStringList{"The residual-absorption maps were not computed. | Not enough memory "
+                                              "for the 3 maps "
+                                              + size});
+    QCOMPARE(b.analyzer->raDMutMap.width(), 0);
+    QTest::mouseClick(b.calibCtrl->ExecCalib, Qt::LeftButton);
+    QCOMPARE(noticecheck::take(), QStringList{"The calibration was not run. | Not enough memory for the energy-shift map "
+                                              + size + "; the map is cleared"});
+    QCOMPARE(b.shiftMap.width(), 0);
+    // The window goes on: a batch still runs to its end.
+    QVERIFY(batchrun::run(b, ":echo still-here"));
 }
 
 QTEST_MAIN(TstOutOfMemory)
