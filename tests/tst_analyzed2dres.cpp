@@ -12,15 +12,6 @@
 #include "ColorScale.h"
 #include "ColorTables.h"
 
-// An allocation that cannot be had gives a null pointer to a non-throwing
-// new, as without the sanitizer, instead of ending the run.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char *__asan_default_options()
-{
-    return "allocator_may_return_null=1";
-}
-#endif
-
 namespace {
 
 QStringList g_messages;
@@ -73,7 +64,6 @@ class TstAnalyzed2DRes : public QObject
 private slots:
     void initTestCase() { initColorTables(); }
     void newMapIsEmpty();
-    void mapWithoutMemoryIsEmpty();
     void setDataClipsAndTracksExtrema();
     void tiffClamp_data();
     void tiffClamp();
@@ -98,49 +88,6 @@ private slots:
     void renderDividesByTheSpan();
     void renderKeepsItsPicture();
 };
-
-void TstAnalyzed2DRes::mapWithoutMemoryIsEmpty()
-{
-    // A map takes the size of the image, whatever the area: 2^29 x 2^29
-    // cells (2^61 bytes per array, beyond any address space) for an area of
-    // 4 x 4. Its arrays were allocated with a throwing new (std::bad_alloc
-    // and terminate); now the map is left empty and says so.
-    Analyzed2DRes m("amount");
-    fillMap(m, 3, 2, {1, 2, 3, 4, 5, 6});
-    m.genImg();
-    AreaIterator huge;
-    const int side = 1 << 29;
-    huge.init(side, side, 0, 0, QRectF(0, 0, 4, 4), -1, -1);
-    g_messages.clear();
-    const QtMessageHandler old = qInstallMessageHandler(collect);
-    const bool reset = m.resetToArea(huge);
-    qInstallMessageHandler(old);
-    QVERIFY(!reset);
-    QCOMPARE(g_messages, QStringList{QString("Not enough memory for the map \"amount\" width %1 height %1").arg(side)});
-    // Empty, as after clear(): nothing of the earlier values or picture.
-    QCOMPARE(m.width(), 0);
-    QCOMPARE(m.height(), 0);
-    QVERIFY(!m.data);
-    QVERIFY(!m.procData);
-    QVERIFY(!m.img());
-    QVERIFY(!m.imgValid);
-    QCOMPARE(m.minValue, 1e300);
-    QCOMPARE(m.maxValue, -1e300);
-    // Every operation of an empty map goes on.
-    m.setData(2, 2, 1, 1, 7.0);
-    QCOMPARE(m.valueAt(2, 2), 0.0);
-    QVERIFY(!m.tiffDataForSave(false, 0, 1, false));
-    m.deglitch();
-    m.deglitch2(40);
-    m.genImg();
-    QVERIFY(m.img() && m.img()->isNull());
-    // With memory the map takes its size again.
-    AreaIterator small;
-    small.init(3, 2, 0, 0, QRectF(0, 0, 3, 2), -1, -1);
-    QVERIFY(m.resetToArea(small));
-    QCOMPARE(m.width(), 3);
-    QCOMPARE(cells(m.data, 6), QVector<double>(6, 0.0));
-}
 
 void TstAnalyzed2DRes::newMapIsEmpty()
 {

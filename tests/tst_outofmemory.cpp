@@ -14,18 +14,21 @@
 
 #include <sys/resource.h>
 
+#include "Analyzed2DRes.h"
 #include "Analyzer.h"
 #include "BatchRun.h"
 #include "Body.h"
 #include "CalibCtrl.h"
 #include "InitGlobals.h"
 #include "LoadSeries.h"
+#include "MessageCapture.h"
 #include "MemoryCap.h"
 #include "NoticeCheck.h"
 
-// Allocations that cannot be had give a null pointer to a non-throwing new,
-// and none takes more than 1100 MiB: the main window of this process runs
-// out of memory as the program does under a limit.
+// Allocations that cannot be had give a null pointer to a non-throwing new
+// (instead of ending the run), and none takes more than 1100 MiB: the main
+// window of this process runs out of memory as the program does under a
+// limit.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char *__asan_default_options()
 {
@@ -126,6 +129,7 @@ private slots:
     void analysisWithoutMemoryForItsMaps_data();
     void analysisWithoutMemoryForItsMaps();
     void windowAnalysisWithoutMemoryForItsMaps();
+    void mapWithoutMemoryIsEmpty();
 };
 
 void TstOutOfMemory::analysisWithoutMemoryForItsMaps_data()
@@ -256,6 +260,47 @@ void TstOutOfMemory::windowAnalysisWithoutMemoryForItsMaps()
     QCOMPARE(b.shiftMap.width(), 0);
     // The window goes on: a batch still runs to its end.
     QVERIFY(batchrun::run(b, ":echo still-here"));
+}
+
+void TstOutOfMemory::mapWithoutMemoryIsEmpty()
+{
+    // A map takes the size of the image, whatever the area: 2^29 x 2^29
+    // cells (2^61 bytes per array, beyond any address space) for an area of
+    // 4 x 4. Its arrays were allocated with a throwing new (std::bad_alloc
+    // and terminate); now the map is left empty and says so.
+    Analyzed2DRes m("amount");
+    AreaIterator small;
+    small.init(3, 2, 0, 0, QRectF(0, 0, 3, 2), -1, -1);
+    QVERIFY(m.resetToArea(small));
+    m.setData(1, 1, 0, 0, 5.0);
+    m.genImg();
+    AreaIterator huge;
+    const int side = 1 << 29;
+    huge.init(side, side, 0, 0, QRectF(0, 0, 4, 4), -1, -1);
+    MessageCapture log;
+    QVERIFY(!m.resetToArea(huge));
+    QCOMPARE(log.lines(), QStringList{QString("Not enough memory for the map \"amount\" width %1 height %1").arg(side)});
+    // Empty, as after clear(): nothing of the earlier values or picture.
+    QCOMPARE(m.width(), 0);
+    QCOMPARE(m.height(), 0);
+    QVERIFY(!m.data);
+    QVERIFY(!m.procData);
+    QVERIFY(!m.img());
+    QVERIFY(!m.imgValid);
+    QCOMPARE(m.minValue, 1e300);
+    QCOMPARE(m.maxValue, -1e300);
+    // Every operation of an empty map goes on.
+    m.setData(2, 2, 1, 1, 7.0);
+    QCOMPARE(m.valueAt(2, 2), 0.0);
+    QVERIFY(!m.tiffDataForSave(false, 0, 1, false));
+    m.deglitch();
+    m.deglitch2(40);
+    m.genImg();
+    QVERIFY(m.img() && m.img()->isNull());
+    // With memory the map takes its size again.
+    QVERIFY(m.resetToArea(small));
+    QCOMPARE(m.width(), 3);
+    QCOMPARE(QVector<double>(m.data, m.data + 6), QVector<double>(6, 0.0));
 }
 
 QTEST_MAIN(TstOutOfMemory)
