@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -119,7 +120,7 @@ void Analyzed2DRes::clear()
     resetToArea(AreaIterator());
 }
 
-void Analyzed2DRes::resetToArea(const AreaIterator &it)
+bool Analyzed2DRes::resetToArea(const AreaIterator &it)
 {
     const long long before = cellCount();
     area = it;
@@ -135,13 +136,25 @@ void Analyzed2DRes::resetToArea(const AreaIterator &it)
     if (n > 0 && n == before && data && procData) {
         std::fill_n(data, n, 0.0);
         std::fill_n(procData, n, 0.0);
-        return;
+        return true;
     }
     releaseArrays();
-    if (n > 0) {
-        data = new double[n]();
-        procData = new double[n]();
+    if (n <= 0)
+        return true;
+    // A map has the size of the image, whatever part of it a scan covers: a
+    // huge image may leave no room for it. The map is then left empty, and
+    // the caller reports it.
+    // (A count beyond what an array can hold is no memory either.)
+    const bool countable = static_cast<unsigned long long>(n) <= PTRDIFF_MAX / sizeof(double);
+    data = countable ? new (std::nothrow) double[n]() : nullptr;
+    procData = data ? new (std::nothrow) double[n]() : nullptr;
+    if (!procData) {
+        qDebug() << "Not enough memory for the map" << name << "width" << area.mapWidth << "height" << area.mapHeight;
+        releaseArrays();
+        area = AreaIterator();
+        return false;
     }
+    return true;
 }
 
 double Analyzed2DRes::valueAt(int x, int y) const
@@ -190,6 +203,8 @@ void Analyzed2DRes::genImg()
     if (!reuse) {
         releaseImage();
         imgBuf = cellCount() > 0 ? newImageBuffer(imageFormat, w, h) : nullptr;
+        if (cellCount() > 0 && !imgBuf)
+            qDebug() << "Not enough memory for the picture of the map" << name << "width" << w << "height" << h;
     }
     if (imgBuf) {
         const double *src = showProc ? procData : data;
@@ -208,8 +223,11 @@ void Analyzed2DRes::genImg()
                 renderer.render(src + static_cast<long long>(i) * w, w,
                                 imgBuf + static_cast<long long>(i) * stride);
         }
-        if (!reuse)
+        if (!reuse) {
             m_img = newImage(imageFormat, imgBuf, w, h);
+            if (!m_img)
+                qDebug() << "Not enough memory for the picture of the map" << name << "width" << w << "height" << h;
+        }
     }
     if (!m_img) {
         // An empty map renders as an empty picture, never as a null pointer.
@@ -233,7 +251,9 @@ quint16 *Analyzed2DRes::tiffDataForSave(bool fixed, double lo, double hi, bool a
         // One value per block visited; a centre outside the map reads 0.
         AreaIterator it = area;
         const int blocks = it.blockCount();
-        quint16 *out = new quint16[blocks]();
+        quint16 *out = new (std::nothrow) quint16[blocks]();
+        if (!out)
+            return nullptr;
         int k = 0;
         forEachBlock(it, nullptr, [&](const AreaIterator &b) {
             if (k < blocks)
@@ -242,7 +262,9 @@ quint16 *Analyzed2DRes::tiffDataForSave(bool fixed, double lo, double hi, bool a
         return out;
     }
     const long long n = cellCount();
-    quint16 *out = new quint16[n];
+    quint16 *out = new (std::nothrow) quint16[n];
+    if (!out)
+        return nullptr;
     for (long long i = 0; i < n; ++i)
         out[i] = toTiff16(src[i], lo, hi);
     return out;
@@ -269,8 +291,14 @@ void Analyzed2DRes::deglitch()
 
     // Pass 1: the glitch measure of every block, from its neighbour centres
     // one step away on either side.
-    std::vector<double> measure;
-    measure.reserve(it.blockCount());
+    // One measure per block: as many as the map has cells at worst.
+    const size_t blocks = size_t(std::max(it.blockCount(), 0));
+    std::unique_ptr<double[]> measure(new (std::nothrow) double[std::max<size_t>(blocks, 1)]);
+    if (!measure) {
+        qDebug() << "Not enough memory to deglitch the map" << name << "blocks" << blocks;
+        return;
+    }
+    size_t measured = 0;
     double sum = 0;
     forEachBlock(it, "deglitch", [&](const AreaIterator &b) {
         const int cx = b.curX;
@@ -288,11 +316,12 @@ void Analyzed2DRes::deglitch()
         else if (hasV)
             g = gV;
         b.fillBlock(procData, g);
-        measure.push_back(g);
+        if (measured < blocks)
+            measure[measured++] = g;
         sum += g;
     });
 
-    const double meanG = sum / static_cast<double>(measure.size());
+    const double meanG = sum / static_cast<double>(measured);
     procMin = kNone;
     procMax = -kNone;
     const double threshold = meanG * deglitchFactor;
@@ -308,7 +337,7 @@ void Analyzed2DRes::deglitch()
         const int cy = b.curY;
         const double v = cellOf(data, b, cx, cy);
         double nv = v;
-        const double g = k < measure.size() ? measure[k] : 0.0;
+        const double g = k < measured ? measure[k] : 0.0;
         ++k;
         if (g > threshold && (v < lowBound || v > highBound)) {
             const int nx[4] = {cx - sx, cx + sx, cx, cx};
@@ -444,7 +473,8 @@ bool Analyzed2DRes::writeTiff(QFileDevice &file, bool fixed, double lo, double h
     std::unique_ptr<quint16[]> values(tiffDataForSave(fixed, lo, hi, asAnalyzed));
     if (!values) {
         if (error)
-            *error = QStringLiteral("the map has no values");
+            *error = (showProc ? procData : data) ? QStringLiteral("Not enough memory for the 16-bit values of the map")
+                                                  : QStringLiteral("the map has no values");
         return false;
     }
     // One pixel per block of the walk, sized from the block counts.

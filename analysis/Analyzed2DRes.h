@@ -21,8 +21,10 @@ public:
     ~Analyzed2DRes() override;
 
     // Sizes the map to the walk it (mapWidth x mapHeight), zeroes both value
-    // arrays, forgets the image and the value ranges.
-    void resetToArea(const AreaIterator &it);
+    // arrays, forgets the image and the value ranges. False when there is
+    // not enough memory for the arrays: the map is then empty (0 x 0, as
+    // after clear()), with the debug line "Not enough memory for the map".
+    bool resetToArea(const AreaIterator &it);
     // Writes the values of the blocks of the map's walk as text: one line per
     // block "x,y,value" (listForm) or one line per row of blocks. The file is
     // replaced only when it was written completely; false on failure.
@@ -76,7 +78,8 @@ public slots:
     // 16-bit pixels of the shown values scaled over (lo, hi) when fixed, else
     // over the shown values' own range; one per block of the walk (in walk
     // order, AreaIterator::blockCount() of them) when asAnalyzed, else one per
-    // map cell. The caller frees the array with delete[]; null without data.
+    // map cell. The caller frees the array with delete[]; null without data or
+    // without the memory for the array.
     quint16 *tiffDataForSave(bool fixed, double lo, double hi, bool asAnalyzed);
     void deglitch();
     void setDeglitchConds(double factor, double range);

@@ -53,8 +53,8 @@ void execResidualAbsorption(Body &b, const CmdLine &c)
         b.batchError(c, QStringLiteral("no I1 images are loaded"));
     else if (!b.initClippedAreaScan(area))
         b.batchError(c, QStringLiteral("no block of the area lies inside the image"));
-    else
-        b.startRA2DAnalysis();
+    else if (!b.startRA2DAnalysis() && !b.lastScanError.isEmpty())
+        b.batchError(c, b.lastScanError);
 }
 
 // A number argument handed to a setter of the analysis window, and to a

@@ -39,7 +39,7 @@ void addCalibCommands(BatchCommands &t)
     });
     t.add(96, [](Body &b, const CmdLine &c) {
         if (!b.execCalibration())
-            b.batchError(c, b.calibrationObstacle());
+            b.batchError(c, b.calibrationError);
         else if (!b.calibrationWarning().isEmpty())
             b.batchLog(QStringLiteral("Warn: %1: %2\n").arg(c.line, b.calibrationWarning()));
         return true;

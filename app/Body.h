@@ -197,6 +197,8 @@ public:
     // among them (or when no images or no standard are loaded). The
     // calibration runs all the same.
     QString calibrationWarning() const;
+    // Why the last calibration did not run (empty after one that ran).
+    QString calibrationError;
 
     CalibCtrl *calibCtrl = nullptr;
     AreaIterator calibScan;
@@ -258,7 +260,9 @@ public slots:
     // Takes the panel's standard (none after a file that failed to load).
     void newStdFile();
     // Measures the energy-shift map over the area; false, changing nothing,
-    // when calibrationObstacle() names a reason.
+    // when calibrationObstacle() names a reason, and false with the map
+    // cleared when there is no memory for a map of the image size; the
+    // reason is in calibrationError.
     bool execCalibration();
     void clearShiftMap();
     void normalizeEShift();
@@ -503,6 +507,12 @@ private:
     // scan a reference row in use and two I1 images at least, an area inside
     // the image); false with lastScanError set.
     bool scanCanStart(ScanKind kind, AreaIterator &it);
+    // Resets every map to the area; false with lastScanError set when the
+    // memory for one of them cannot be had (the maps are then all empty).
+    bool resetScanMaps(const QVector<Analyzed2DRes *> &maps, const AreaIterator &area);
+    // "Not enough memory for <maps> of W x H values (the image size)", W x H
+    // the map size of area.
+    static QString noMemoryForMaps(const QString &maps, const AreaIterator &area);
     void beginScan(ScanKind kind);
     // "Analyze" of the analysis window: starts the scan, or stops the one
     // running; a start that cannot be made is shown in a notice.
@@ -615,8 +625,10 @@ public slots:
     // three maps to the scan area and fills them: per block the edge jump
     // (post-edge minus pre-edge line) and the rest (pre-edge line less the
     // factor times the jump) at the energy. Runs to its end; the batch
-    // command "analyzer_exec_ra" calls it directly.
-    void startRA2DAnalysis();
+    // command "analyzer_exec_ra" calls it directly. False when nothing ran,
+    // with lastScanError set when there was no memory for the maps (the
+    // maps are then empty; a start from the window shows a notice).
+    bool startRA2DAnalysis();
     // The ratio map from the rest and dmut maps, then the three renderings;
     // the display's result map becomes the analysis window's selected one.
     void generateRAResImage();

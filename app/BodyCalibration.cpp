@@ -33,7 +33,7 @@ void Body::setupCalibCtrl()
     // a file the user picked that was not written or read, is shown to them.
     connect(calibCtrl, &CalibCtrl::execCalibration, this, [this]() {
         if (!execCalibration())
-            Notice::failure(calibCtrl, tr("The calibration was not run."), calibrationObstacle());
+            Notice::failure(calibCtrl, tr("The calibration was not run."), calibrationError);
         else if (!calibrationWarning().isEmpty())
             Notice::failure(calibCtrl, tr("The standard's edge lies outside the energies of the series."),
                             calibrationWarning());
@@ -135,18 +135,27 @@ QString Body::calibrationWarning() const
 
 bool Body::execCalibration()
 {
+    calibrationError = calibrationObstacle();
     if (i1Images.isEmpty())
         return false;
-    const QString obstacle = calibrationObstacle();
-    if (!obstacle.isEmpty()) {
-        qDebug().noquote() << "Calibration:" << obstacle;
+    if (!calibrationError.isEmpty()) {
+        qDebug().noquote() << "Calibration:" << calibrationError;
         return false;
     }
     AreaIterator scan;
     initClippedAreaScan(scan);
+    // The map has the size of the image: without the memory for it the
+    // calibration does not run, and the map is cleared.
+    if (!shiftMap.resetToArea(scan)) {
+        clearShiftMap();
+        calibrationError =
+            noMemoryForMaps(QStringLiteral("the energy-shift map"), scan) + QStringLiteral("; the map is cleared");
+        qDebug().noquote() << "Calibration:" << calibrationError;
+        ui.dispA->update();
+        return false;
+    }
     logWithTime("Start Calibration");
     calibScan = scan;
-    shiftMap.resetToArea(calibScan);
     scanInputsChanged();
     const double eStd = calibStd.crossX(0.5, Spectrum::Rising);
     shiftMapEdgeEnergy = eStd;

@@ -187,7 +187,7 @@ bool Body::loadEMap(QString fileName)
     const double theta0 = braggAngle(e0, d);
 
     logWithTime("Start Reading EMP file ");
-    std::vector<double> offsets;
+    std::unique_ptr<double[]> offsets;
     if (!file.readOffsets(theta0, offsets))
         return refuse(file.error());
 
@@ -196,9 +196,17 @@ bool Body::loadEMap(QString fileName)
     int x0 = h.areaX0, x1 = h.areaX1, y0 = h.areaY0, y1 = h.areaY1;
     trimToMap(x0, x1, h.binHalfWidth, h.width);
     trimToMap(y0, y1, h.binHalfHeight, h.height);
-    calibScan.init(h.width, h.height, h.binHalfWidth, h.binHalfHeight,
-                   QRectF(x0, y0, double(x1) - x0, double(y1) - y0), -1, -1);
-    shiftMap.resetToArea(calibScan);
+    AreaIterator scan;
+    scan.init(h.width, h.height, h.binHalfWidth, h.binHalfHeight, QRectF(x0, y0, double(x1) - x0, double(y1) - y0),
+              -1, -1);
+    // A map of another size than the one held needs memory of its own.
+    if (!shiftMap.resetToArea(scan)) {
+        clearShiftMap();
+        ui.dispA->update();
+        return refuse(noMemoryForMaps(QStringLiteral("the energy-shift map"), scan)
+                      + QStringLiteral("; the map is cleared : ") + fileName);
+    }
+    calibScan = scan;
     scanInputsChanged();
     size_t k = 0;
     for (int y = 0; y < h.height; ++y)

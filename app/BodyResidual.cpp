@@ -11,23 +11,29 @@
 #include "Analyzer.h"
 #include "BlockRowSpectra.h"
 #include "ImgDispA.h"
+#include "Notice.h"
 #include "TextUtil.h"
 
 void Body::setupResidual()
 {
-    connect(analyzer, &Analyzer::askRAAnalyze, this, &Body::startRA2DAnalysis);
+    // Maps that could not be had are shown to the user who asked for them.
+    connect(analyzer, &Analyzer::askRAAnalyze, this, [this]() {
+        if (!startRA2DAnalysis() && !lastScanError.isEmpty())
+            Notice::failure(analyzer, tr("The residual-absorption maps were not computed."), lastScanError);
+    });
     connect(ui.ExecFourierA, &QPushButton::clicked, this, &Body::execFourierA);
 }
 
-void Body::startRA2DAnalysis()
+bool Body::startRA2DAnalysis()
 {
+    lastScanError.clear();
     if (i1Images.isEmpty())
-        return;
+        return false;
     // The walk stays inside the image: every block has a spectrum.
     AreaIterator scan;
     if (!initClippedAreaScan(scan)) {
         qDebug() << "Residual absorption: no block of the area lies inside the image";
-        return;
+        return false;
     }
     raScan = scan;
     raFactor = analyzer->ui.RAFactor->text().toDouble();
@@ -35,13 +41,17 @@ void Body::startRA2DAnalysis()
     raDMutOut = &analyzer->raDMutMap;
     raRestOut = &analyzer->raRestMap;
     raRatioOut = &analyzer->raRatioMap;
-    for (Analyzed2DRes *map : {raDMutOut, raRestOut, raRatioOut}) {
-        map->resetToArea(raScan);
+    for (Analyzed2DRes *map : {raDMutOut, raRestOut, raRatioOut})
         map->setNo(-1);
+    if (!resetScanMaps({raDMutOut, raRestOut, raRatioOut}, raScan)) {
+        // The display may show one of them: it is empty now.
+        ui.dispA->update();
+        return false;
     }
     execRA2DAnalysis();
     // The maps show at the display's next repaint; ask for one.
     ui.dispA->update();
+    return true;
 }
 
 void Body::execRA2DAnalysis()

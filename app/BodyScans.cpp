@@ -112,6 +112,31 @@ bool Body::scanCanStart(ScanKind kind, AreaIterator &it)
     return true;
 }
 
+bool Body::resetScanMaps(const QVector<Analyzed2DRes *> &maps, const AreaIterator &area)
+{
+    for (int k = 0; k < maps.size(); ++k) {
+        if (maps.at(k)->resetToArea(area))
+            continue;
+        // The maps reset so far give their memory back: the program goes on
+        // without them.
+        for (int i = 0; i < k; ++i)
+            maps.at(i)->clear();
+        lastScanError = noMemoryForMaps(QStringLiteral("the %1 maps").arg(maps.size()), area);
+        qDebug().noquote() << "2D analysis not started:" << lastScanError;
+        return false;
+    }
+    return true;
+}
+
+QString Body::noMemoryForMaps(const QString &maps, const AreaIterator &area)
+{
+    // Maps take the size of the image, whatever part of it is scanned.
+    return QStringLiteral("Not enough memory for %1 of %2 x %3 values (the image size)")
+        .arg(maps)
+        .arg(area.mapWidth)
+        .arg(area.mapHeight);
+}
+
 void Body::beginScan(ScanKind kind)
 {
     lastScanError.clear();
@@ -147,27 +172,29 @@ bool Body::startLCF2DAnalysis()
     AreaIterator area;
     if (!scanCanStart(ScanKind::Lcf, area))
         return false;
+    // Kind outer, row inner: map i of row j at j + i*n.
+    QVector<Analyzed2DRes *> maps;
+    const int n = analyzer->refs.size();
+    const int m = analyzer->mapsPerRef;
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const QVector<Analyzed2DRes *> &rowMaps = analyzer->refs.at(j)->maps;
+            Analyzed2DRes *map = i < rowMaps.size() ? rowMaps.at(i) : rowMaps.value(0);
+            if (!map)
+                continue;
+            map->setNo(j + i * n);
+            maps.append(map);
+        }
+    }
+    // The maps first: without the memory for them nothing starts.
+    if (!resetScanMaps(maps, area))
+        return false;
     beginScan(ScanKind::Lcf);
     analyzer->setProgress(0);
     lcfScan = area;
     logWithTime(QStringLiteral("2da 1:"));
-
-    // Kind outer, row inner: map i of row j at j + i*n.
-    lcfMaps.clear();
-    const int n = analyzer->refs.size();
-    const int m = analyzer->mapsPerRef;
+    lcfMaps = maps;
     lcfRowCount = n;
-    for (int i = 0; i < m; ++i) {
-        for (int j = 0; j < n; ++j) {
-            const QVector<Analyzed2DRes *> &maps = analyzer->refs.at(j)->maps;
-            Analyzed2DRes *map = i < maps.size() ? maps.at(i) : maps.value(0);
-            if (!map)
-                continue;
-            map->resetToArea(lcfScan);
-            map->setNo(j + i * n);
-            lcfMaps.append(map);
-        }
-    }
     qDebug() << "2da 2:";
     analyzePoint(lcfScan);
     return true;
@@ -183,29 +210,30 @@ bool Body::startElems2DAnalysis()
     AreaIterator area;
     if (!scanCanStart(ScanKind::Elems, area))
         return false;
-    beginScan(ScanKind::Elems);
-    analyzer->setElemsProgress(0);
-    elemsScan = area;
-
-    elemsMaps.clear();
+    QVector<Analyzed2DRes *> maps;
     const QVector<ElemCtrl *> &rows = analyzer->elems;
     const int n = rows.size();
-    elemsRowCount = n;
     for (int k = 0; k < ElemMapKinds; ++k) {
         for (int j = 0; j < n; ++j) {
             ElemCtrl *e = rows.at(j);
             Analyzed2DRes *kinds[ElemMapKinds] = {&e->dmutMap, &e->ratioMap, &e->muPlusMap, &e->muMinusMap,
                                                   &e->deMap,   &e->roiMap,   &e->nroiMap};
             kinds[k]->setNo(j + k * n);
-            elemsMaps.append(kinds[k]);
+            maps.append(kinds[k]);
         }
     }
     analyzer->elemsCorMap.setNo(ElemMapKinds * n);
-    elemsMaps.append(&analyzer->elemsCorMap);
+    maps.append(&analyzer->elemsCorMap);
     analyzer->elemsCorThMap.setNo(ElemMapKinds * n + 1);
-    elemsMaps.append(&analyzer->elemsCorThMap);
-    for (Analyzed2DRes *map : qAsConst(elemsMaps))
-        map->resetToArea(elemsScan);
+    maps.append(&analyzer->elemsCorThMap);
+    // The maps first: without the memory for them nothing starts.
+    if (!resetScanMaps(maps, area))
+        return false;
+    beginScan(ScanKind::Elems);
+    analyzer->setElemsProgress(0);
+    elemsScan = area;
+    elemsMaps = maps;
+    elemsRowCount = n;
 
     analyzePoint(elemsScan);
     return true;

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <cmath>
+#include <new>
 
 #include "BraggConstants.h"
 #include "TextUtil.h"
@@ -141,13 +142,21 @@ bool EMPReader::open(const QString &fileName)
     return true;
 }
 
-bool EMPReader::readOffsets(double theta0, std::vector<double> &out)
+bool EMPReader::readOffsets(double theta0, std::unique_ptr<double[]> &out)
 {
     const long long count = values();
-    out.clear();
-    out.reserve(size_t(count));
+    out.reset();
+    // One value per pixel of the map: a large map may not fit in memory.
+    std::unique_ptr<double[]> read(count > 0 ? new (std::nothrow) double[size_t(count)] : nullptr);
+    if (!read)
+        return fail(QStringLiteral("Not enough memory for the %1 values of the Energy Map of %2 x %3 : ")
+                        .arg(count)
+                        .arg(m_header.width)
+                        .arg(m_header.height)
+                    + m_fileName);
+    long long n = 0;
     QString word;
-    while (qint64(out.size()) < count && m_lines.readWord(word)) {
+    while (n < count && m_lines.readWord(word)) {
         bool ok = false;
         const double v = word.toDouble(&ok);
         // The position is worded only for the value that fails: this loop
@@ -162,12 +171,12 @@ bool EMPReader::readOffsets(double theta0, std::vector<double> &out)
         const double angle = v + theta0;
         if (!(angle > 0 && angle <= 90))
             return fail(at() + QStringLiteral("the angle offset %1 gives no energy : ").arg(word.left(40)) + m_fileName);
-        out.push_back(v);
+        read[size_t(n++)] = v;
     }
-    if (qint64(out.size()) < count) {
+    if (n < count) {
         qDebug() << "run out!";
-        return fail(QStringLiteral("Energy Map body ends after %1 of %2 values : ").arg(out.size()).arg(count)
-                    + m_fileName);
+        return fail(QStringLiteral("Energy Map body ends after %1 of %2 values : ").arg(n).arg(count) + m_fileName);
     }
+    out = std::move(read);
     return true;
 }

@@ -17,7 +17,7 @@
 #include <QString>
 #include <QTextStream>
 
-#include <vector>
+#include <memory>
 
 #include "EMPHeader.h"
 #include "TextLines.h"
@@ -62,12 +62,13 @@ public:
     const EMPHeader &header() const { return m_header; }
     // width x height of the header.
     long long values() const { return static_cast<long long>(m_header.width) * m_header.height; }
-    // Reads the values() angle offsets of the body into out, row by row;
-    // numbers beyond them are not read. False when a word is no finite
-    // number, when an offset added to theta0 is no angle the crystal
-    // reflects at (0 to 90 degrees; it would give no energy), or when the
-    // body ends early ("run out!" is written once).
-    bool readOffsets(double theta0, std::vector<double> &out);
+    // Reads the values() angle offsets of the body into out (an array of
+    // values() doubles), row by row; numbers beyond them are not read.
+    // False, out empty, when there is not enough memory for the values, when
+    // a word is no finite number, when an offset added to theta0 is no angle
+    // the crystal reflects at (0 to 90 degrees; it would give no energy), or
+    // when the body ends early ("run out!" is written once).
+    bool readOffsets(double theta0, std::unique_ptr<double[]> &out);
     QString error() const { return m_error; }
 
 private:

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -88,6 +89,23 @@ void LoadTiff::loadTiffs(QStringList files, int skip, int cutFirst, int cutLast)
     const int readerCount = int(qMin<size_t>(size_t(qMax(1, readers.load())), count));
     const size_t ahead = size_t(readerCount) * 2;
 
+    // The image of file k, null when it could not be read (why in readError)
+    // or the run is outdated.
+    auto read = [&](size_t k, QString &readError) -> TiffData * {
+        if (isOutdated(run))
+            return nullptr;
+        TiffData *image = new (std::nothrow) TiffData;
+        if (!image) {
+            readError = QStringLiteral("not enough memory for the image");
+            return nullptr;
+        }
+        if (!image->load(files.at(indexes[k]))) {
+            readError = image->readError;
+            delete image;
+            image = nullptr;
+        }
+        return image;
+    };
     auto reader = [&]() {
         for (;;) {
             size_t k;
@@ -98,16 +116,8 @@ void LoadTiff::loadTiffs(QStringList files, int skip, int cutFirst, int cutLast)
                     return;
                 k = next++;
             }
-            TiffData *image = nullptr;
             QString readError;
-            if (!isOutdated(run)) {
-                image = new TiffData;
-                if (!image->load(files.at(indexes[k]))) {
-                    readError = image->readError;
-                    delete image;
-                    image = nullptr;
-                }
-            }
+            TiffData *image = read(k, readError);
             {
                 std::lock_guard<std::mutex> l(lock);
                 pending[k].image = image;
@@ -117,13 +127,28 @@ void LoadTiff::loadTiffs(QStringList files, int skip, int cutFirst, int cutLast)
             changed.notify_all();
         }
     };
+    // A thread that cannot be started (no memory for its stack, no thread
+    // left to the process) leaves the files to the readers that did start,
+    // or to this thread when none did: the run reads every file all the same.
     std::vector<std::thread> threads;
-    for (int r = 0; r < readerCount; r++)
-        threads.emplace_back(reader);
+    try {
+        threads.reserve(size_t(readerCount));
+        for (int r = 0; r < readerCount; r++)
+            threads.emplace_back(reader);
+    } catch (const std::exception &e) {
+        qDebug() << "Not enough memory or threads for the image readers:" << threads.size() << "of" << readerCount
+                 << "started (" << e.what() << ")";
+    }
+    const bool readHere = threads.empty();
 
     for (size_t k = 0; k < count; k++) {
         TiffData *image = nullptr;
         QString readError;
+        if (readHere) {
+            // No other thread touches the slots.
+            pending[k].image = read(k, pending[k].readError);
+            pending[k].done = true;
+        }
         {
             std::unique_lock<std::mutex> l(lock);
             // Woken by the readers; an outdated run is noticed within 20 ms

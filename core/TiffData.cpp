@@ -419,8 +419,8 @@ bool TiffData::makeTransposeOf(const TiffData &src)
         const size_t v1 = qMin(v0 + rowsPerBand, h);
         try {
             threads.emplace_back(band, v0, v1);
-        } catch (const std::system_error &) {
-            band(v0, v1); // no thread to be had: here
+        } catch (const std::exception &) {
+            band(v0, v1); // no thread (or no memory for one) to be had: here
         }
     }
     band(0, qMin(rowsPerBand, h));

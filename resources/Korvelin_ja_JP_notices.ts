@@ -22,6 +22,10 @@
       <translation>元素スキャンを開始できませんでした。</translation>
     </message>
     <message>
+      <source>The residual-absorption maps were not computed.</source>
+      <translation>残留吸収マップを計算できませんでした。</translation>
+    </message>
+    <message>
       <source>Nothing was loaded into the %1 series.</source>
       <translation>%1 シリーズには何も読み込まれませんでした。</translation>
     </message>

@@ -4,7 +4,7 @@
 // generated file, and checks the debug line that names the file and the
 // reason.
 #include <QtTest>
-#include "ProgramRun.h"
+#include "MemoryCap.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -435,16 +435,14 @@ void TstHostileInput::imageWithoutMemoryForItsPicture()
     // by a limit of the address space otherwise.
 #if defined(__SANITIZE_ADDRESS__)
     const quint32 height = 1u << 26; // pixels 128 MiB, picture 256 MiB
-    const QString sanitizerLimit = "max_allocation_size_mb=192:allocator_may_return_null=1";
 #else
     const quint32 height = 1u << 28; // pixels 512 MiB, picture 1 GiB
-    const QString prlimit = QStandardPaths::findExecutable("prlimit");
-    if (prlimit.isEmpty())
-        QSKIP("prlimit is needed to bound the address space of the run");
+#endif
+    memorycap::Limits limits;
+    limits.largestBlockMib = 192;
     // Room for the program (some 250 MiB to 1.2 GiB of address space) and
     // the pixels, not for the picture as well.
-    const QString asLimit = QString::number(quint64(7) << 28); // 1.75 GiB
-#endif
+    limits.addressSpace = quint64(7) << 28; // 1.75 GiB
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QStringList files;
@@ -471,19 +469,10 @@ void TstHostileInput::imageWithoutMemoryForItsPicture()
                     .arg(tall, files.join(' '))
                     .toUtf8());
     }
-    QMap<QString, QString> vars{{"QT_QPA_PLATFORM", "offscreen"}};
-    QString program = KORVELIN_EXE;
-    QStringList args{"-e", "-b", bat, "-x"};
-#if defined(__SANITIZE_ADDRESS__)
-    const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
-    vars.insert("ASAN_OPTIONS", asan.isEmpty() ? sanitizerLimit : asan + ":" + sanitizerLimit);
-#else
-    vars.insert("MALLOC_ARENA_MAX", "2"); // fewer reserved heaps: a steadier address space
-    args.prepend(program);
-    args.prepend("--as=" + asLimit);
-    program = prlimit;
-#endif
-    const ProgramRun p = runProgram(args, vars, 120000, QString(), program);
+    ProgramRun p;
+    QString skip;
+    if (!memorycap::run(bat, limits, p, skip))
+        QSKIP(qPrintable(skip));
     const QString &output = p.output;
     QVERIFY2(p.ended, qPrintable(output.right(3000)));
     QVERIFY2(p.exitStatus == QProcess::NormalExit, qPrintable(output.right(3000)));

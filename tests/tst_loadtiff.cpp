@@ -13,8 +13,14 @@
 #include <memory>
 #include <vector>
 
+#include <system_error>
+#include <thread>
+
+#include <pthread.h>
+
 #include "EOFSetup.h"
 #include "HeldFile.h"
+#include "MessageCapture.h"
 #include "LoadTiff.h"
 #include "SelectDataFiles.h"
 #include "TiffData.h"
@@ -83,6 +89,8 @@ private slots:
     void addedRunQueuedBeforeNewSelectionIsDropped();
     void severalFilesReadAtOnceDeliveredInOrder();
     void oneReaderReadsInOrder();
+    void readersThatCannotStart_data();
+    void readersThatCannotStart();
 
 private:
     // Writes count 8 x 4 TIFFs named <prefix>NN.tif whose pixels are
@@ -353,6 +361,85 @@ void TestLoadTiff::oneReaderReadsInOrder()
     emit series->loadFiles(files, 2, 0, 0);
     QTRY_COMPARE(series->finishes, 1);
     QCOMPARE(series->events, (QStringList{"L0", "L2", "L4", "L6", "F"}));
+}
+
+namespace {
+
+// While it lives, every thread started without attributes of its own (as
+// std::thread starts them) asks for a stack larger than any address space:
+// no such thread can start, as when the memory or the threads of the
+// process have run out. Threads started before keep running.
+class NoNewThreads
+{
+public:
+    NoNewThreads()
+    {
+        m_saved = pthread_getattr_default_np(&m_old) == 0;
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        m_set = pthread_attr_setstacksize(&huge, size_t(1) << 50) == 0 && pthread_setattr_default_np(&huge) == 0;
+        pthread_attr_destroy(&huge);
+    }
+    ~NoNewThreads()
+    {
+        if (m_saved) {
+            pthread_setattr_default_np(&m_old);
+            pthread_attr_destroy(&m_old);
+        }
+    }
+    NoNewThreads(const NoNewThreads &) = delete;
+    NoNewThreads &operator=(const NoNewThreads &) = delete;
+    bool ok() const { return m_saved && m_set; }
+
+private:
+    pthread_attr_t m_old;
+    bool m_saved = false;
+    bool m_set = false;
+};
+
+} // namespace
+
+void TestLoadTiff::readersThatCannotStart_data()
+{
+    QTest::addColumn<int>("readers");
+    QTest::newRow("one reader") << 1;
+    QTest::newRow("three readers") << 3;
+}
+
+void TestLoadTiff::readersThatCannotStart()
+{
+    // The reader threads of a run are started in the worker's thread; a
+    // start that failed (std::system_error from std::thread) left the run
+    // with a thread object still joinable or an exception out of the slot:
+    // the program ended in terminate. Now the worker reads the files itself,
+    // every image arrives in order, and the run ends as usual.
+    QFETCH(int, readers);
+    loader->readers = readers;
+    const QStringList files = makeFiles(QStringLiteral("img_"), 5, 40, {2});
+    MessageCapture log;
+    {
+        NoNewThreads noThreads;
+        QVERIFY(noThreads.ok());
+        // The guard holds: a thread cannot be started here either.
+        bool started = true;
+        try {
+            std::thread t([] {});
+            t.join();
+        } catch (const std::system_error &) {
+            started = false;
+        }
+        QVERIFY(!started);
+        emit series->loadFiles(files, 1, 0, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(series->finishes, 1, 20000);
+    }
+    QCOMPARE(series->events, (QStringList{"L0", "L1", "L3", "L4", "F"}));
+    QCOMPARE(series->images.size(), 4);
+    const double values[] = {40, 41, 43, 44};
+    for (int k = 0; k < 4; ++k)
+        QCOMPARE(series->images.at(k)->pixelAt(0, 0), values[k]);
+    QVERIFY(!series->busyAtFinish);
+    QVERIFY2(log.has({"Not enough memory or threads for the image readers:", QStringLiteral("0 of %1 started").arg(readers)}),
+             qPrintable(log.lines().join('\n')));
 }
 
 void TestLoadTiff::addedRunQueuedBeforeNewSelectionIsDropped()

@@ -3,6 +3,7 @@
 #ifndef KORVELIN_TESTS_MESSAGECAPTURE_H
 #define KORVELIN_TESTS_MESSAGECAPTURE_H
 
+#include <QMutex>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -38,7 +39,13 @@ public:
     bool has(const QString &text) const { return has(QStringList{text}); }
 
 private:
-    static void collect(QtMsgType, const QMessageLogContext &, const QString &msg) { lines() << msg; }
+    // Lines may come from several threads at once (a loader's, the GUI's).
+    static void collect(QtMsgType, const QMessageLogContext &, const QString &msg)
+    {
+        static QMutex lock;
+        QMutexLocker locked(&lock);
+        lines() << msg;
+    }
     QtMessageHandler old;
 };
 
