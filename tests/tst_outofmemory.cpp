@@ -340,9 +340,10 @@ void TstOutOfMemory::analysisWithoutMemoryForARowOfBlocks()
     statements.replace("{fixtures}", KORVELIN_FIXTURES);
     memorycap::Limits limits;
     limits.largestBlockMib = 256;
-    // The program, the images (16 MiB each), the maps (32 MiB an array) and
-    // less than the 512 MiB of one buffer of a row's spectra.
-    limits.addressSpace = quint64(5) << 29;
+    // The program, the images (16 MiB each) and the maps (32 MiB an array)
+    // take about 1.1 GiB; the two buffers of 512 MiB for a row's spectra do
+    // not fit beside them.
+    limits.addressSpace = quint64(3) << 29;
     expectErrAndGoOn(dir, images,
                      QString("set_band_w 0\nset_band_h 0\nselect_region 0 0 %1 1\n").arg(wideSide) + statements,
                      limits, err);
