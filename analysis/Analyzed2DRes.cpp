@@ -487,26 +487,44 @@ bool Analyzed2DRes::saveAsText(const QString &fileName, bool commaSeparated, boo
 {
     const QString sep = commaSeparated ? QStringLiteral(",") : QStringLiteral(" ");
     const QString line = listForm ? QStringLiteral("%1") + sep + "%2" + sep + "%3\n" : QString();
-    QString text;
-    bool first = true;
-    int row = 0;
-    forEachBlock(area, nullptr, [&](const AreaIterator &b) {
-        const QString value = QString("%1").arg(valueAt(b.curX, b.curY), 0, 'g', -1);
-        if (listForm) {
-            text += line.arg(b.curX).arg(b.curY).arg(value);
-            return;
-        }
-        // Matrix form: a line break before every further row of blocks.
-        if (!first)
-            text += b.curY != row ? QStringLiteral("\n") : sep;
-        first = false;
-        row = b.curY;
-        text += value;
-    });
-    if (!listForm)
-        text += '\n';
+    // The text goes out in blocks of about 1 MB as it is made: a map of
+    // the image size may have more lines than one string can hold.
+    const int blockChars = 1 << 20;
+    auto write = [&](QFileDevice &file, QString *reason) {
+        QString text;
+        text.reserve(blockChars + 256);
+        bool first = true;
+        int row = 0;
+        bool ok = true;
+        AreaIterator &b = area;
+        b.restart();
+        bool newRow = false;
+        do {
+            const QString value = QString("%1").arg(valueAt(b.curX, b.curY), 0, 'g', -1);
+            if (listForm) {
+                text += line.arg(b.curX).arg(b.curY).arg(value);
+            } else {
+                // Matrix form: a line break before every further row of
+                // blocks.
+                if (!first)
+                    text += b.curY != row ? QStringLiteral("\n") : sep;
+                first = false;
+                row = b.curY;
+                text += value;
+            }
+            if (text.size() >= blockChars) {
+                ok = writeBytes(file, text.toUtf8(), reason);
+                text.resize(0);
+            }
+        } while (ok && b.next(newRow));
+        if (!ok)
+            return false;
+        if (!listForm)
+            text += '\n';
+        return writeBytes(file, text.toUtf8(), reason);
+    };
     // The file takes the name only when it was written whole.
-    if (!writeWholeFile(fileName, text.toUtf8(), error)) {
+    if (!saveFile(fileName, write, error)) {
         qDebug() << "Can't open" << fileName;
         return false;
     }

@@ -1,6 +1,7 @@
 #include "BlockRowSpectra.h"
 
 #include <algorithm>
+#include <new>
 
 #include "BodyUtil.h"
 #include "Spectrum.h"
@@ -43,22 +44,44 @@ void BlockRowSpectra::centreSums(const TiffData *img, int y, int dx, int dy, int
             out[k] = img->pixelAt(firstX + k * stepX, y);
         return;
     }
-    // Running sums along the whole row, read at the centres.
-    line.resize(size_t(w));
+    // Running sums along the whole row (line sized by the row's start), read
+    // at the centres.
     img->boxSumsAlongLine(true, y, dx, dy, w, line.data());
     for (int k = 0; k < blocks; ++k)
         out[k] = line[size_t(firstX) + size_t(k) * size_t(stepX)];
 }
 
-void BlockRowSpectra::setRawRow(int y, int dx, int dy, int w, int firstX, int stepX, int blocks)
+void BlockRowSpectra::sizeLine(int dx, int dy, int w)
+{
+    if (dx != 0 || dy != 0)
+        line.resize(size_t(w));
+}
+
+QString BlockRowSpectra::rowMemoryError(int blocks) const
+{
+    return QStringLiteral("Not enough memory for the spectra of a row of %1 blocks of %2 images")
+        .arg(blocks)
+        .arg(points.size());
+}
+
+bool BlockRowSpectra::setRawRow(int y, int dx, int dy, int w, int firstX, int stepX, int blocks)
 {
     next.active = false;
     const size_t n = points.size();
     const size_t nb = size_t(blocks);
+    try {
+        sizeLine(dx, dy, w);
+        i1Sums.resize(n * nb);
+    } catch (const std::bad_alloc &) {
+        // Nothing to read: the sums of another row are not this row's.
+        rowBlocks = 0;
+        Values().swap(i1Sums);
+        return false;
+    }
     rowBlocks = blocks;
-    i1Sums.resize(n * nb);
     for (size_t p = 0; p < n; ++p)
         centreSums(i1[points[p].i1], y, dx, dy, w, firstX, stepX, blocks, i1Sums.data() + p * nb);
+    return true;
 }
 
 void BlockRowSpectra::rawSumsOf(int k, double *out) const
@@ -69,15 +92,32 @@ void BlockRowSpectra::rawSumsOf(int k, double *out) const
         out[p] = s[p * nb];
 }
 
-void BlockRowSpectra::setRow(int y, int dx, int dy, int w, int firstX, int stepX, int blocks)
+bool BlockRowSpectra::setRow(int y, int dx, int dy, int w, int firstX, int stepX, int blocks)
 {
-    beginRow(y, dx, dy, w, firstX, stepX, blocks);
+    if (!beginRow(y, dx, dy, w, firstX, stepX, blocks))
+        return false;
     while (!buildStep()) {
     }
+    return true;
 }
 
-void BlockRowSpectra::beginRow(int y, int dx, int dy, int w, int firstX, int stepX, int blocks)
+bool BlockRowSpectra::beginRow(int y, int dx, int dy, int w, int firstX, int stepX, int blocks)
 {
+    next.active = false;
+    const size_t nb = size_t(blocks);
+    try {
+        sizeLine(dx, dy, w);
+        next.i1Sums.resize(points.size() * nb);
+        next.i0Sums.resize(size_t(i0Used) * nb);
+        next.values.resize(points.size() * nb);
+    } catch (const std::bad_alloc &) {
+        // The row before stays the one read; the storage of the row that
+        // could not be had is given back.
+        Values().swap(next.i1Sums);
+        Values().swap(next.i0Sums);
+        Values().swap(next.values);
+        return false;
+    }
     next.active = true;
     next.y = y;
     next.dx = dx;
@@ -87,10 +127,7 @@ void BlockRowSpectra::beginRow(int y, int dx, int dy, int w, int firstX, int ste
     next.stepX = stepX;
     next.blocks = blocks;
     next.step = 0;
-    const size_t nb = size_t(blocks);
-    next.i1Sums.resize(points.size() * nb);
-    next.i0Sums.resize(size_t(i0Used) * nb);
-    next.values.resize(points.size() * nb);
+    return true;
 }
 
 bool BlockRowSpectra::buildStep()

@@ -6,15 +6,19 @@
 // Body::xafsSpectrumAt point for point; the calibration and the
 // residual-absorption maps walk whole areas through it. The raw I1 box sums
 // of a row (Body::rawSpectrumAt's values) come the same way, without the I0
-// series, for the Fourier correlation.
+// series, for the Fourier correlation. The storage of a row grows with the
+// number of blocks in it and the length of the series: a row that cannot
+// have it is not built, and the caller is told (rowMemoryError()).
 #ifndef KORVELIN_BLOCKROWSPECTRA_H
 #define KORVELIN_BLOCKROWSPECTRA_H
 
+#include <QString>
 #include <QVector>
 
 #include <vector>
 
 #include "AreaIterator.h"
+#include "NothrowAllocator.h"
 
 class Spectrum;
 class TiffData;
@@ -29,14 +33,16 @@ public:
     // Computes the spectra of blocks boxes centred on (firstX + k*stepX, y),
     // k = 0 .. blocks-1, with box half sizes dx and dy. The centres must lie
     // in 0 .. width-1, width being the number of columns the sums cover.
-    void setRow(int y, int dx, int dy, int width, int firstX, int stepX, int blocks);
+    // False, with the row before kept, when there is no memory for the row.
+    bool setRow(int y, int dx, int dy, int width, int firstX, int stepX, int blocks);
     // The same, a share at a time, while the row before is still read:
     // beginRow() takes setRow's arguments, each buildStep() sums one image or
     // works out the absorbances of a few points, and the step that completes
     // the row makes it the row spectrumOf() reads and returns true. setRow()
     // is beginRow() and all its steps at once. A row begun and not completed
-    // is dropped by the next beginRow(), setRow() or setRawRow().
-    void beginRow(int y, int dx, int dy, int width, int firstX, int stepX, int blocks);
+    // is dropped by the next beginRow(), setRow() or setRawRow(). beginRow()
+    // is false, and begins nothing, when there is no memory for the row.
+    bool beginRow(int y, int dx, int dy, int width, int firstX, int stepX, int blocks);
     bool buildStep();
     bool rowPending() const { return next.active; }
     // Replaces s by the spectrum of block k of the row (points in the order
@@ -44,21 +50,26 @@ public:
     void spectrumOf(int k, Spectrum &s) const;
 
     // Only the I1 box sums of a row of blocks (rawSumsOf), arguments as for
-    // setRow; neither the I0 sums nor the spectra are computed.
-    void setRawRow(int y, int dx, int dy, int width, int firstX, int stepX, int blocks);
+    // setRow; neither the I0 sums nor the spectra are computed. False, with
+    // nothing to read, when there is no memory for the row.
+    bool setRawRow(int y, int dx, int dy, int width, int firstX, int stepX, int blocks);
     // Writes the I1 box sums of block k of the last row (set by either
     // setRow or setRawRow) into out, one per point, in the order of the I1
     // series: pointCount() values.
     void rawSumsOf(int k, double *out) const;
     int pointCount() const { return int(points.size()); }
+    // Why a row of blocks blocks was not built.
+    QString rowMemoryError(int blocks) const;
 
     // Walks it from its first block: at the start of every row the row's
     // spectra are built (only its I1 sums when rawOnly), then visit(k) is
     // called for every block, k its index in the row. rowStarted() is
     // called before each row after the first. The centres of the walk must
     // lie inside the sums' width (Body::initClippedAreaScan's walk does).
+    // False when a row could not be built for lack of memory: the walk ends
+    // there, its blocks and the rest unvisited (rowMemoryError() tells why).
     template <typename Visit, typename RowStarted>
-    void walk(AreaIterator &it, bool rawOnly, Visit visit, RowStarted rowStarted);
+    bool walk(AreaIterator &it, bool rawOnly, Visit visit, RowStarted rowStarted);
 
 private:
     struct Point
@@ -86,23 +97,28 @@ private:
     std::vector<int> i0Slot;
     int i0Used = 0;
     int rowBlocks = 0;            // blocks of the last row
-    std::vector<double> i1Sums;   // image-major: point * blocks + block
-    std::vector<double> i0Sums;   // slot-major likewise
-    std::vector<double> values;   // block-major: block * points + point
-    std::vector<double> line;     // box sums along the row of one image
+    // Sized by the blocks of a row and the series: a failed allocation
+    // throws std::bad_alloc in every build, which the row's start catches.
+    using Values = std::vector<double, NothrowAllocator<double>>;
+    // Sizes line for the sums of a row of width w, when its boxes need it.
+    void sizeLine(int dx, int dy, int w);
+    Values i1Sums;   // image-major: point * blocks + block
+    Values i0Sums;   // slot-major likewise
+    Values values;   // block-major: block * points + point
+    Values line;     // box sums along the row of one image
     // The row begun, built into buffers of its own until it is complete.
     struct NextRow
     {
         bool active = false;
         int y = 0, dx = 0, dy = 0, w = 0, firstX = 0, stepX = 0, blocks = 0;
         size_t step = 0;
-        std::vector<double> i1Sums, i0Sums, values;
+        Values i1Sums, i0Sums, values;
     };
     NextRow next;
 };
 
 template <typename Visit, typename RowStarted>
-void BlockRowSpectra::walk(AreaIterator &it, bool rawOnly, Visit visit, RowStarted rowStarted)
+bool BlockRowSpectra::walk(AreaIterator &it, bool rawOnly, Visit visit, RowStarted rowStarted)
 {
     const int perRow = it.blocksPerRow();
     it.restart();
@@ -110,15 +126,15 @@ void BlockRowSpectra::walk(AreaIterator &it, bool rawOnly, Visit visit, RowStart
     int k = 0;
     while (true) {
         if (newRow) {
-            if (rawOnly)
-                setRawRow(it.curY, it.halfW, it.halfH, it.mapWidth, it.curX, it.stepX, perRow);
-            else
-                setRow(it.curY, it.halfW, it.halfH, it.mapWidth, it.curX, it.stepX, perRow);
+            const bool built = rawOnly ? setRawRow(it.curY, it.halfW, it.halfH, it.mapWidth, it.curX, it.stepX, perRow)
+                                       : setRow(it.curY, it.halfW, it.halfH, it.mapWidth, it.curX, it.stepX, perRow);
+            if (!built)
+                return false;
             k = 0;
         }
         visit(k++);
         if (!it.next(newRow))
-            return;
+            return true;
         if (newRow)
             rowStarted();
     }

@@ -261,8 +261,8 @@ public slots:
     void newStdFile();
     // Measures the energy-shift map over the area; false, changing nothing,
     // when calibrationObstacle() names a reason, and false with the map
-    // cleared when there is no memory for a map of the image size; the
-    // reason is in calibrationError.
+    // cleared when there is no memory for a map of the image size or for
+    // the spectra of a row of blocks; the reason is in calibrationError.
     bool execCalibration();
     void clearShiftMap();
     void normalizeEShift();
@@ -471,7 +471,8 @@ public:
     // scan is cut short and the element scan's map list is emptied, so that
     // nothing here points at the old rows' maps. An LCF/MLCF scan goes on.
     void releaseElemsMaps();
-    // Why the last start slot started no scan; empty after a start.
+    // Why the last start slot started no scan, or why the last scan was cut
+    // short; empty after a start.
     QString lastScanError;
     // Blocks of the last scan whose answer held a value that is no finite
     // number (a reference that cannot be normalised, a fit without a
@@ -513,6 +514,8 @@ private:
     // "Not enough memory for <maps> of W x H values (the image size)", W x H
     // the map size of area.
     static QString noMemoryForMaps(const QString &maps, const AreaIterator &area);
+    // After a start's first block: false when the scan was cut short there.
+    bool startedWithItsFirstRow() const;
     void beginScan(ScanKind kind);
     // "Analyze" of the analysis window: starts the scan, or stops the one
     // running; a start that cannot be made is shown in a notice.
@@ -626,20 +629,24 @@ public slots:
     // (post-edge minus pre-edge line) and the rest (pre-edge line less the
     // factor times the jump) at the energy. Runs to its end; the batch
     // command "analyzer_exec_ra" calls it directly. False when nothing ran,
-    // with lastScanError set when there was no memory for the maps (the
-    // maps are then empty; a start from the window shows a notice).
+    // with lastScanError set when there was no memory for the maps or for
+    // the spectra of a row of blocks (the maps are then empty; a start from
+    // the window shows a notice).
     bool startRA2DAnalysis();
     // The ratio map from the rest and dmut maps, then the three renderings;
     // the display's result map becomes the analysis window's selected one.
     void generateRAResImage();
     // Debug output only: for every Fourier component of the blocks' raw
     // spectra, how its magnitude over the area correlates with the first I1
-    // image's box sums ("Res" lines).
+    // image's box sums ("Res" lines). Without the memory for the spectra of
+    // a row of blocks there are none, and the window shows a notice.
     void execFourierA();
 
 private:
     void setupResidual();
-    void execRA2DAnalysis();
+    // Fills the residual-absorption maps over raScan; false, with the maps
+    // emptied and lastScanError set, without the memory for a row's spectra.
+    bool execRA2DAnalysis();
 };
 
 #endif

@@ -183,8 +183,17 @@ bool Body::execCalibration()
         if (d > maxD)
             maxD = d;
     };
-    rowSpectra.walk(it, false, block,
-                    [&] { qDebug() << "progress" << double(it.curY - it.y0) / double(it.y1 - it.y0) * 100; });
+    const bool walked = rowSpectra.walk(
+        it, false, block, [&] { qDebug() << "progress" << double(it.curY - it.y0) / double(it.y1 - it.y0) * 100; });
+    if (!walked) {
+        // A map measured in part would shift the spectra of some blocks and
+        // not of others: it is cleared.
+        clearShiftMap();
+        calibrationError = rowSpectra.rowMemoryError(it.blocksPerRow()) + QStringLiteral("; the map is cleared");
+        qDebug().noquote() << "Calibration:" << calibrationError;
+        ui.dispA->update();
+        return false;
+    }
     const double mean = sum / double(count);
     calibCtrl->DEMin->setText(QString::number(minD, 'g', 6));
     calibCtrl->DEMax->setText(QString::number(maxD, 'g', 6));

@@ -48,13 +48,13 @@ bool Body::startRA2DAnalysis()
         ui.dispA->update();
         return false;
     }
-    execRA2DAnalysis();
+    const bool computed = execRA2DAnalysis();
     // The maps show at the display's next repaint; ask for one.
     ui.dispA->update();
-    return true;
+    return computed;
 }
 
-void Body::execRA2DAnalysis()
+bool Body::execRA2DAnalysis()
 {
     AreaIterator &it = raScan;
     BlockRowSpectra rowSpectra(i1Images, i0Images, ui.FluoType->isChecked());
@@ -80,8 +80,17 @@ void Body::execRA2DAnalysis()
         raDMutOut->setData(it.curX, it.curY, it.halfW, it.halfH, jump);
         raRestOut->setData(it.curX, it.curY, it.halfW, it.halfH, rest);
     };
-    rowSpectra.walk(it, false, block, [&] { qDebug() << it.curY; });
+    if (!rowSpectra.walk(it, false, block, [&] { qDebug() << it.curY; })) {
+        // Maps filled in part are not the maps asked for: they are emptied.
+        lastScanError = rowSpectra.rowMemoryError(it.blocksPerRow());
+        qDebug().noquote() << "Residual absorption:" << lastScanError;
+        for (Analyzed2DRes *map : {raDMutOut, raRestOut, raRatioOut})
+            map->clear();
+        generateRAResImage();
+        return false;
+    }
     generateRAResImage();
+    return true;
 }
 
 void Body::generateRAResImage()
@@ -147,7 +156,12 @@ void Body::execFourierA()
             }
         }
     };
-    rowSpectra.walk(it, true, block, [] {});
+    if (!rowSpectra.walk(it, true, block, [] {})) {
+        const QString why = rowSpectra.rowMemoryError(it.blocksPerRow());
+        qDebug().noquote() << "Fourier correlation:" << why;
+        Notice::failure(this, tr("The Fourier correlation was not computed."), why);
+        return;
+    }
     for (int c = 0; c < n; ++c) {
         const double gh = sgh[size_t(c)];
         const double hh = shh[size_t(c)];

@@ -137,6 +137,13 @@ QString Body::noMemoryForMaps(const QString &maps, const AreaIterator &area)
         .arg(area.mapHeight);
 }
 
+bool Body::startedWithItsFirstRow() const
+{
+    // A scan cut short at its first block (no memory for the spectra of its
+    // first row) did not start; lastScanError tells why.
+    return analysisRunning || scanRunEnded == scanRun;
+}
+
 void Body::beginScan(ScanKind kind)
 {
     lastScanError.clear();
@@ -197,7 +204,7 @@ bool Body::startLCF2DAnalysis()
     lcfRowCount = n;
     qDebug() << "2da 2:";
     analyzePoint(lcfScan);
-    return true;
+    return startedWithItsFirstRow();
 }
 
 bool Body::startElems2DAnalysis()
@@ -236,7 +243,7 @@ bool Body::startElems2DAnalysis()
     elemsRowCount = n;
 
     analyzePoint(elemsScan);
-    return true;
+    return startedWithItsFirstRow();
 }
 
 void Body::stopScan(bool lcfDebugLine)
@@ -261,6 +268,7 @@ void Body::cutScanShort(const QString &reason)
     if (!analysisRunning)
         return;
     qDebug().noquote() << "2D analysis cut short:" << reason;
+    lastScanError = reason;
     const int run = scanRun;
     stopAreaScan();
     // The statement that started this scan is released with the reason.
@@ -327,7 +335,11 @@ bool Body::scanRowReady(const ScanRowKey &key, int mapWidth, bool stopWhenAnswer
     if (key == scanRowKey)
         return true;
     if (!(key == scanRowBegun && scanRows->rowPending())) {
-        scanRows->beginRow(key.y, key.halfW, key.halfH, mapWidth, key.firstX, key.stepX, key.blocks);
+        // A row whose spectra cannot be had ends the scan with what it has.
+        if (!scanRows->beginRow(key.y, key.halfW, key.halfH, mapWidth, key.firstX, key.stepX, key.blocks)) {
+            cutScanShort(scanRows->rowMemoryError(key.blocks));
+            return false;
+        }
         scanRowBegun = key;
     }
     while (!scanRows->buildStep()) {
@@ -346,9 +358,8 @@ BlockSample Body::blockSpectrum(const AreaIterator &it)
     // of the cursor spectrum, point for point.
     ScanRowKey key;
     int k = 0;
-    if (!scanRowKeyOf(it, key, k))
+    if (!scanRowKeyOf(it, key, k) || !scanRowReady(key, it.mapWidth, false))
         return BlockSample();
-    scanRowReady(key, it.mapWidth, false);
     return rowBlock(it, k);
 }
 
@@ -399,6 +410,8 @@ void Body::analyzePoint(AreaIterator &it)
             analyzer->dropStagedSpectrum();
             dropBlocksAhead();
             s = blockSpectrum(it);
+            if (!analysisRunning)
+                return; // cut short: no memory for the row's spectra
         }
         if (blockAnalysable(s)) {
             scanRequestId = analyzer->analyzeBlock(std::move(s));
@@ -447,7 +460,10 @@ void Body::stageNextBlock(const AreaIterator &it)
         dropBlocksAhead();
     if (blocksAhead.empty()) {
         aheadEnd = next;
-        blocksAhead.push_back({next.curX, next.curY, blockSpectrum(next)});
+        BlockSample s = blockSpectrum(next);
+        if (!analysisRunning)
+            return; // cut short: no memory for the row's spectra
+        blocksAhead.push_back({next.curX, next.curY, std::move(s)});
     }
     // A block that would not be sent is not staged: the walk reaches it and
     // records its zeros.
@@ -462,7 +478,9 @@ void Body::buildBlocksAhead(const AreaIterator &it)
 {
     // More blocks while the worker is still at the block in flight: its
     // answer is taken as soon as it is there. They follow the block staged
-    // after this one, or this one.
+    // after this one, or this one. A scan cut short builds none.
+    if (!analysisRunning)
+        return;
     if (blocksAhead.empty()) {
         aheadEnd = it;
         AreaIterator next = it;

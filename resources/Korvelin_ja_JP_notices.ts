@@ -26,6 +26,10 @@
       <translation>残留吸収マップを計算できませんでした。</translation>
     </message>
     <message>
+      <source>The Fourier correlation was not computed.</source>
+      <translation>フーリエ相関を計算できませんでした。</translation>
+    </message>
+    <message>
       <source>Nothing was loaded into the %1 series.</source>
       <translation>%1 シリーズには何も読み込まれませんでした。</translation>
     </message>

@@ -5,11 +5,15 @@
 // tiny text images that declare a huge size.
 #include <QtTest>
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <sys/resource.h>
@@ -19,6 +23,7 @@
 #include "BatchRun.h"
 #include "Body.h"
 #include "CalibCtrl.h"
+#include "FileSizeLimit.h"
 #include "InitGlobals.h"
 #include "LoadSeries.h"
 #include "MessageCapture.h"
@@ -46,11 +51,55 @@ bool writeText(const QString &name, const QByteArray &text)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
 }
 
-// A text image of side x side pixels with one value given: the others read
-// 0, and its pixels take 1 GiB.
-QByteArray hugeTextImage(int value)
+// A text image of width x height pixels with one value given: the others
+// read 0.
+QByteArray textImage(int width, int height, int value)
 {
-    return QStringLiteral("#PLMX-CTImg\n# RANGE_X1 = %1\n# RANGE_Y1 = %1\n0 0 %2\n").arg(side).arg(value).toUtf8();
+    return QStringLiteral("#PLMX-CTImg\n# RANGE_X1 = %1\n# RANGE_Y1 = %2\n0 0 %3\n")
+        .arg(width)
+        .arg(height)
+        .arg(value)
+        .toUtf8();
+}
+
+// Runs the program on "load_I1_files new <images>", then statements, an
+// echo and "quit" under limits, and checks that the last statement failed
+// with err as its "Err:" line while the images loaded and the run went on
+// to its end. Skips when the limits cannot be set here.
+void expectErrAndGoOn(const QTemporaryDir &dir, const QStringList &images, const QString &statements,
+                      const memorycap::Limits &limits, const QString &err)
+{
+    const QString bat = dir.filePath("run.bat");
+    QVERIFY(writeText(bat, QString("load_I1_files new %1\n"
+                                   "%2\n"
+                                   ":echo after-the-statement\n"
+                                   "quit\n")
+                               .arg(images.join(' '), statements)
+                               .toUtf8()));
+    ProgramRun p;
+    QString skip;
+    if (!memorycap::run(bat, limits, p, skip))
+        QSKIP(qPrintable(skip));
+    const QString tail = p.output.right(3000);
+    QVERIFY2(p.ended, qPrintable(tail));
+    QVERIFY2(p.exitStatus == QProcess::NormalExit, qPrintable(tail));
+    QVERIFY2(p.exitCode == 0, qPrintable(tail));
+    // Every image was loaded: the failure is the statement's.
+    QVERIFY2(!p.output.contains("could not be read"), qPrintable(tail));
+    QVERIFY2(p.output.contains("batch: " + err + "\n"), qPrintable(tail));
+    QVERIFY2(p.output.contains("batch: echo after-the-statement"), qPrintable(tail));
+}
+
+// count text images of width x height pixels in dir, "i1-<n>.dat".
+QStringList writeImages(const QTemporaryDir &dir, int count, int width, int height)
+{
+    QStringList images;
+    for (int i = 0; i < count; i++) {
+        images << dir.filePath(QString("i1-%1.dat").arg(i));
+        if (!writeText(images.last(), textImage(width, height, 100 + i)))
+            return QStringList();
+    }
+    return images;
 }
 
 // An ".emp" file of a side x side map: the header, then a body of zero bytes
@@ -129,7 +178,11 @@ private slots:
     void analysisWithoutMemoryForItsMaps_data();
     void analysisWithoutMemoryForItsMaps();
     void windowAnalysisWithoutMemoryForItsMaps();
+    void analysisWithoutMemoryForARowOfBlocks_data();
+    void analysisWithoutMemoryForARowOfBlocks();
+    void windowAnalysisWithoutMemoryForARowOfBlocks();
     void mapWithoutMemoryIsEmpty();
+    void mapTooLargeForOneTextIsSavedInBlocks();
 };
 
 void TstOutOfMemory::analysisWithoutMemoryForItsMaps_data()
@@ -169,41 +222,20 @@ void TstOutOfMemory::analysisWithoutMemoryForItsMaps()
     QFETCH(QString, err);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QStringList images;
-    for (int i = 0; i < 2; i++) {
-        images << dir.filePath(QString("i1-%1.dat").arg(i));
-        QVERIFY(writeText(images.last(), hugeTextImage(100 + i)));
-    }
+    // Each image's pixels take 1 GiB.
+    const QStringList images = writeImages(dir, 2, side, side);
+    QCOMPARE(images.size(), 2);
     const QString emp = dir.filePath("huge.emp");
     statements.replace("{fixtures}", KORVELIN_FIXTURES).replace("{emp}", emp);
     err.replace("{emp}", emp);
     if (statements.contains(emp))
         QVERIFY(writeHugeEmp(emp));
-    const QString bat = dir.filePath("run.bat");
-    QVERIFY(writeText(bat, QString("load_I1_files new %1\n"
-                                   "select_region 0 0 4 4\n"
-                                   "%2\n"
-                                   ":echo after-the-statement\n"
-                                   "quit\n")
-                               .arg(images.join(' '), statements)
-                               .toUtf8()));
     // The images (1 GiB of pixels each) fit; a map's array of doubles (2 GiB)
     // does not, nor does the 2 GiB of the ".emp" file's values.
     memorycap::Limits limits;
     limits.largestBlockMib = 1100;
     limits.addressSpace = quint64(4) << 30; // the program, the images and less than a map
-    ProgramRun p;
-    QString skip;
-    if (!memorycap::run(bat, limits, p, skip))
-        QSKIP(qPrintable(skip));
-    const QString tail = p.output.right(3000);
-    QVERIFY2(p.ended, qPrintable(tail));
-    QVERIFY2(p.exitStatus == QProcess::NormalExit, qPrintable(tail));
-    QVERIFY2(p.exitCode == 0, qPrintable(tail));
-    // Both images were loaded: the failure is the statement's.
-    QVERIFY2(!p.output.contains("could not be read"), qPrintable(tail));
-    QVERIFY2(p.output.contains("batch: " + err + "\n"), qPrintable(tail));
-    QVERIFY2(p.output.contains("batch: echo after-the-statement"), qPrintable(tail));
+    expectErrAndGoOn(dir, images, "select_region 0 0 4 4\n" + statements, limits, err);
 }
 
 void TstOutOfMemory::windowAnalysisWithoutMemoryForItsMaps()
@@ -212,11 +244,9 @@ void TstOutOfMemory::windowAnalysisWithoutMemoryForItsMaps()
     // says why nothing was computed, and the main window goes on.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QStringList images;
-    for (int i = 0; i < 2; i++) {
-        images << dir.filePath(QString("i1-%1.dat").arg(i));
-        QVERIFY(writeText(images.last(), hugeTextImage(100 + i)));
-    }
+    // Each image's pixels take 1 GiB.
+    const QStringList images = writeImages(dir, 2, side, side);
+    QCOMPARE(images.size(), 2);
     Body b;
     // Room for the images (1 GiB of pixels each), their pictures and the
     // loader's threads, not for a map's array of doubles (2 GiB) as well.
@@ -262,6 +292,114 @@ void TstOutOfMemory::windowAnalysisWithoutMemoryForItsMaps()
     QVERIFY(batchrun::run(b, ":echo still-here"));
 }
 
+namespace {
+
+// Images of one row of wideSide pixels: a map of their size (wideSide
+// doubles) fits an allocation of 256 MiB, the spectra of a row of their
+// wideSide one-pixel blocks (bands of width and height 0) for wideSeries
+// images (wideSide x wideSeries doubles) do not.
+const int wideSide = 1 << 22;
+const int wideSeries = 16;
+
+} // namespace
+
+void TstOutOfMemory::analysisWithoutMemoryForARowOfBlocks_data()
+{
+    QTest::addColumn<QString>("statements"); // {fixtures} the fixtures
+    QTest::addColumn<QString>("err");        // the statement's "Err:" line
+
+    const QString row = QStringLiteral("Not enough memory for the spectra of a row of %1 blocks of %2 images")
+                            .arg(wideSide)
+                            .arg(wideSeries);
+    QTest::newRow("LCF/MLCF scan") << "analyzer_set_LCF_std 0 1 0 {fixtures}/analysis/Fe_metal_rt_01_mu.dat 0\n"
+                                      "analyzer_select_analysis_mode 0\n"
+                                      "analyzer_exec_LCF"
+                                   << "Err: analyzer_exec_LCF: " + row;
+    QTest::newRow("element scan") << "analyzer_target_elements Fe\n"
+                                     "analyzer_select_analysis_mode 2\n"
+                                     "analyzer_exec_elems"
+                                  << "Err: analyzer_exec_elems: " + row;
+    QTest::newRow("residual-absorption scan") << "analyzer_exec_ra" << "Err: analyzer_exec_ra: " + row;
+    QTest::newRow("calib_exec") << "calib_load_std {fixtures}/analysis/Fe_metal_rt_01_mu.dat\n"
+                                   "calib_exec"
+                                << "Err: calib_exec: " + row + "; the map is cleared";
+}
+
+void TstOutOfMemory::analysisWithoutMemoryForARowOfBlocks()
+{
+    // The maps fit, the spectra of a row of blocks do not: the walks kept
+    // them in vectors grown with a throwing new, and the program ended in
+    // std::bad_alloc and terminate. Now the statement fails with "Not
+    // enough memory ...", and the run goes on.
+    QFETCH(QString, statements);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList images = writeImages(dir, wideSeries, wideSide, 1);
+    QCOMPARE(images.size(), wideSeries);
+    statements.replace("{fixtures}", KORVELIN_FIXTURES);
+    memorycap::Limits limits;
+    limits.largestBlockMib = 256;
+    // The program, the images (16 MiB each) and the maps (32 MiB an array)
+    // take about 1.1 GiB; the two buffers of 512 MiB for a row's spectra do
+    // not fit beside them.
+    limits.addressSpace = quint64(3) << 29;
+    expectErrAndGoOn(dir, images,
+                     QString("set_band_w 0\nset_band_h 0\nselect_region 0 0 %1 1\n").arg(wideSide) + statements,
+                     limits, err);
+}
+
+void TstOutOfMemory::windowAnalysisWithoutMemoryForARowOfBlocks()
+{
+    // The same from the windows, with the Fourier correlation besides:
+    // every button shows a notice that says why nothing was computed. The
+    // spectra of a row of wideSide blocks of 64 images take 2 GiB, beyond
+    // this process's 1100 MiB for one allocation.
+    const int series = 64;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList images = writeImages(dir, series, wideSide, 1);
+    QCOMPARE(images.size(), series);
+    Body b;
+    QVERIFY(loadSeries(b, images, true));
+    QCOMPARE(b.i1Images.size(), series);
+    // Room for the maps (32 MiB an array), not for a row's spectra.
+    AddressSpaceBound bound(quint64(3) << 29); // 1.5 GiB
+    QVERIFY(bound.ok());
+    QVERIFY(batchrun::run(b, QString("set_band_w 0\n"
+                                     "set_band_h 0\n"
+                                     "select_region 0 0 %2 1\n"
+                                     "analyzer_set_LCF_std 0 1 0 %1/analysis/Fe_metal_rt_01_mu.dat 0\n"
+                                     "analyzer_target_elements Fe\n"
+                                     "calib_load_std %1/analysis/Fe_metal_rt_01_mu.dat")
+                                 .arg(KORVELIN_FIXTURES)
+                                 .arg(wideSide)));
+    QVERIFY2(batchrun::errLines(batchrun::log(b)).isEmpty(), qPrintable(batchrun::log(b).replace("\n", " / ")));
+    noticecheck::take();
+
+    const QString row =
+        QStringLiteral("Not enough memory for the spectra of a row of %1 blocks of %2 images").arg(wideSide).arg(series);
+    Ui_Analyzer &a = b.analyzer->ui;
+    a.DoMLCFA->setChecked(true);
+    QTest::mouseClick(a.AskAnalyze, Qt::LeftButton);
+    QCOMPARE(noticecheck::take(), QStringList{"The LCF/MLCF scan was not started. | " + row});
+    QVERIFY(!b.analysisRunning);
+    a.DoElemA->setChecked(true);
+    QTest::mouseClick(a.AskAnalyzeElems, Qt::LeftButton);
+    QCOMPARE(noticecheck::take(), QStringList{"The element scan was not started. | " + row});
+    QVERIFY(!b.analysisRunning);
+    QTest::mouseClick(a.AskRAAnalyze, Qt::LeftButton);
+    QCOMPARE(noticecheck::take(), QStringList{"The residual-absorption maps were not computed. | " + row});
+    QCOMPARE(b.analyzer->raDMutMap.width(), 0);
+    QTest::mouseClick(b.calibCtrl->ExecCalib, Qt::LeftButton);
+    QCOMPARE(noticecheck::take(), QStringList{"The calibration was not run. | " + row + "; the map is cleared"});
+    QCOMPARE(b.shiftMap.width(), 0);
+    QTest::mouseClick(b.ui.ExecFourierA, Qt::LeftButton);
+    QCOMPARE(noticecheck::take(), QStringList{"The Fourier correlation was not computed. | " + row});
+    // The window goes on: a batch still runs to its end.
+    QVERIFY(batchrun::run(b, ":echo still-here"));
+}
+
 void TstOutOfMemory::mapWithoutMemoryIsEmpty()
 {
     // A map takes the size of the image, whatever the area: 2^29 x 2^29
@@ -301,6 +439,36 @@ void TstOutOfMemory::mapWithoutMemoryIsEmpty()
     QVERIFY(m.resetToArea(small));
     QCOMPARE(m.width(), 3);
     QCOMPARE(QVector<double>(m.data, m.data + 6), QVector<double>(6, 0.0));
+}
+
+void TstOutOfMemory::mapTooLargeForOneTextIsSavedInBlocks()
+{
+    // A map of 16384 x 4096 values saved as "x,y,value" lines: about 1.3
+    // billion characters, more than one QString holds (and beyond this
+    // process's 1100 MiB for one allocation). The whole text was built in
+    // one string before anything was written: Qt's qBadAlloc, and
+    // terminate. Now it goes out as it is made; a disk that takes 32 MiB of
+    // it gives the system's reason, and no file.
+    const int w = 16384;
+    const int h = 4096;
+    Analyzed2DRes m("amount");
+    AreaIterator area;
+    area.init(w, h, 0, 0, QRectF(0, 0, w, h), -1, -1);
+    QVERIFY(m.resetToArea(area));
+    std::fill(m.data, m.data + qint64(w) * h, 1.0 / 3.0); // "0.333333"
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("map.dat");
+    QString reason;
+    bool saved;
+    {
+        FileSizeLimit full(rlim_t(32) << 20);
+        QVERIFY(full.active);
+        saved = m.saveAsText(path, true, true, &reason);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TstOutOfMemory)
