@@ -496,10 +496,9 @@ bool Analyzed2DRes::saveAsText(const QString &fileName, bool commaSeparated, boo
         bool first = true;
         int row = 0;
         bool ok = true;
-        AreaIterator &b = area;
-        b.restart();
-        bool newRow = false;
-        do {
+        forEachBlock(area, nullptr, [&](const AreaIterator &b) {
+            if (!ok)
+                return; // a write failed: the rest of the walk writes nothing
             const QString value = QString("%1").arg(valueAt(b.curX, b.curY), 0, 'g', -1);
             if (listForm) {
                 text += line.arg(b.curX).arg(b.curY).arg(value);
@@ -516,7 +515,7 @@ bool Analyzed2DRes::saveAsText(const QString &fileName, bool commaSeparated, boo
                 ok = writeBytes(file, text.toUtf8(), reason);
                 text.resize(0);
             }
-        } while (ok && b.next(newRow));
+        });
         if (!ok)
             return false;
         if (!listForm)

@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Analyzed2DRes.h"
 #include "XafsFileSelect.h"
@@ -95,6 +96,11 @@ bool LCFReference::isUsed() const
     return XFS->ui->Use->isChecked() && XFS->loaded && !cannotNormalise;
 }
 
+bool LCFReference::leftOutOfFits() const
+{
+    return XFS->ui->Use->isChecked() && XFS->loaded && cannotNormalise;
+}
+
 LcfReferenceInput LCFReference::requestInput() const
 {
     LcfReferenceInput in;
@@ -162,7 +168,9 @@ void LCFReference::checkBackground()
         // The message and its numbers: where the lines meet, or how close
         // they come and where.
         text = NoJump;
-        cannotNormalise = !(gap.ratio <= 0) && !(gap.ratio > 0);
+        // A gap that is no number: the edge jump it is measured against is
+        // 0 or no number.
+        cannotNormalise = std::isnan(gap.ratio);
         if (gap.ratio <= 0) {
             text = GapCrossed;
             args << QString::number(gap.crossing, 'f', 0);

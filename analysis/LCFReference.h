@@ -38,6 +38,9 @@ public:
     // cannot be normalised shows "-" for its weight and amount and keeps
     // its warning.
     bool isUsed() const;
+    // The row would take part but for its spectrum, which cannot be
+    // normalised: its Use box is checked and a file is loaded.
+    bool leftOutOfFits() const;
     // What a fit request carries of this row: the used flag and a copy of
     // the reference spectrum as it is now.
     LcfReferenceInput requestInput() const;

@@ -20,8 +20,6 @@
 #include "Notice.h"
 #include "TextUtil.h"
 #include "TiffData.h"
-#include "XafsFileSelect.h"
-#include "ui_XafsFileSelect.h"
 
 namespace {
 
@@ -92,9 +90,8 @@ bool Body::scanCanStart(ScanKind kind, AreaIterator &it)
     if (kind == ScanKind::Lcf && !std::any_of(analyzer->refs.cbegin(), analyzer->refs.cend(),
                                               [](const LCFReference *r) { return r->isUsed(); })) {
         // Rows ticked with a file whose spectrum cannot be normalised.
-        const bool leftOut = std::any_of(analyzer->refs.cbegin(), analyzer->refs.cend(), [](LCFReference *r) {
-            return r->fileSelect()->loaded && r->fileSelect()->ui->Use->isChecked();
-        });
+        const bool leftOut = std::any_of(analyzer->refs.cbegin(), analyzer->refs.cend(),
+                                         [](const LCFReference *r) { return r->leftOutOfFits(); });
         return refuse(leftOut ? QStringLiteral("no reference row is in use (a reference that cannot be normalised "
                                                "takes no part in the fits)")
                               : QStringLiteral("no reference row is in use"));

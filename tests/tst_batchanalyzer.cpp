@@ -662,15 +662,12 @@ void TstBatchAnalyzer::mapsSavedAfterAScan()
     // says so.
     QVERIFY(batchrun::run(b, QString("save_all_images %1/all.png").arg(d)));
     QVERIFY2(batchrun::log(b).contains(QString("Err: save_all_images %1/all.png: ").arg(d)), qPrintable(batchrun::log(b)));
-    QVERIFY(batchrun::run(b, QString("set_band_w 1\nset_band_h 1\n"
-                                     "load_I0_files_of_pattern new %1/s/ I0_*.tif\n"
-                                     "load_I1_files_of_pattern new %1/s/ I1_*.tif\n"
-                                     "analyzer_set_LCF_std 0 1 0 %2\nanalyzer_set_LCF_std 1 1 0 %3\n"
-                                     "analyzer_exec_LCF\n"
-                                     "analyzer_select_image 1\n"
-                                     "save_data_as_tiff %1/map\n"
-                                     "save_all_images %1/all.png")
-                                 .arg(d, kFe, kFe2O3)));
+    QVERIFY(batchrun::run(b, smallSeriesLoaded(d) + QString("analyzer_set_LCF_std 0 1 0 %2\nanalyzer_set_LCF_std 1 1 0 %3\n"
+                                                            "analyzer_exec_LCF\n"
+                                                            "analyzer_select_image 1\n"
+                                                            "save_data_as_tiff %1/map\n"
+                                                            "save_all_images %1/all.png")
+                                                        .arg(d, kFe, kFe2O3)));
     QVERIFY2(!batchrun::log(b).contains("Err:"), qPrintable(batchrun::log(b)));
     // The map is numbered by the reference row shown: row 1.
     QVERIFY(QFile::exists(dir.filePath("map-1.tif")));
