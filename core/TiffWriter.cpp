@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,9 +103,17 @@ bool TiffWriter::write(QString fileName, unsigned width, int height, const quint
         [&](QFileDevice &file, QString *reason) { return write(file, width, height, data, reason); }, error);
 }
 
-bool TiffWriter::write(QFileDevice &file, unsigned width, int height, const quint16 *data, QString *error)
+namespace {
+
+// Writes the data of one strip: its number, its first row, its rows and its
+// size in bytes. False when libtiff refused the data.
+using StripWriter = std::function<bool(TIFF *tif, uint32_t strip, qint64 firstRow, uint32_t rows, tmsize_t size)>;
+
+// A width x height 16-bit grey TIFF into file, open for writing (left
+// open): the tags, then every strip through writeStrip.
+bool writeTiff(QFileDevice &file, unsigned width, int height, const StripWriter &writeStrip, QString *error)
 {
-    if (width == 0 || height <= 0 || !data || width > std::numeric_limits<uint32_t>::max())
+    if (width == 0 || height <= 0 || width > std::numeric_limits<uint32_t>::max())
         return failWith(error, QStringLiteral("image without pixels"));
     // libtiff writes through a descriptor of its own.
     TiffSink sink;
@@ -146,16 +156,12 @@ bool TiffWriter::write(QFileDevice &file, unsigned width, int height, const quin
     if (rowsPerStrip == 0)
         return fail(QStringLiteral("libtiff refused a tag"));
 
-    const char *source = reinterpret_cast<const char *>(data);
     uint32_t strip = 0;
     for (qint64 written = 0; written < height; written += rowsPerStrip, strip++) {
         const uint32_t rows = uint32_t(qMin<qint64>(rowsPerStrip, height - written));
         const tmsize_t size = TIFFVStripSize(tif, rows);
-        // The file is written in the machine's byte order, so libtiff does
-        // not touch the buffer it is given.
-        if (size <= 0 || TIFFWriteEncodedStrip(tif, strip, const_cast<char *>(source), size) < 0)
+        if (size <= 0 || !writeStrip(tif, strip, written, rows, size))
             return fail(reason("image data not written"));
-        source += size;
     }
     // The directory is written here; TIFFClose could not report a failure.
     if (!TIFFFlush(tif))
@@ -164,20 +170,70 @@ bool TiffWriter::write(QFileDevice &file, unsigned width, int height, const quin
     return true;
 }
 
+// Bytes of the rows of a constant image written at once: a strip holds as
+// many rows as the image is wide, so a strip of a large image is written
+// in pieces from one small buffer instead of from an image-sized one.
+const qint64 constantChunkBytes = qint64(1) << 20;
+
+} // namespace
+
+bool TiffWriter::write(QFileDevice &file, unsigned width, int height, const quint16 *data, QString *error)
+{
+    if (!data)
+        return failWith(error, QStringLiteral("image without pixels"));
+    const char *source = reinterpret_cast<const char *>(data);
+    return writeTiff(
+        file, width, height,
+        [&source](TIFF *tif, uint32_t strip, qint64, uint32_t, tmsize_t size) {
+            // The file is written in the machine's byte order, so libtiff
+            // does not touch the buffer it is given.
+            if (TIFFWriteEncodedStrip(tif, strip, const_cast<char *>(source), size) < 0)
+                return false;
+            source += size;
+            return true;
+        },
+        error);
+}
+
 bool TiffWriter::writeConstant(QString fileName, int width, int height, quint16 value, QString *error)
 {
     if (width <= 0 || height <= 0)
         return failWith(error, QStringLiteral("image without pixels"));
-    std::vector<quint16> buffer(size_t(width) * size_t(height), value);
-    return write(fileName, unsigned(width), height, buffer.data(), error);
+    return saveFile(
+        fileName,
+        [&](QFileDevice &file, QString *reason) { return writeConstant(file, width, height, value, reason); },
+        error);
 }
 
 bool TiffWriter::writeConstant(QFileDevice &file, int width, int height, quint16 value, QString *error)
 {
     if (width <= 0 || height <= 0)
         return failWith(error, QStringLiteral("image without pixels"));
-    std::vector<quint16> buffer(size_t(width) * size_t(height), value);
-    return write(file, unsigned(width), height, buffer.data(), error);
+    // The rows of a strip go out a chunk at a time, each appended to the
+    // strip as raw data (uncompressed, in the machine's byte order, as the
+    // file records it).
+    const qint64 rowBytes = 2 * qint64(width);
+    const qint64 chunkRows = qMax<qint64>(1, qMin<qint64>(height, constantChunkBytes / rowBytes));
+    std::vector<quint16> chunk;
+    try {
+        chunk.assign(size_t(chunkRows * width), value);
+    } catch (const std::bad_alloc &) {
+        return failWith(error, QStringLiteral("Not enough memory for a row of the image"));
+    }
+    return writeTiff(
+        file, unsigned(width), height,
+        [&](TIFF *tif, uint32_t strip, qint64, uint32_t rows, tmsize_t size) {
+            if (size != tmsize_t(rows) * rowBytes)
+                return false;
+            for (qint64 done = 0; done < rows;) {
+                const qint64 n = qMin<qint64>(chunkRows, rows - done);
+                if (TIFFWriteRawStrip(tif, strip, chunk.data(), tmsize_t(n * rowBytes)) < 0)
+                    return false;
+                done += n;
+            }
+            return true;
+        },
+        error);
 }
 
 bool TiffWriter::writeOnes(QString fileName, int width, int height, QString *error)

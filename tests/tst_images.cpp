@@ -447,6 +447,16 @@ void TstImages::writerConstantImages()
     TiffData t;
     QVERIFY(t.load(path("c.tif")));
     QCOMPARE(t.boxSum(1, 1, 1, 1), 9 * 40000.0);
+    // Strips of 1000 rows of 2000 bytes: the rows of a strip go out in
+    // pieces of at most 1 MiB, and the pieces make one strip each.
+    QVERIFY(writer.writeConstant(path("large.tif"), 1000, 1500, 40000));
+    const IndependentRead r = readIndependently(path("large.tif"));
+    QVERIFY(r.ok);
+    QCOMPARE(int(r.width), 1000);
+    QCOMPARE(int(r.height), 1500);
+    QCOMPARE(int(r.rowsPerStrip), 1000);
+    QCOMPARE(r.stripBytes, (QVector<quint64>{2000000, 1000000}));
+    QCOMPARE(r.values, QVector<quint16>(1500000, 40000));
 }
 
 void TstImages::writerRefuses()

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include <sys/resource.h>
+#include <tiffio.h>
 
 #include "Analyzed2DRes.h"
 #include "Analyzer.h"
@@ -29,6 +30,7 @@
 #include "MessageCapture.h"
 #include "MemoryCap.h"
 #include "NoticeCheck.h"
+#include "TiffWriter.h"
 
 // Allocations that cannot be had give a null pointer to a non-throwing new
 // (instead of ending the run), and none takes more than 1100 MiB: the main
@@ -183,6 +185,7 @@ private slots:
     void windowAnalysisWithoutMemoryForARowOfBlocks();
     void mapWithoutMemoryIsEmpty();
     void mapTooLargeForOneTextIsSavedInBlocks();
+    void constantImageLargerThanMemoryIsWritten();
 };
 
 void TstOutOfMemory::analysisWithoutMemoryForItsMaps_data()
@@ -469,6 +472,51 @@ void TstOutOfMemory::mapTooLargeForOneTextIsSavedInBlocks()
     QVERIFY(!saved);
     QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TstOutOfMemory::constantImageLargerThanMemoryIsWritten()
+{
+    // "Save Flat Dark" of a 24000 x 25000 series: 1144 MiB a file, more
+    // than one allocation may take here (and than the room left to this
+    // process without the sanitizer). The whole image was built in one
+    // buffer before it was written: bad_alloc, and the program ended. Now
+    // its rows go out from a small buffer, so the image is written whole.
+    const int w = 24000;
+    const int h = 25000;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("flat.dat");
+    QString reason;
+    bool written;
+    {
+        AddressSpaceBound bound(quint64(256) << 20);
+        QVERIFY(bound.ok());
+        written = TiffWriter().writeOnes(path, w, h, &reason);
+    }
+    QVERIFY2(written, qPrintable(reason));
+    // Both strips whole, and ones in the last strip and at the start of the
+    // first (a read of the whole image would need the memory in question).
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    QVERIFY(tif);
+    uint64_t *counts = nullptr;
+    uint64_t *offsets = nullptr;
+    const bool tags = TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts) == 1
+        && TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets) == 1 && TIFFNumberOfStrips(tif) == 2;
+    const QVector<quint64> bytes = tags ? QVector<quint64>{counts[0], counts[1]} : QVector<quint64>();
+    const qint64 firstStrip = tags ? qint64(offsets[0]) : 0;
+    std::vector<quint16> last(size_t(w) * (h - w), 0);
+    const tmsize_t lastRead = TIFFReadRawStrip(tif, 1, last.data(), tmsize_t(2 * last.size()));
+    TIFFClose(tif);
+    QVERIFY(tags);
+    QCOMPARE(bytes, (QVector<quint64>{2 * quint64(w) * w, 2 * quint64(w) * (h - w)}));
+    QCOMPARE(qint64(lastRead), qint64(2 * last.size()));
+    QVERIFY(std::all_of(last.begin(), last.end(), [](quint16 v) { return v == 1; }));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly) && f.seek(firstStrip));
+    const QByteArray head = f.read(1 << 20);
+    QCOMPARE(head.size(), 1 << 20);
+    for (int i = 0; i < head.size(); i += 2)
+        QCOMPARE(*reinterpret_cast<const quint16 *>(head.constData() + i), quint16(1));
 }
 
 QTEST_MAIN(TstOutOfMemory)
