@@ -53,6 +53,12 @@ public:
     // The pattern file names are matched with: the text of Pattern, or the
     // last valid pattern taken while Pattern holds one that is not valid.
     QString patternInUse() const;
+    // Empty when text is a number of steps (a whole number of at least 1);
+    // otherwise why it is none ("0 is less than 1").
+    static QString countError(const QString &text);
+    // The number of steps energies by number are stepped with: that of
+    // NumOfPoints, or the last valid one taken while it holds none.
+    int countInUse() const;
 
     // Energy of a Bragg angle in degrees with the spacing of units.
     double angleToEnergy(double degrees) const;
@@ -105,6 +111,8 @@ private:
     // Marks Pattern, with the reason as its tool tip, while its text is no
     // valid regular expression.
     void markPattern();
+    // Marks NumOfPoints in the same way while its text is no number of steps.
+    void markNumOfPoints();
     void endFromDelta();
     void deltaFromEnd();
 
@@ -112,6 +120,10 @@ private:
     QString takenPattern;
     // Pattern's own style sheet, given back when its text is valid again.
     QString patternStyle;
+    // The last valid number of steps taken from NumOfPoints, and the
+    // field's own style sheet.
+    int takenCount = 0;
+    QString numOfPointsStyle;
 
     QButtonGroup *sourceGroup;
     QButtonGroup *evenGroup;

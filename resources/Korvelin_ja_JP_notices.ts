@@ -96,6 +96,10 @@
       <source>Not a regular expression: %1. Files get their energy by the pattern %2.</source>
       <translation>正規表現ではありません: %1。ファイルのエネルギーはパターン %2 で求めます。</translation>
     </message>
+    <message>
+      <source>Not a number of steps: %1. Files get their energy by %2 steps.</source>
+      <translation>ステップ数ではありません: %1。ファイルのエネルギーは %2 ステップで求めます。</translation>
+    </message>
   </context>
   <context>
     <name>BatchCtrl</name>
