@@ -124,15 +124,21 @@ bool EOFSetup::energyToAngle(double energy, double &degrees) const
     return true;
 }
 
-double EOFSetup::energyOfFile(const QString &fileName, int index)
+double EOFSetup::energyOfFile(const QString &fileName, int index, EnergyOrigin *origin)
 {
+    EnergyOrigin found;
     double energy;
-    if (ui->FromFileName->isChecked())
-        energy = energyByName(fileName, index);
-    else if (fromRefTable())
+    if (ui->FromFileName->isChecked()) {
+        energy = energyByName(fileName, index, &found);
+    } else if (fromRefTable()) {
+        found.source = EnergyOrigin::FromRefTable;
         energy = energyByRefFile(index);
-    else
+    } else {
+        found.source = EnergyOrigin::FromNumber;
         energy = energyByNumber(index);
+    }
+    if (origin)
+        *origin = found;
 
     // An energy that is not finite (a zero angle, zero steps) would poison
     // every spectrum of the series; the file gets its index instead, as a
@@ -203,7 +209,7 @@ void EOFSetup::markNumOfPoints()
                                   .arg(takenCount));
 }
 
-double EOFSetup::energyByName(const QString &fileName, int index) const
+double EOFSetup::energyByName(const QString &fileName, int index, EnergyOrigin *origin) const
 {
     double value = index;
     // A pattern the user typed that is not valid is not used (the field is
@@ -211,6 +217,8 @@ double EOFSetup::energyByName(const QString &fileName, int index) const
     const QRegularExpression pattern(patternInUse());
     const QRegularExpressionMatch match = pattern.match(fileName);
     if (match.hasMatch()) {
+        origin->matchStart = match.capturedStart(0);
+        origin->matchLength = match.capturedLength(0);
         QString text = match.captured(0).toUpper();
         text.replace(QLatin1Char('_'), QLatin1Char('.'));
         text.remove(QStringLiteral("KEV"));

@@ -33,9 +33,21 @@ public:
     explicit EOFSetup(QWidget *parent = nullptr);
     ~EOFSetup() override;
 
+    // How a file's energy was found.
+    struct EnergyOrigin
+    {
+        enum Source { FromName, FromNumber, FromRefTable };
+        Source source = FromName;
+        // From the name: where the pattern's first match begins in it and
+        // how long it is; -1 when the name does not match.
+        int matchStart = -1;
+        int matchLength = 0;
+    };
+
     // Energy in eV of the file fileName at position index of the series list,
-    // by the method chosen in the form at the moment of the call.
-    double energyOfFile(const QString &fileName, int index);
+    // by the method chosen in the form at the moment of the call; how it was
+    // found goes to origin when given.
+    double energyOfFile(const QString &fileName, int index, EnergyOrigin *origin = nullptr);
 
     // Empty while the file at index gets its energy from its name, its
     // number or a line of the reference table; otherwise (the table is read
@@ -99,7 +111,7 @@ public slots:
     void refFileSelected(const QString &fileName);
 
 private:
-    double energyByName(const QString &fileName, int index) const;
+    double energyByName(const QString &fileName, int index, EnergyOrigin *origin) const;
     double energyByNumber(int index) const;
     double energyByRefFile(int index) const;
     // Whether energyOfFile takes the energy from the reference table.
@@ -128,5 +140,7 @@ private:
     QButtonGroup *sourceGroup;
     QButtonGroup *evenGroup;
 };
+
+Q_DECLARE_METATYPE(EOFSetup::EnergyOrigin)
 
 #endif

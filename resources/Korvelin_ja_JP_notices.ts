@@ -50,6 +50,14 @@
       <translation>%1 シリーズのエネルギーが昇順になっていません。</translation>
     </message>
     <message>
+      <source>The energies of the %1 series are read from part of a number.</source>
+      <translation>%1 シリーズのエネルギーが数値の一部から読み取られています。</translation>
+    </message>
+    <message>
+      <source>The energies of the %1 series follow the file order, not the numbers in the names.</source>
+      <translation>%1 シリーズのエネルギーはファイル名の番号ではなくファイルの並び順に従っています。</translation>
+    </message>
+    <message>
       <source>The picture was not saved.</source>
       <translation>画像を保存できませんでした。</translation>
     </message>
