@@ -329,14 +329,16 @@ private:
     // gathered until the run ends: files that could not be read ("file
     // (reason)"), images left out because their size is not the series'
     // size, a series whose size differs from the other series', and energies
-    // that do not ascend. One line per file, image or series.
+    // that are likely wrong. One line per file, image or series.
     struct LoadReport
     {
         QStringList unreadable;
         int read = 0; // image files read
         QStringList leftOut;
         QStringList sizeMismatch;
-        QString energyOrder;
+        // Each kind of likely wrong energies found: the headline of its
+        // notice and the line that says why.
+        QVector<QPair<QString, QString>> energyWarnings;
     };
     LoadReport i1LoadReport, i0LoadReport;
     void unreadableImage(const QString &fileName, const QString &reason, int run, bool i1);
@@ -348,8 +350,8 @@ private:
     bool i0Sized = false;
     // The end of the last load asked for into a series: its images of
     // another size than the series' are left out, a series that got its
-    // size is compared with the other series, and energies that do not
-    // ascend are found. What was found goes into the series' report.
+    // size is compared with the other series, and energies that are likely
+    // wrong are found. What was found goes into the series' report.
     void settleSeries(bool i1);
     // Leaves the image at position k out of its series.
     void leaveOut(bool i1, int k);
@@ -362,6 +364,14 @@ private:
     // of the image before it (interpolation needs ascending energies);
     // empty when there is none. Equal energies are in order.
     QString energyOrderFault(bool i1) const;
+    // The first image whose energy its name pattern read from a match that
+    // begins right after a digit (the leading digits of a longer number are
+    // lost: 10000 reads 0); empty when there is none.
+    QString energyNameFault(bool i1) const;
+    // The first pair of images whose energies come from their places in the
+    // list (file number or reference scan file) while the numbers in their
+    // names order them otherwise (I1_10 before I1_2); empty when none is.
+    QString energyPlaceFault(bool i1) const;
     // The end of a run: its report goes to the batch statement waiting for
     // it, or to the user in a notice.
     void loadFinished(bool i1);

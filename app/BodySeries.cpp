@@ -275,6 +275,47 @@ QString Body::energyOrderFault(bool i1) const
     return QString();
 }
 
+QString Body::energyNameFault(bool i1) const
+{
+    const QVector<TiffData *> &list = i1 ? i1Images : i0Images;
+    const SelectDataFiles *selector = i1 ? ui.SelectI1Files : ui.SelectI0Files;
+    for (int k = 0; k < list.size(); ++k) {
+        const EOFSetup::EnergyOrigin origin = selector->energyOrigin(k);
+        const QString &name = list.at(k)->fileName;
+        const int at = origin.matchStart;
+        // A match that ends before more digits only leaves out decimals.
+        if (origin.source != EOFSetup::EnergyOrigin::FromName || at < 1 || origin.matchLength < 1 ||
+            at >= name.size() || !name.at(at - 1).isDigit() || !name.at(at).isDigit())
+            continue;
+        return QStringLiteral("the energies of the %1 series are read from part of a number: %2 has the energy %3, "
+                              "read from \"%4\", which follows a digit of the name; the pattern must take the whole "
+                              "number")
+            .arg(i1 ? "I1" : "I0", name, QString::number(list.at(k)->energy, 'g', 10),
+                 name.mid(at, origin.matchLength));
+    }
+    return QString();
+}
+
+QString Body::energyPlaceFault(bool i1) const
+{
+    const QVector<TiffData *> &list = i1 ? i1Images : i0Images;
+    const SelectDataFiles *selector = i1 ? ui.SelectI1Files : ui.SelectI0Files;
+    QStringList names;
+    for (int k = 0; k < list.size(); ++k)
+        if (selector->energyOrigin(k).source != EOFSetup::EnergyOrigin::FromName)
+            names << list.at(k)->fileName;
+    QStringList byNumbers = names;
+    std::stable_sort(byNumbers.begin(), byNumbers.end(),
+                     [](const QString &a, const QString &b) { return compareByNumbers(a, b) < 0; });
+    for (int k = 0; k < names.size(); ++k)
+        if (names.at(k) != byNumbers.at(k))
+            return QStringLiteral("the energies of the %1 series come from the place of each file in the list, but "
+                                  "the numbers in the names order the files otherwise: %2 comes before %3; names "
+                                  "with zero-padded numbers keep the order")
+                .arg(i1 ? "I1" : "I0", names.at(k), byNumbers.at(k));
+    return QString();
+}
+
 void Body::leaveOut(bool i1, int k)
 {
     QVector<TiffData *> &list = i1 ? i1Images : i0Images;
@@ -340,9 +381,20 @@ void Body::settleSeries(bool i1)
             report.sizeMismatch << mismatch;
         }
     }
-    report.energyOrder = energyOrderFault(i1);
-    if (!report.energyOrder.isEmpty())
-        qDebug().noquote() << report.energyOrder;
+    const QString series = i1 ? QStringLiteral("I1") : QStringLiteral("I0");
+    const QPair<QString, QString> checks[] = {
+        {tr("The energies of the %1 series do not ascend.").arg(series), energyOrderFault(i1)},
+        {tr("The energies of the %1 series are read from part of a number.").arg(series), energyNameFault(i1)},
+        {tr("The energies of the %1 series follow the file order, not the numbers in the names.").arg(series),
+         energyPlaceFault(i1)},
+    };
+    report.energyWarnings.clear();
+    for (const QPair<QString, QString> &check : checks) {
+        if (check.second.isEmpty())
+            continue;
+        qDebug().noquote() << check.second;
+        report.energyWarnings << check;
+    }
 }
 
 void Body::takeImageSize()
@@ -422,8 +474,8 @@ void Body::loadFinished(bool i1)
             batchLog(QStringLiteral("Err: %1: %2\n").arg(batchAwaitLine, r));
         for (const QString &r : qAsConst(report.sizeMismatch))
             batchLog(QStringLiteral("Warn: %1: %2\n").arg(batchAwaitLine, r));
-        if (!report.energyOrder.isEmpty())
-            batchLog(QStringLiteral("Warn: %1: %2\n").arg(batchAwaitLine, report.energyOrder));
+        for (const QPair<QString, QString> &w : qAsConst(report.energyWarnings))
+            batchLog(QStringLiteral("Warn: %1: %2\n").arg(batchAwaitLine, w.second));
     } else {
         // One notice for the load; its first concern heads it.
         QString whatHappened;
@@ -442,8 +494,8 @@ void Body::loadFinished(bool i1)
                      .arg(firstFew(report.unreadable, false))},
                 tr("Image files of the %1 series could not be read.").arg(series));
         add(report.leftOut, tr("Images were left out of the %1 series.").arg(series));
-        if (!report.energyOrder.isEmpty())
-            add({report.energyOrder}, tr("The energies of the %1 series do not ascend.").arg(series));
+        for (const QPair<QString, QString> &w : qAsConst(report.energyWarnings))
+            add({w.second}, w.first);
         add(report.sizeMismatch,
             tr("The %1 images do not match the %2 images in size.").arg(series, i1 ? "I0" : "I1"));
         if (!why.isEmpty())

@@ -45,6 +45,14 @@ QString numberText(double x)
 // The background of a field whose text cannot be used.
 const char *const InvalidFieldStyle = "background-color: rgb(255, 190, 150);";
 
+// Marks edit as holding a text that is not used, with why as its tool tip;
+// an empty why gives the field its own style back.
+void markField(QLineEdit *edit, const QString &ownStyle, const QString &why)
+{
+    edit->setStyleSheet(why.isEmpty() ? ownStyle : QLatin1String(InvalidFieldStyle));
+    edit->setToolTip(why);
+}
+
 } // namespace
 
 EOFSetup::EOFSetup(QWidget *parent)
@@ -67,6 +75,9 @@ EOFSetup::EOFSetup(QWidget *parent)
     ui->Pattern->setText(builtInPatterns.first());
     newPattern();
     connect(ui->Pattern, &QLineEdit::textChanged, this, &EOFSetup::markPattern);
+    numOfPointsStyle = ui->NumOfPoints->styleSheet();
+    takenCount = fieldInt(ui->NumOfPoints);
+    connect(ui->NumOfPoints, &QLineEdit::textChanged, this, &EOFSetup::markNumOfPoints);
 
     refFileDialog.setDirectory(dataRoot);
     refFileDialog.setFileMode(QFileDialog::AnyFile);
@@ -113,15 +124,21 @@ bool EOFSetup::energyToAngle(double energy, double &degrees) const
     return true;
 }
 
-double EOFSetup::energyOfFile(const QString &fileName, int index)
+double EOFSetup::energyOfFile(const QString &fileName, int index, EnergyOrigin *origin)
 {
+    EnergyOrigin found;
     double energy;
-    if (ui->FromFileName->isChecked())
-        energy = energyByName(fileName, index);
-    else if (fromRefTable())
+    if (ui->FromFileName->isChecked()) {
+        energy = energyByName(fileName, index, &found);
+    } else if (fromRefTable()) {
+        found.source = EnergyOrigin::FromRefTable;
         energy = energyByRefFile(index);
-    else
+    } else {
+        found.source = EnergyOrigin::FromNumber;
         energy = energyByNumber(index);
+    }
+    if (origin)
+        *origin = found;
 
     // An energy that is not finite (a zero angle, zero steps) would poison
     // every spectrum of the series; the file gets its index instead, as a
@@ -160,17 +177,39 @@ QString EOFSetup::patternInUse() const
 void EOFSetup::markPattern()
 {
     const QString why = patternError(ui->Pattern->text());
-    if (why.isEmpty()) {
-        ui->Pattern->setStyleSheet(patternStyle);
-        ui->Pattern->setToolTip(QString());
-        return;
-    }
-    ui->Pattern->setStyleSheet(QLatin1String(InvalidFieldStyle));
-    ui->Pattern->setToolTip(tr("Not a regular expression: %1. Files get their energy by the pattern %2.")
-                                .arg(why, takenPattern));
+    markField(ui->Pattern, patternStyle,
+              why.isEmpty() ? QString()
+                            : tr("Not a regular expression: %1. Files get their energy by the pattern %2.")
+                                  .arg(why, takenPattern));
 }
 
-double EOFSetup::energyByName(const QString &fileName, int index) const
+QString EOFSetup::countError(const QString &text)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok, 10);
+    if (!ok)
+        return QStringLiteral("\"%1\" is no whole number").arg(text);
+    if (n < 1)
+        return QStringLiteral("%1 is less than 1").arg(n);
+    return QString();
+}
+
+int EOFSetup::countInUse() const
+{
+    return countError(ui->NumOfPoints->text()).isEmpty() ? fieldInt(ui->NumOfPoints) : takenCount;
+}
+
+void EOFSetup::markNumOfPoints()
+{
+    const QString why = countError(ui->NumOfPoints->text());
+    markField(ui->NumOfPoints, numOfPointsStyle,
+              why.isEmpty() ? QString()
+                            : tr("Not a number of steps: %1. Files get their energy by %2 steps.")
+                                  .arg(why)
+                                  .arg(takenCount));
+}
+
+double EOFSetup::energyByName(const QString &fileName, int index, EnergyOrigin *origin) const
 {
     double value = index;
     // A pattern the user typed that is not valid is not used (the field is
@@ -178,6 +217,8 @@ double EOFSetup::energyByName(const QString &fileName, int index) const
     const QRegularExpression pattern(patternInUse());
     const QRegularExpressionMatch match = pattern.match(fileName);
     if (match.hasMatch()) {
+        origin->matchStart = match.capturedStart(0);
+        origin->matchLength = match.capturedLength(0);
         QString text = match.captured(0).toUpper();
         text.replace(QLatin1Char('_'), QLatin1Char('.'));
         text.remove(QStringLiteral("KEV"));
@@ -195,7 +236,9 @@ double EOFSetup::energyByNumber(int index) const
     const double start = fieldValue(ui->Start);
     const double delta = fieldValue(ui->Delta);
     const double end = fieldValue(ui->End);
-    const int steps = fieldInt(ui->NumOfPoints);
+    // No steps left every energy undefined, and a negative count stepped
+    // beyond End: a count typed that is none is not used.
+    const int steps = countInUse();
     const double m = start + index * delta;
     const int unit = ui->DisplayUnit->currentIndex();
 
@@ -370,13 +413,12 @@ void EOFSetup::deltaFromEnd()
 {
     const double start = fieldValue(ui->Start);
     const double end = fieldValue(ui->End);
-    const int steps = fieldInt(ui->NumOfPoints);
-    if (steps == 0) {
-        // No step size for zero points; Delta keeps its value.
-        qDebug() << "Number of points is 0: Delta not changed";
+    if (!countError(ui->NumOfPoints->text()).isEmpty()) {
+        // No step size for a count that is none; Delta keeps its value.
+        qDebug().noquote() << QStringLiteral("Number of points is %1: Delta not changed").arg(ui->NumOfPoints->text());
         return;
     }
-    ui->Delta->setText(numberText((end - start) / steps));
+    ui->Delta->setText(numberText((end - start) / fieldInt(ui->NumOfPoints)));
 }
 
 void EOFSetup::newStart()
@@ -396,6 +438,10 @@ void EOFSetup::newEnd()
 
 void EOFSetup::newNumOfPoints()
 {
+    // A text that is no number of steps is not taken: the field shows why
+    // (markNumOfPoints), and Delta and the count in use stay.
+    if (countError(ui->NumOfPoints->text()).isEmpty())
+        takenCount = fieldInt(ui->NumOfPoints);
     deltaFromEnd();
 }
 

@@ -33,9 +33,21 @@ public:
     explicit EOFSetup(QWidget *parent = nullptr);
     ~EOFSetup() override;
 
+    // How a file's energy was found.
+    struct EnergyOrigin
+    {
+        enum Source { FromName, FromNumber, FromRefTable };
+        Source source = FromName;
+        // From the name: where the pattern's first match begins in it and
+        // how long it is; -1 when the name does not match.
+        int matchStart = -1;
+        int matchLength = 0;
+    };
+
     // Energy in eV of the file fileName at position index of the series list,
-    // by the method chosen in the form at the moment of the call.
-    double energyOfFile(const QString &fileName, int index);
+    // by the method chosen in the form at the moment of the call; how it was
+    // found goes to origin when given.
+    double energyOfFile(const QString &fileName, int index, EnergyOrigin *origin = nullptr);
 
     // Empty while the file at index gets its energy from its name, its
     // number or a line of the reference table; otherwise (the table is read
@@ -53,6 +65,12 @@ public:
     // The pattern file names are matched with: the text of Pattern, or the
     // last valid pattern taken while Pattern holds one that is not valid.
     QString patternInUse() const;
+    // Empty when text is a number of steps (a whole number of at least 1);
+    // otherwise why it is none ("0 is less than 1").
+    static QString countError(const QString &text);
+    // The number of steps energies by number are stepped with: that of
+    // NumOfPoints, or the last valid one taken while it holds none.
+    int countInUse() const;
 
     // Energy of a Bragg angle in degrees with the spacing of units.
     double angleToEnergy(double degrees) const;
@@ -93,7 +111,7 @@ public slots:
     void refFileSelected(const QString &fileName);
 
 private:
-    double energyByName(const QString &fileName, int index) const;
+    double energyByName(const QString &fileName, int index, EnergyOrigin *origin) const;
     double energyByNumber(int index) const;
     double energyByRefFile(int index) const;
     // Whether energyOfFile takes the energy from the reference table.
@@ -105,6 +123,8 @@ private:
     // Marks Pattern, with the reason as its tool tip, while its text is no
     // valid regular expression.
     void markPattern();
+    // Marks NumOfPoints in the same way while its text is no number of steps.
+    void markNumOfPoints();
     void endFromDelta();
     void deltaFromEnd();
 
@@ -112,9 +132,15 @@ private:
     QString takenPattern;
     // Pattern's own style sheet, given back when its text is valid again.
     QString patternStyle;
+    // The last valid number of steps taken from NumOfPoints, and the
+    // field's own style sheet.
+    int takenCount = 0;
+    QString numOfPointsStyle;
 
     QButtonGroup *sourceGroup;
     QButtonGroup *evenGroup;
 };
+
+Q_DECLARE_METATYPE(EOFSetup::EnergyOrigin)
 
 #endif

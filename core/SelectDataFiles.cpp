@@ -46,12 +46,22 @@ SelectDataFiles::~SelectDataFiles()
     delete ui;
 }
 
+// Item data beside the energy: how the file got it.
+static const int EnergyOriginRole = Qt::UserRole + 1;
+
 double SelectDataFiles::addFile(const QString &fileName, int index)
 {
-    const double energy = eofSetup->energyOfFile(fileName, index);
+    EOFSetup::EnergyOrigin origin;
+    const double energy = eofSetup->energyOfFile(fileName, index, &origin);
     ui->Selected->addItem(fileName, energy);
+    ui->Selected->setItemData(ui->Selected->count() - 1, QVariant::fromValue(origin), EnergyOriginRole);
     showCount();
     return energy;
+}
+
+EOFSetup::EnergyOrigin SelectDataFiles::energyOrigin(int position) const
+{
+    return ui->Selected->itemData(position, EnergyOriginRole).value<EOFSetup::EnergyOrigin>();
 }
 
 void SelectDataFiles::removeFile(int position)

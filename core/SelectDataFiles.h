@@ -8,7 +8,8 @@
 #include <QFrame>
 #include <QStringList>
 
-class EOFSetup;
+#include "EOFSetup.h"
+
 class QButtonGroup;
 class QFileDialog;
 
@@ -28,6 +29,8 @@ public:
     double addFile(const QString &fileName, int index);
     // Takes the file at position of the list of loaded files out of it.
     void removeFile(int position);
+    // How the file at position of the list got its energy.
+    EOFSetup::EnergyOrigin energyOrigin(int position) const;
 
     // The form; the main window and the batch commands read and set it.
     Ui::SelectDataFiles *ui;

@@ -207,3 +207,42 @@ QString shortNumber(double v)
 {
     return QString::number(v, 'g', 4);
 }
+
+// The end of the run of digits at i of s.
+static int digitRunEnd(const QString &s, int i)
+{
+    while (i < s.size() && s.at(i).isDigit())
+        i++;
+    return i;
+}
+
+int compareByNumbers(const QString &a, const QString &b)
+{
+    int i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            // Values of any length: without leading zeros, the longer run is
+            // the larger number, and runs of one length compare digit by
+            // digit.
+            const int endA = digitRunEnd(a, i), endB = digitRunEnd(b, j);
+            while (i < endA - 1 && a.at(i).digitValue() == 0)
+                i++;
+            while (j < endB - 1 && b.at(j).digitValue() == 0)
+                j++;
+            if (endA - i != endB - j)
+                return endA - i < endB - j ? -1 : 1;
+            for (; i < endA; i++, j++)
+                if (a.at(i).digitValue() != b.at(j).digitValue())
+                    return a.at(i).digitValue() < b.at(j).digitValue() ? -1 : 1;
+            continue;
+        }
+        const QChar ca = a.at(i).toCaseFolded(), cb = b.at(j).toCaseFolded();
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        i++;
+        j++;
+    }
+    if (i < a.size())
+        return 1;
+    return j < b.size() ? -1 : 0;
+}

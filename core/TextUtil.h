@@ -41,6 +41,11 @@ QString withThousandsSeparators(QString text);
 // when it needs one: 0.123456 "0.1235", 1.23457e-05 "1.235e-05", 123456
 // "1.235e+05". For fields with little room that must never show a wrong value.
 QString shortNumber(double v);
+// Compares two names by the numbers in them: a run of digits against a run
+// of digits by its value ("I1_2" before "I1_10", "I1_01" equal to "I1_1"),
+// any other character by itself without regard to case. Negative, zero or
+// positive as a comes before, with or after b.
+int compareByNumbers(const QString &a, const QString &b);
 
 // Longest text appendDoubleG6 writes ("-1.23457e-308" and the like).
 constexpr int DoubleG6MaxChars = 16;

@@ -50,6 +50,14 @@
       <translation>%1 シリーズのエネルギーが昇順になっていません。</translation>
     </message>
     <message>
+      <source>The energies of the %1 series are read from part of a number.</source>
+      <translation>%1 シリーズのエネルギーが数値の一部から読み取られています。</translation>
+    </message>
+    <message>
+      <source>The energies of the %1 series follow the file order, not the numbers in the names.</source>
+      <translation>%1 シリーズのエネルギーはファイル名の番号ではなくファイルの並び順に従っています。</translation>
+    </message>
+    <message>
       <source>The picture was not saved.</source>
       <translation>画像を保存できませんでした。</translation>
     </message>
@@ -95,6 +103,10 @@
     <message>
       <source>Not a regular expression: %1. Files get their energy by the pattern %2.</source>
       <translation>正規表現ではありません: %1。ファイルのエネルギーはパターン %2 で求めます。</translation>
+    </message>
+    <message>
+      <source>Not a number of steps: %1. Files get their energy by %2 steps.</source>
+      <translation>ステップ数ではありません: %1。ファイルのエネルギーは %2 ステップで求めます。</translation>
     </message>
   </context>
   <context>

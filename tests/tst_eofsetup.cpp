@@ -33,6 +33,8 @@ private slots:
     void refFileBadLines();
     void refFileAnglesAtTheBounds();
     void invalidPatternTyped();
+    void invalidCountTyped_data();
+    void invalidCountTyped();
     void look();
 
 private:
@@ -113,8 +115,10 @@ void TestEOFSetup::energyOfFile_data()
     QTest::newRow("deg i0") << "num" << none << none << 2 << "E" << "15" << "0" << none << none << none << "f.tif" << 0 << 7638.873361329298 << 1e-6;
     QTest::newRow("deg i9") << "num" << none << none << 2 << "A" << "15" << "0" << none << none << none << "f.tif" << 9 << 7638.873361329298 << 1e-6;
     QTest::newRow("deg stepping") << "num" << none << none << 2 << "A" << "14.2" << "-0.1" << none << none << none << "f.tif" << 2 << 8172.414093142611 << 1e-6;
-    // No finite energy (zero points to step through, a zero angle): the index.
-    QTest::newRow("angle zero points") << "num" << none << none << 0 << "A" << none << none << none << "0" << none << "f.tif" << 3 << 3.0 << 0.0;
+    // No points to step through are not taken: the count before (1000)
+    // stays in use.
+    QTest::newRow("angle zero points") << "num" << none << none << 0 << "A" << none << none << none << "0" << none << "f.tif" << 3 << 8002.658361906403 << 1e-6;
+    // No finite energy (a zero angle): the index.
     QTest::newRow("deg zero angle") << "num" << none << none << 2 << "A" << "0" << "0" << none << none << none << "f.tif" << 6 << 6.0 << 0.0;
     // Patterns of the list with their factors.
     QTest::newRow("pattern 1") << "name" << "#1" << none << 0 << "A" << none << none << none << none << none << "/d/Cu_8979_5000.tif" << 3 << 8979.5 << 1e-9;
@@ -496,6 +500,50 @@ void TestEOFSetup::invalidPatternTyped()
     QCOMPARE(w.ui->Pattern->toolTip(),
              QString::fromUtf8("正規表現ではありません: unmatched closing parenthesis at character 1。"
                                "ファイルのエネルギーはパターン \\d{4} で求めます。"));
+}
+
+void TestEOFSetup::invalidCountTyped_data()
+{
+    // The text typed into Num and why it is no number of steps.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("0") << "0" << "0 is less than 1";
+    QTest::newRow("-2") << "-2" << "-2 is less than 1";
+    QTest::newRow("1.5") << "1.5" << "\"1.5\" is no whole number";
+}
+
+void TestEOFSetup::invalidCountTyped()
+{
+    // A number of steps below 1 typed by the user (no steps gave every file
+    // its index as energy, a negative count energies beyond End): the field
+    // is marked and says why, Delta stays, and files get their energy by
+    // the count taken before.
+    QFETCH(QString, typed);
+    QFETCH(QString, why);
+    EOFSetup w;
+    w.show();
+    w.ui->FromFileNum->setChecked(true);
+    const QString style = w.ui->NumOfPoints->styleSheet();
+    // Even in angle from 8000 to 9000 eV: file 250 of 500 steps lies where
+    // file 500 of 1000 steps does.
+    typeInto(w.ui->NumOfPoints, "500");
+    QCOMPARE(w.ui->Delta->text(), QStringLiteral("2"));
+    QCOMPARE(w.energyOfFile("f.tif", 250), 8469.74380300286);
+
+    typeInto(w.ui->NumOfPoints, typed);
+    QCOMPARE(w.energyOfFile("f.tif", 250), 8469.74380300286);
+    QCOMPARE(w.ui->NumOfPoints->text(), typed);
+    QVERIFY(w.ui->NumOfPoints->styleSheet() != style);
+    QCOMPARE(w.ui->NumOfPoints->toolTip(),
+             QStringLiteral("Not a number of steps: %1. Files get their energy by 500 steps.").arg(why));
+    QCOMPARE(w.ui->Delta->text(), QStringLiteral("2"));
+
+    // A valid count typed over it is taken, and the mark goes.
+    typeInto(w.ui->NumOfPoints, "1000");
+    QCOMPARE(w.ui->NumOfPoints->styleSheet(), style);
+    QCOMPARE(w.ui->NumOfPoints->toolTip(), QString());
+    QCOMPARE(w.ui->Delta->text(), QStringLiteral("1"));
+    QCOMPARE(w.energyOfFile("f.tif", 500), 8469.74380300286);
 }
 
 void TestEOFSetup::look()

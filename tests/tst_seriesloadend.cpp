@@ -325,10 +325,13 @@ void TstSeriesLoadEnd::imagesOfAnotherSizeAreLogged()
 void TstSeriesLoadEnd::energiesOutOfOrder_data()
 {
     // File names in the order a load takes them (by name), the energy
-    // pattern, the series, and the notice at the end of the load (none for
-    // energies that ascend, also when two are equal).
+    // pattern, where the energies come from (the names, the file number or
+    // a reference scan file of ascending energies), the series, and the
+    // notice at the end of the load (none for energies that ascend, also
+    // when two are equal).
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("source");
     QTest::addColumn<bool>("i1");
     QTest::addColumn<QString>("notice");
     const QString across = "the energies of the I1 series do not ascend: %1 has the energy 9700, lower than 10096 of "
@@ -336,27 +339,56 @@ void TstSeriesLoadEnd::energiesOutOfOrder_data()
     QTest::newRow("names across 10 keV sort 10000 before 9700")
         << QStringList{"I1_10000_0000.tif", "I1_10048_0000.tif", "I1_10096_0000.tif", "I1_9700_0000.tif",
                        "I1_9850_0000.tif", "I1_9990_0000.tif"}
-        << "\\d\\d\\d\\d+_\\d\\d\\d\\d" << true
+        << "\\d\\d\\d\\d+_\\d\\d\\d\\d" << "name" << true
         << "The energies of the I1 series do not ascend. | " + across.arg("I1_9700_0000.tif");
     QTest::newRow("zero-padded names across 10 keV ascend")
         << QStringList{"I1_09700_0000.tif", "I1_09850_0000.tif", "I1_09990_0000.tif", "I1_10000_0000.tif",
                        "I1_10048_0000.tif", "I1_10096_0000.tif"}
-        << "\\d\\d\\d\\d+_\\d\\d\\d\\d" << true << "";
+        << "\\d\\d\\d\\d+_\\d\\d\\d\\d" << "name" << true << "";
     QTest::newRow("a repeated energy is in order")
         << QStringList{"I1_7100_0000_a.tif", "I1_7100_0000_b.tif", "I1_7110_0000.tif"} << "\\d\\d\\d\\d_\\d\\d\\d\\d"
-        << true << "";
+        << "name" << true << "";
     QTest::newRow("a name the pattern does not match takes its index")
         << QStringList{"I1_7100_0000.tif", "I1_7110_0000.tif", "I1_dark.tif", "I1_7120_0000.tif"}
-        << "\\d\\d\\d\\d_\\d\\d\\d\\d" << true
+        << "\\d\\d\\d\\d_\\d\\d\\d\\d" << "name" << true
         << "The energies of the I1 series do not ascend. | the energies of the I1 series do not ascend: "
            "%dir/I1_dark.tif has the energy 2, lower than 7110 of the image before it; spectra and maps need "
            "ascending energies";
     QTest::newRow("I0 energies falling")
         << QStringList{"I0_7120_0000.tif", "I0_7110_0000.tif", "I0_7100_0000.tif"} << "\\d\\d\\d\\d_\\d\\d\\d\\d"
-        << false
+        << "name" << false
         << "The energies of the I0 series do not ascend. | the energies of the I0 series do not ascend: "
            "%dir/I0_7110_0000.tif has the energy 7110, lower than 7120 of the image before it; spectra and maps "
            "need ascending energies";
+    // A four-digit pattern on five-digit energies reads the end of the
+    // number: 10000 reads 0, and the energies still ascend.
+    const QString firstPattern = "\\d\\d\\d\\d_\\d\\d\\d\\d";
+    QTest::newRow("five-digit energies read by a four-digit pattern")
+        << QStringList{"I1_10000_0000.tif", "I1_10096_0000.tif", "I1_10193_0000.tif"} << firstPattern << "name"
+        << true
+        << "The energies of the I1 series are read from part of a number. | the energies of the I1 series are read "
+           "from part of a number: %dir/I1_10000_0000.tif has the energy 0, read from \"0000_0000\", which follows "
+           "a digit of the name; the pattern must take the whole number";
+    // Digits after the match are decimals it leaves out: 7015.00.
+    QTest::newRow("a match that ends before more digits")
+        << QStringList{"I1_7015_0000.tif", "I1_7016_0000.tif"} << "\\d\\d\\d\\d_\\d\\d" << "name" << true << "";
+    // Energies by place follow the order of the names: frame 10 gets the
+    // energy of frame 2.
+    const QStringList unpadded{"I1_1.tif", "I1_10.tif", "I1_2.tif"};
+    const QString byPlace = "The energies of the I1 series follow the file order, not the numbers in the names. | "
+                            "the energies of the I1 series come from the place of each file in the list, but the "
+                            "numbers in the names order the files otherwise: %dir/I1_10.tif comes before "
+                            "%dir/I1_2.tif; names with zero-padded numbers keep the order";
+    QTest::newRow("unpadded frame numbers, energies by file number")
+        << unpadded << firstPattern << "number" << true << byPlace;
+    QTest::newRow("unpadded frame numbers, energies from a reference scan file")
+        << unpadded << firstPattern << "ref" << true << byPlace;
+    QTest::newRow("zero-padded frame numbers, energies by file number")
+        << QStringList{"I1_01.tif", "I1_02.tif", "I1_10.tif"} << firstPattern << "number" << true << "";
+    // Energies read from the names do not depend on the order of the files.
+    QTest::newRow("unpadded numbers before the energies in the names")
+        << QStringList{"I1_10_7100_0000.tif", "I1_11_7110_0000.tif", "I1_9_7120_0000.tif"} << firstPattern << "name"
+        << true << "";
 }
 
 void TstSeriesLoadEnd::energiesOutOfOrder()
@@ -366,6 +398,7 @@ void TstSeriesLoadEnd::energiesOutOfOrder()
     // naming the first image out of order. The files keep their order.
     QFETCH(QStringList, names);
     QFETCH(QString, pattern);
+    QFETCH(QString, source);
     QFETCH(bool, i1);
     QFETCH(QString, notice);
     QTemporaryDir d;
@@ -374,6 +407,11 @@ void TstSeriesLoadEnd::energiesOutOfOrder()
         files << writeImage(d.path(), n, 4, 3);
         QVERIFY(!files.last().isEmpty());
     }
+    // Larger angles are lower energies.
+    QFile scan(d.filePath("low-to-high.txt"));
+    QVERIFY(scan.open(QIODevice::WriteOnly | QIODevice::Text));
+    scan.write("angles\n14.0\n13.9\n13.8\n");
+    scan.close();
     notice.replace("%dir/", d.path() + "/");
     if (notice.contains("I1_9700"))
         notice.replace("I1_9700_0000.tif", d.filePath("I1_9700_0000.tif"));
@@ -383,6 +421,12 @@ void TstSeriesLoadEnd::energiesOutOfOrder()
     SelectDataFiles *sel = i1 ? b.ui.SelectI1Files : b.ui.SelectI0Files;
     sel->eofSetup->ui->FromFileName->setChecked(true);
     sel->eofSetup->ui->Pattern->setText(pattern);
+    if (source == "number")
+        sel->eofSetup->ui->FromFileNum->setChecked(true);
+    if (source == "ref") {
+        sel->eofSetup->refFileSelected(scan.fileName());
+        sel->eofSetup->ui->FromRefFile->setChecked(true);
+    }
     MessageCapture log;
     QVERIFY(loadSeries(b, files, i1));
     const QVector<TiffData *> &list = i1 ? b.i1Images : b.i0Images;
@@ -407,23 +451,48 @@ void TstSeriesLoadEnd::energiesOutOfOrder()
 void TstSeriesLoadEnd::energiesOutOfOrderAreLogged_data()
 {
     // The statements before the load, the names of the files (a pattern
-    // load takes them sorted by name), and the file named in the "Warn:"
-    // line (none: energies that ascend, no line).
+    // load takes them sorted by name), the file named in the "Warn:" line of
+    // energies that do not ascend (none: energies that ascend, no line), and
+    // any other "Warn:" line after the statement (%dir for the directory).
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("warn");
     const QString byName = "eng_by_name_i1\neng_by_name_reg_exp_i1 \\d\\d\\d\\d+_\\d\\d\\d\\d";
     QTest::newRow("names across 10 keV")
         << byName << QStringList{"I1_9700_0000.tif", "I1_9850_0000.tif", "I1_10000_0000.tif", "I1_10096_0000.tif"}
-        << "I1_9700_0000.tif";
+        << "I1_9700_0000.tif" << "";
     QTest::newRow("zero-padded names across 10 keV")
         << byName << QStringList{"I1_09700_0000.tif", "I1_09850_0000.tif", "I1_10000_0000.tif", "I1_10096_0000.tif"}
-        << "";
+        << "" << "";
     // Larger angles are lower energies.
     QTest::newRow("reference scan file from high to low energy")
-        << "eng_by_ref_i1 %dir/high-to-low.txt" << QStringList{"I1_a.tif", "I1_b.tif", "I1_c.tif"} << "I1_b.tif";
+        << "eng_by_ref_i1 %dir/high-to-low.txt" << QStringList{"I1_a.tif", "I1_b.tif", "I1_c.tif"} << "I1_b.tif" << "";
     QTest::newRow("reference scan file from low to high energy")
-        << "eng_by_ref_i1 %dir/low-to-high.txt" << QStringList{"I1_a.tif", "I1_b.tif", "I1_c.tif"} << "";
+        << "eng_by_ref_i1 %dir/low-to-high.txt" << QStringList{"I1_a.tif", "I1_b.tif", "I1_c.tif"} << "" << "";
+    // The first built-in pattern reads 10000 as 0: the energies ascend, but
+    // every one is wrong.
+    const QString firstPattern = "eng_by_name_i1\neng_by_name_reg_exp_i1 \\d\\d\\d\\d_\\d\\d\\d\\d";
+    QTest::newRow("five-digit energies read by a four-digit pattern")
+        << firstPattern << QStringList{"I1_10000_0000.tif", "I1_10096_0000.tif", "I1_10193_0000.tif"} << ""
+        << "the energies of the I1 series are read from part of a number: %dir/I1_10000_0000.tif has the energy 0, "
+           "read from \"0000_0000\", which follows a digit of the name; the pattern must take the whole number";
+    QTest::newRow("a match that ends before more digits")
+        << "eng_by_name_i1\neng_by_name_reg_exp_i1 \\d\\d\\d\\d_\\d\\d"
+        << QStringList{"I1_7015_0000.tif", "I1_7016_0000.tif"} << "" << "";
+    const QStringList unpadded{"I1_1.tif", "I1_10.tif", "I1_2.tif"};
+    const QString byPlace = "the energies of the I1 series come from the place of each file in the list, but the "
+                            "numbers in the names order the files otherwise: %dir/I1_10.tif comes before "
+                            "%dir/I1_2.tif; names with zero-padded numbers keep the order";
+    QTest::newRow("unpadded frame numbers, energies by file number")
+        << "eng_by_calc_i1 1" << unpadded << "" << byPlace;
+    QTest::newRow("unpadded frame numbers, energies from a reference scan file")
+        << "eng_by_ref_i1 %dir/low-to-high.txt" << unpadded << "" << byPlace;
+    QTest::newRow("zero-padded frame numbers, energies from a reference scan file")
+        << "eng_by_ref_i1 %dir/low-to-high.txt" << QStringList{"I1_01.tif", "I1_02.tif", "I1_10.tif"} << "" << "";
+    QTest::newRow("unpadded numbers before the energies in the names")
+        << firstPattern << QStringList{"I1_10_7100_0000.tif", "I1_11_7110_0000.tif", "I1_9_7120_0000.tif"} << ""
+        << "";
 }
 
 void TstSeriesLoadEnd::energiesOutOfOrderAreLogged()
@@ -433,6 +502,7 @@ void TstSeriesLoadEnd::energiesOutOfOrderAreLogged()
     QFETCH(QString, setup);
     QFETCH(QStringList, names);
     QFETCH(QString, first);
+    QFETCH(QString, warn);
     QTemporaryDir d;
     for (const QString &n : names)
         QVERIFY(TiffWriter().writeConstant(d.filePath(n), 4, 3, 1000));
@@ -455,7 +525,11 @@ void TstSeriesLoadEnd::energiesOutOfOrderAreLogged()
     QCOMPARE(errLines(logOf(b)), QStringList());
     const QStringList warns = logOf(b).split('\n').filter(QRegularExpression("^Warn:"));
     if (first.isEmpty()) {
-        QCOMPARE(warns, QStringList());
+        QStringList expected;
+        if (!warn.isEmpty())
+            expected << QString("Warn: %1: %2").arg(load, QString(warn).replace("%dir", d.path()));
+        QCOMPARE(warns, expected);
+        QCOMPARE(noticecheck::take(), QStringList());
         return;
     }
     const int k = sorted.indexOf(first);

@@ -30,6 +30,8 @@ private slots:
     void thousands();
     void shortNumbers_data();
     void shortNumbers();
+    void byNumbers_data();
+    void byNumbers();
     void interpolate_data();
     void interpolate();
     void keys();
@@ -192,6 +194,37 @@ void TstTextUtil::shortNumbers()
     QCOMPARE(shortNumber(v), out);
     // Never longer than "-d.ddde-dd".
     QVERIFY(out.size() <= 10);
+}
+
+void TstTextUtil::byNumbers_data()
+{
+    // Two names and whether the first comes before (-1), with (0) or after
+    // (1) the second.
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order");
+    QTest::newRow("2 before 10") << "I1_2.tif" << "I1_10.tif" << -1;
+    QTest::newRow("10 after 9") << "I1_10.tif" << "I1_9.tif" << 1;
+    QTest::newRow("a zero-padded number equals the number") << "I1_01.tif" << "I1_1.tif" << 0;
+    QTest::newRow("zero-padded numbers as by name") << "I1_009.tif" << "I1_010.tif" << -1;
+    QTest::newRow("all zeros equal 0") << "I1_000.tif" << "I1_0.tif" << 0;
+    QTest::newRow("text without regard to case") << "a_9.tif" << "B_1.tif" << -1;
+    QTest::newRow("same but for case") << "I1_7.TIF" << "i1_7.tif" << 0;
+    QTest::newRow("a number ends before a letter") << "I1_1.tif" << "I1_1a.tif" << -1;
+    QTest::newRow("a prefix first") << "I1_1" << "I1_1.tif" << -1;
+    QTest::newRow("numbers in the directory count first")
+        << "/d/run2/I1_50.tif" << "/d/run10/I1_1.tif" << -1;
+    QTest::newRow("beyond 64 bits") << "x_99999999999999999999" << "x_100000000000000000000" << -1;
+    QTest::newRow("second number decides") << "I1_7100_9.tif" << "I1_7100_10.tif" << -1;
+}
+
+void TstTextUtil::byNumbers()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    QCOMPARE(compareByNumbers(a, b), order);
+    QCOMPARE(compareByNumbers(b, a), -order);
 }
 
 void TstTextUtil::interpolate_data()
