@@ -30,6 +30,11 @@ void ImgDispA::setImage(TiffData *t)
     if (!t->image)
         t->makeImage();
     image = t->image;
+    // The bar labels the image from now on, not from the next paint: a
+    // repaint waits behind the other events, and one of them (a batch
+    // statement that saves the bar) would find the range shown before.
+    if (!resultMode)
+        t->paintColorBar();
     update();
     if (image && view.width() == 0)
         view = QRectF(0, 0, image->width(), image->height());
