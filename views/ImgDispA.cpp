@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "Analyzed2DRes.h"
+#include "ColorScale.h"
 #include "ScreenPixel.h"
 #include "TiffData.h"
 
@@ -23,6 +24,13 @@ void ImgDispA::setImage(TiffData *t)
     data = t;
     if (!t) {
         image = nullptr;
+        // No image, no range: the bar reads as a new one, not as the image
+        // let go (which is about to be deleted).
+        if (!resultMode && mainColorBar) {
+            mainColorBar->bottomValue = 0;
+            mainColorBar->topValue = 1;
+            mainColorBar->paintCBar();
+        }
         update();
         return;
     }
