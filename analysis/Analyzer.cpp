@@ -182,11 +182,27 @@ void Analyzer::addNewRef()
     view->others.append(row);
     view->saveList.append(row);
     connect(row, &LCFReference::newFileSelected, view, &Tavrix::update);
-    connect(row, &LCFReference::referenceDropped, view, &Tavrix::update);
+    connect(row, &LCFReference::referenceDropped, this, &Analyzer::referenceDropped);
     connect(row, &LCFReference::newDeltaE, this, &Analyzer::reAnalyzeSpectrum);
     // The plot draws a reference only while it is in use: redraw when its
     // Use box changes.
     connect(row->fileSelect(), &XafsFileSelect::changedUse, view, &Tavrix::update);
+}
+
+void Analyzer::clearLCFResults()
+{
+    for (LCFReference *row : qAsConst(refs))
+        row->clearLCFResult();
+    fitSpectrum = XafsSpectrum();
+    view->update();
+}
+
+void Analyzer::referenceDropped()
+{
+    clearLCFResults();
+    // During an area scan the one spectrum in flight is the scan's.
+    if (!contAccess)
+        reAnalyzeSpectrum();
 }
 
 void Analyzer::setLCFMode(int mode)

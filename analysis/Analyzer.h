@@ -125,6 +125,10 @@ public:
     // ahead now).
     bool workerTookScanBlock() const { return channel->canPostAhead(); }
 
+    // What made the last fits is gone: every reference row forgets the
+    // weight and amount shown, and the view the fitted curve.
+    void clearLCFResults();
+
     // 0 checks DoMLCFA, 1 DoRAA, 2 DoElemA; other values change nothing.
     void selectAnalysisMode(int mode);
 
@@ -165,6 +169,10 @@ signals:
 
 private slots:
     void addNewRef();
+    // A reference row lost its reference: the results of the fits it took
+    // part in go from every row, and the last spectrum is fitted again at
+    // once with the references left.
+    void referenceDropped();
     void analyzeSpectrumFinished(const LcfAnswer &answer);
     void analyzeSpectrumElemsFinished(const ElemsAnswer &answer);
     void selectedNewRef(int id);

@@ -91,6 +91,15 @@ void LCFReference::setLCFAmount(double a)
     T->setText(QString::number(a, 'g', 6));
 }
 
+void LCFReference::clearLCFResult()
+{
+    weight = 0;
+    if (cannotNormalise)
+        return;
+    R->clear();
+    T->clear();
+}
+
 bool LCFReference::isUsed() const
 {
     return XFS->ui->Use->isChecked() && XFS->loaded && !cannotNormalise;
@@ -136,14 +145,12 @@ void LCFReference::dropFile()
     forgetSpectrum();
     DMut->clear();
     MidE->clear();
-    // Nor the results of a fit with the file: the next fit leaves the row
-    // out, and its last weight would add to the others'.
-    weight = 0;
-    R->clear();
-    T->clear();
     warning.clear();
     cannotNormalise = false;
     showWarning(QString());
+    // Nor the results of a fit with the file: the next fit leaves the row
+    // out, and its last weight would add to the others'.
+    clearLCFResult();
     emit referenceDropped();
 }
 

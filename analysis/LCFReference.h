@@ -31,6 +31,9 @@ public:
     void setLCFWeight(double w);
     // The amount of the last fit, shown in T.
     void setLCFAmount(double a);
+    // Forgets the weight and amount of the last fit: R and T go empty (a
+    // row left out of the fits keeps its "-").
+    void clearLCFResult();
 
     // The row takes part in the fits: its Use box is checked, a file has
     // been loaded into it and its spectrum can be normalised (it shows an

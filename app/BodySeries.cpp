@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Analyzer.h"
 #include "BodyUtil.h"
 #include "ColorBar.h"
 #include "ColorScale.h"
@@ -550,6 +551,13 @@ void Body::clearSeries(bool i1, const QString &why)
         ui.HCross->update();
         ui.VCross->update();
     }
+    // Without I1 images there is no spectrum to fit: the last fit's
+    // results go. With I1 images left, the spectrum above was fitted again.
+    if (i1Images.isEmpty() && analyzer)
+        analyzer->clearLCFResults();
+    // The value read from an image of the series is gone with it.
+    if (i1 == i1Shown() && !ui.ShowResAnalysis->isChecked())
+        ui.Value->clear();
 }
 
 void Body::showData(int n)

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "Analyzed2DRes.h"
+#include "ColorScale.h"
 #include "ScreenPixel.h"
 #include "TiffData.h"
 
@@ -23,6 +24,13 @@ void ImgDispA::setImage(TiffData *t)
     data = t;
     if (!t) {
         image = nullptr;
+        // No image, no range: the bar reads as a new one, not as the image
+        // let go (which is about to be deleted).
+        if (!resultMode && mainColorBar) {
+            mainColorBar->bottomValue = 0;
+            mainColorBar->topValue = 1;
+            mainColorBar->paintCBar();
+        }
         update();
         return;
     }
@@ -30,6 +38,11 @@ void ImgDispA::setImage(TiffData *t)
     if (!t->image)
         t->makeImage();
     image = t->image;
+    // The bar labels the image from now on, not from the next paint: a
+    // repaint waits behind the other events, and one of them (a batch
+    // statement that saves the bar) would find the range shown before.
+    if (!resultMode)
+        t->paintColorBar();
     update();
     if (image && view.width() == 0)
         view = QRectF(0, 0, image->width(), image->height());

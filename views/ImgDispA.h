@@ -23,6 +23,8 @@ public:
     ~ImgDispA() override;
 
     // Shows image t (not owned); the view window stays unless none was set.
+    // Unless a result map is shown, the colour bar labels t's range at once
+    // (with no image, 0 to 1 as a new bar).
     void setImage(TiffData *t);
     // Copy of the shown picture's part inside the view window; empty when
     // nothing is shown.
