@@ -1204,9 +1204,12 @@ void TstCalibration::empLoadedAndSavedAgain_data()
 void TstCalibration::empLoadedAndSavedAgain()
 {
     // A map measured against Fe metal and saved, read back and saved again
-    // by batch statements: the same file but for its date. With the standard
-    // still loaded the writer records that standard and its edge; in a
-    // window without one, the standard and edge the file records.
+    // by batch statements. In a window without a standard: the same file but
+    // for its date, the standard and edge the file records. With the
+    // standard still loaded the writer records that standard and its edge,
+    // the same header; the map was read at the edge field's energy (Fe's
+    // E0, not the half-height edge the file names), so the body holds the
+    // shifts read there, turned into angles at the header's edge.
     QFETCH(bool, standardLoaded);
     Body &b = loadedBody(1, 1);
     const QString first = dir.filePath("fe-first.emp");
@@ -1238,13 +1241,23 @@ void TstCalibration::empLoadedAndSavedAgain()
     QVERIFY(body > 0);
     int offsets = 0;
     for (int i = 0; i < want.size(); i++) {
-        QCOMPARE(got[i], want[i]);
+        if (i < body || !standardLoaded)
+            QCOMPARE(got[i], want[i]);
         if (i >= body)
-            offsets += want[i].split(' ', Qt::SkipEmptyParts).size();
+            offsets += got[i].split(' ', Qt::SkipEmptyParts).size();
     }
     QCOMPARE(offsets, 41 * 6);
     // Not a map of zeros, which any edge energy reproduces.
     QVERIFY(want.last().isEmpty() && !want[want.size() - 2].split(' ', Qt::SkipEmptyParts).contains("0"));
+    // Read back without a standard: the shifts the map held at the save.
+    Body c;
+    QVERIFY(c.loadEMap(again));
+    const QVector<double> held = mapValues(reader->shiftMap);
+    const QVector<double> back = mapValues(c.shiftMap);
+    QCOMPARE(back.size(), held.size());
+    for (int i = 0; i < back.size(); i++)
+        QVERIFY2(std::fabs(back[i] - held[i]) < 1e-4,
+                 qPrintable(QString("cell %1: %2 read back, %3 saved").arg(i).arg(back[i]).arg(held[i])));
 }
 
 void TstCalibration::empOtherEdgeEnergy()
