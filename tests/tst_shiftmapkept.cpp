@@ -16,6 +16,7 @@
 #include "LoadSeries.h"
 #include "MessageCapture.h"
 #include "SyntheticSeries.h"
+#include "TiffWriter.h"
 #include "XafsSpectrum.h"
 
 namespace {
@@ -67,6 +68,8 @@ private slots:
     void initTestCase();
     void savedUnderAnyStandardReadsBack_data();
     void savedUnderAnyStandardReadsBack();
+    void strayImageKeepsTheMap_data();
+    void strayImageKeepsTheMap();
 
 private:
     // A main window with both series of 24 x 18 loaded, half widths 1 and
@@ -164,6 +167,66 @@ void TstShiftMapKept::savedUnderAnyStandardReadsBack()
              qPrintable(QString("the spectrum at (10, 10) starts at %1 eV, saved at %2 eV")
                             .arg(readEnergy, 0, 'f', 4)
                             .arg(firstEnergy, 0, 'f', 4)));
+}
+
+void TstShiftMapKept::strayImageKeepsTheMap_data()
+{
+    // A new load of the I1 series with images of 8 x 6 among its 24 x 18
+    // ones: where they sort and how many. The series takes the size most of
+    // its images share; the map stays while that is its own size.
+    QTest::addColumn<int>("strays");
+    QTest::addColumn<bool>("strayFirst");
+    QTest::addColumn<bool>("kept");
+    // It cleared the map as it arrived, before the series had its size.
+    QTest::newRow("one stray image first") << 1 << true << true;
+    QTest::newRow("one stray image last") << 1 << false << true;
+    // More strays than images of the map's size: the series is 8 x 6.
+    QTest::newRow("most images 8 x 6") << 63 << false << false;
+}
+
+void TstShiftMapKept::strayImageKeepsTheMap()
+{
+    QFETCH(int, strays);
+    QFETCH(bool, strayFirst);
+    QFETCH(bool, kept);
+    Body b;
+    QVERIFY(calibrated(b));
+    const QVector<double> shifts = mapValues(b.shiftMap);
+
+    QStringList files = series.i1Files;
+    for (int k = 0; k < strays; k++) {
+        const QString stray = dir.filePath(QString("stray-%1-%2.tif").arg(rowName()).arg(k));
+        QVERIFY(TiffWriter().writeConstant(stray, 8, 6, 1000));
+        if (strayFirst)
+            files.prepend(stray);
+        else
+            files.append(stray);
+    }
+    MessageCapture log;
+    QVERIFY(loadSeries(b, files, true));
+    const QString cleared = "The energy-shift map of 24 x 18 does not fit the images of 8 x 6: the map is cleared";
+    const QSize size(b.imageW, b.imageH);
+    if (!kept) {
+        QCOMPARE(size, QSize(8, 6));
+        QCOMPARE(log.lines().count(cleared), 1);
+        QCOMPARE(b.shiftMap.width(), 0);
+        const QString path = dir.filePath("cleared.emp");
+        QVERIFY(batchrun::run(b, "calib_save_map " + path));
+        QCOMPARE(batchrun::errLines(batchrun::log(b)),
+                 QStringList{"Err: calib_save_map " + path
+                             + ": the energy-shift map was not saved: Energy map not saved: the map is empty : " + path});
+        return;
+    }
+    QCOMPARE(size, QSize(24, 18));
+    QCOMPARE(b.i1Images.size(), series.i1Files.size());
+    QVERIFY2(!log.has("does not fit"), qPrintable(log.lines().join('\n')));
+    QCOMPARE(mapValues(b.shiftMap), shifts);
+    // The spectra keep their correction, and the map is saved.
+    QCOMPARE(b.shiftedSpectrumAt(10, 10, 1, 1).energyShift, shifts.at(10 * 24 + 10));
+    const QString path = dir.filePath("kept-" + rowName() + ".emp");
+    QVERIFY(batchrun::run(b, "calib_save_map " + path));
+    QCOMPARE(batchrun::errLines(batchrun::log(b)), QStringList());
+    QVERIFY(QFileInfo(path).size() > 0);
 }
 
 QTEST_MAIN(TstShiftMapKept)
