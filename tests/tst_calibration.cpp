@@ -1659,21 +1659,28 @@ void TstCalibration::standardWithoutEdgeRefused_data()
     // A spectrum that does not rise through an edge gives the calibration
     // nothing to measure against: its half-height energy is its first point
     // (flat, falling everywhere) or wherever it happens to rise (a falling
-    // edge, at 7837 eV). Each one is refused at loading.
+    // edge, at 7837 eV). Each one is refused at loading. The jump named is
+    // the one its values were judged by, whatever lines the standard is
+    // fitted with: a flat one was said to jump by 1 (its unfitted pre-edge
+    // line read 0), by "nan" with Victoreen lines.
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("why"); // after "<file>: " (batch: "is not taken: ")
-    const QString none = "it has no edge to calibrate against: its values run from %1 to %2 and its edge jump is ";
+    QTest::addColumn<bool>("victoreen"); // the standard's background lines
+    QTest::addColumn<QString>("why");    // after "<file>: " (batch: "is not taken: ")
+    const QString none = "it has no edge to calibrate against: its values run from %1 to %2 and its edge jump is %3";
     const QString falls = "its absorption falls through the edge: a standard must rise through its edge to calibrate "
                           "against";
-    QTest::newRow("flat, 200 points of mu 1") << "flat" << none.arg("1", "1");
-    QTest::newRow("a step of a ten-millionth") << "faint" << none.arg("1", "1");
-    QTest::newRow("falling step") << "falling step" << falls;
-    QTest::newRow("Fe metal falling through its edge") << "falling Fe" << falls;
+    QTest::newRow("flat, 200 points of mu 1") << "flat" << false << none.arg("1", "1", "0");
+    QTest::newRow("flat, Victoreen lines") << "flat" << true << none.arg("1", "1", "0");
+    QTest::newRow("a step of a ten-millionth") << "faint" << false << none.arg("1", "1", "1e-07");
+    QTest::newRow("a step of a ten-millionth, Victoreen lines") << "faint" << true << none.arg("1", "1", "1e-07");
+    QTest::newRow("falling step") << "falling step" << false << falls;
+    QTest::newRow("Fe metal falling through its edge") << "falling Fe" << false << falls;
 }
 
 void TstCalibration::standardWithoutEdgeRefused()
 {
     QFETCH(QString, kind);
+    QFETCH(bool, victoreen);
     QFETCH(QString, why);
     const QString file = dir.filePath("no-edge-" + QString(kind).replace(' ', '-') + ".dat");
     if (kind == "falling Fe") {
@@ -1697,11 +1704,19 @@ void TstCalibration::standardWithoutEdgeRefused()
     // energy the panel shows.
     Body &b = loadedBody(1, 1);
     QVERIFY(b.execCalibration());
+    // The standard's lines for this row; the shared window gets its own back.
+    struct Lines
+    {
+        CalibCtrl *c;
+        ~Lines() { c->StdBGSimple->setChecked(true); }
+    } lines{b.calibCtrl};
+    (victoreen ? b.calibCtrl->StdBGVictreen : b.calibCtrl->StdBGSimple)->setChecked(true);
     const QVector<double> map = mapValues(b.shiftMap);
     const QString edgeField = b.calibCtrl->EdgeEeV->text();
     QVERIFY(runBatch(b, QString("calib_load_std %1\ncalib_exec").arg(file)));
     const QString log = b.batchCtrl->BatchLogs->toPlainText();
-    QVERIFY2(log.contains("Err: calib_load_std " + file + ": the standard spectrum " + file + " is not taken: " + why),
+    QVERIFY2(log.contains("Err: calib_load_std " + file + ": the standard spectrum " + file + " is not taken: " + why
+                          + "\n"),
              qPrintable(log));
     QVERIFY2(log.contains("Err: calib_exec: no standard spectrum is loaded\n"), qPrintable(log));
     QCOMPARE(log.count("Err:"), 2);
