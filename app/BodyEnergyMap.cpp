@@ -75,18 +75,14 @@ bool Body::saveEMap(QString fileName)
     }
     if (!(e0 > 0))
         return refuse("Energy map not saved: no standard and no edge energy of the map : " + name);
-    // The body holds the map's angle offsets: its shifts hold at the edge
-    // energy it was measured or read at, so they are turned into angles
-    // there. A map read from a file is written with the offsets it was read
-    // with, whatever standard the header names.
-    const double mapEdge = shiftMapEdgeEnergy > 0 ? shiftMapEdgeEnergy : e0;
-    for (double e : {e0, mapEdge}) {
-        if (!hasBraggAngle(e, d))
-            return refuse(QStringLiteral("Energy map not saved: no Bragg angle for %1 eV with d = %2 A : ")
-                              .arg(e, 0, 'g', 8)
-                              .arg(d, 0, 'g', 8)
-                          + name);
-    }
+    // The header's edge energy is the energy the body's angles are taken
+    // at: a reader that takes the header's energy gets back the shifts the
+    // map holds now, whatever standard is loaded.
+    if (!hasBraggAngle(e0, d))
+        return refuse(QStringLiteral("Energy map not saved: no Bragg angle for %1 eV with d = %2 A : ")
+                          .arg(e0, 0, 'g', 8)
+                          .arg(d, 0, 'g', 8)
+                      + name);
     // The header and the body both give the map's own size, so that the
     // file always reads back as written.
     const int mapW = shiftMap.width();
@@ -123,13 +119,13 @@ bool Body::saveEMap(QString fileName)
             return false;
 
         logWithTime("EMap Write Start : ");
-        const double theta0 = braggAngle(mapEdge, d);
+        const double theta0 = braggAngle(e0, d);
         QString row;
         QByteArray rows;
         for (int y = 0; y < mapH; ++y) {
             row.clear();
             for (int x = 0; x < mapW; ++x) {
-                const double v = braggAngle(mapEdge - shiftAt(x, y), d) - theta0;
+                const double v = braggAngle(e0 - shiftAt(x, y), d) - theta0;
                 row += QString::number(v, 'g', 6);
                 row += QLatin1Char(' ');
             }

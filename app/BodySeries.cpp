@@ -404,9 +404,11 @@ void Body::takeImageSize()
     imageH = int(i1Images.first()->height);
     // A shift map of another size belongs to other images: kept, it would
     // shift the wrong pixels and be saved with a size the body does not have.
+    // Until the series has its size, its first image may be one that the end
+    // of the load leaves out.
     const int mapW = shiftMap.width();
     const int mapH = shiftMap.height();
-    if ((mapW > 0 || mapH > 0) && (mapW != imageW || mapH != imageH)) {
+    if (i1Sized && (mapW > 0 || mapH > 0) && (mapW != imageW || mapH != imageH)) {
         qDebug().noquote() << QStringLiteral("The energy-shift map of %1 x %2 does not fit the images of %3 x %4: "
                                              "the map is cleared")
                                   .arg(mapW)

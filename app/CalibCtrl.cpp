@@ -152,7 +152,7 @@ QString CalibCtrl::edgeRefusal(const XafsSpectrum &s, QString *english)
         const XafsSpectrum::EdgeScale e = s.edgeScale();
         text = QT_TR_NOOP("it has no edge to calibrate against: its values run from %1 to %2 and its edge jump is %3");
         args << QString::number(e.lowest, 'g', 6) << QString::number(e.highest, 'g', 6)
-             << QString::number(s.edgeJump, 'g', 6);
+             << QString::number(e.jump, 'g', 6);
         break;
     }
     case XafsSpectrum::EdgeKind::Falling:

@@ -4,7 +4,8 @@
 // run, a tight loop that computes the same half-height energies straight
 // from the pixel rows (interpolation partners of the I0 series found once,
 // one reused buffer, no map): the calibration blocks the GUI while it runs
-// and is to stay within 1.5x of that loop.
+// and is to stay within 1.5x of that loop. The standard is the measured Fe
+// metal spectrum; both subtract its half-height energy.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "Body.h"
+#include "CalibCtrl.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
 #include "TextUtil.h"
@@ -63,7 +65,8 @@ struct Fixture
 {
     std::unique_ptr<QApplication> app;
     std::unique_ptr<Body> body;
-    std::vector<double> edges; // the loop's half-height energies, row by row
+    std::vector<double> edges; // the loop's shifts, row by row
+    double standardEdge = 0;   // the standard's half-height energy
 
     Fixture()
     {
@@ -84,6 +87,15 @@ struct Fixture
         body->imageH = Size;
         body->ui.dispA->setImage(body->i1Images.first());
         body->ui.dispA->resetImageViewWindow();
+        // The calibration measures against a standard and refuses to run
+        // without one.
+        body->calibCtrl->loadStd(QStringLiteral(KORVELIN_FIXTURES "/spectrum/Fe_metal_rt_01_mu.dat"));
+        if (body->calibStd.isEmpty()) {
+            std::fprintf(stderr, "the Fe metal standard did not load: %s\n",
+                         qPrintable(body->calibCtrl->stdRefusal));
+            std::abort();
+        }
+        standardEdge = body->calibStd.halfHeightEnergy();
         edges.resize(size_t(Size) * Size);
         qInstallMessageHandler(quiet);
     }
@@ -96,8 +108,9 @@ Fixture &fixture()
 }
 
 // The plain loop: per pixel the 100 points ln(S0/S1) with the I0 value
-// interpolated at each I1 energy, then the crossing of the half height.
-void tightLoop(const QVector<TiffData *> &i1, const QVector<TiffData *> &i0, double *edges)
+// interpolated at each I1 energy, then the crossing of the half height less
+// the standard's.
+void tightLoop(const QVector<TiffData *> &i1, const QVector<TiffData *> &i0, double standardEdge, double *edges)
 {
     const int n = i1.size();
     struct Partner
@@ -136,7 +149,7 @@ void tightLoop(const QVector<TiffData *> &i1, const QVector<TiffData *> &i0, dou
                     break;
                 }
             }
-            edges[size_t(y) * Size + size_t(x)] = edge;
+            edges[size_t(y) * Size + size_t(x)] = edge - standardEdge;
         }
     }
 }
@@ -157,16 +170,20 @@ void BM_CalibrationAgainstTightLoop(benchmark::State &state)
     bool checked = false;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        tightLoop(b.i1Images, b.i0Images, f.edges.data());
+        tightLoop(b.i1Images, b.i0Images, f.standardEdge, f.edges.data());
         const auto t1 = std::chrono::steady_clock::now();
-        b.execCalibration();
+        const bool ran = b.execCalibration();
         const auto t2 = std::chrono::steady_clock::now();
         loopTotal += seconds(t0, t1);
         calibTotal += seconds(t1, t2);
         state.SetIterationTime(seconds(t1, t2));
+        if (!ran) {
+            std::fprintf(stderr, "the calibration did not run: %s\n", qPrintable(b.calibrationError));
+            std::abort();
+        }
         if (!checked) {
-            // Without a standard the map holds the blocks' own half-height
-            // energies: they must be the loop's, exactly.
+            // The map holds every block's half-height energy less the
+            // standard's: the loop's, exactly.
             for (int y = 0; y < Size; y++)
                 for (int x = 0; x < Size; x++)
                     if (b.shiftMap.valueAt(x, y) != f.edges[size_t(y) * Size + size_t(x)]) {

@@ -101,7 +101,7 @@ XafsSpectrum::BackgroundGap XafsSpectrum::narrowestBackgroundGap() const
 
 XafsSpectrum::EdgeScale XafsSpectrum::edgeScale() const
 {
-    EdgeScale e{false, 0, 0};
+    EdgeScale e{false, 0, 0, 0};
     const int n = count();
     if (n == 0)
         return e;
@@ -117,6 +117,7 @@ XafsSpectrum::EdgeScale XafsSpectrum::edgeScale() const
     const bool flat = e.highest - e.lowest <= NoEdgeRatio * scale;
     const bool faint = std::isfinite(jump) && jump > 0 && (jump < DBL_MIN || jump <= NoEdgeRatio * scale);
     e.noEdge = flat || faint;
+    e.jump = flat ? e.highest - e.lowest : edgeJump;
     return e;
 }
 

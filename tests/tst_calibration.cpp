@@ -1204,9 +1204,12 @@ void TstCalibration::empLoadedAndSavedAgain_data()
 void TstCalibration::empLoadedAndSavedAgain()
 {
     // A map measured against Fe metal and saved, read back and saved again
-    // by batch statements: the same file but for its date. With the standard
-    // still loaded the writer records that standard and its edge; in a
-    // window without one, the standard and edge the file records.
+    // by batch statements. In a window without a standard: the same file but
+    // for its date, the standard and edge the file records. With the
+    // standard still loaded the writer records that standard and its edge,
+    // the same header; the map was read at the edge field's energy (Fe's
+    // E0, not the half-height edge the file names), so the body holds the
+    // shifts read there, turned into angles at the header's edge.
     QFETCH(bool, standardLoaded);
     Body &b = loadedBody(1, 1);
     const QString first = dir.filePath("fe-first.emp");
@@ -1238,13 +1241,23 @@ void TstCalibration::empLoadedAndSavedAgain()
     QVERIFY(body > 0);
     int offsets = 0;
     for (int i = 0; i < want.size(); i++) {
-        QCOMPARE(got[i], want[i]);
+        if (i < body || !standardLoaded)
+            QCOMPARE(got[i], want[i]);
         if (i >= body)
-            offsets += want[i].split(' ', Qt::SkipEmptyParts).size();
+            offsets += got[i].split(' ', Qt::SkipEmptyParts).size();
     }
     QCOMPARE(offsets, 41 * 6);
     // Not a map of zeros, which any edge energy reproduces.
     QVERIFY(want.last().isEmpty() && !want[want.size() - 2].split(' ', Qt::SkipEmptyParts).contains("0"));
+    // Read back without a standard: the shifts the map held at the save.
+    Body c;
+    QVERIFY(c.loadEMap(again));
+    const QVector<double> held = mapValues(reader->shiftMap);
+    const QVector<double> back = mapValues(c.shiftMap);
+    QCOMPARE(back.size(), held.size());
+    for (int i = 0; i < back.size(); i++)
+        QVERIFY2(std::fabs(back[i] - held[i]) < 1e-4,
+                 qPrintable(QString("cell %1: %2 read back, %3 saved").arg(i).arg(back[i]).arg(held[i])));
 }
 
 void TstCalibration::empOtherEdgeEnergy()
@@ -1646,21 +1659,28 @@ void TstCalibration::standardWithoutEdgeRefused_data()
     // A spectrum that does not rise through an edge gives the calibration
     // nothing to measure against: its half-height energy is its first point
     // (flat, falling everywhere) or wherever it happens to rise (a falling
-    // edge, at 7837 eV). Each one is refused at loading.
+    // edge, at 7837 eV). Each one is refused at loading. The jump named is
+    // the one its values were judged by, whatever lines the standard is
+    // fitted with: a flat one was said to jump by 1 (its unfitted pre-edge
+    // line read 0), by "nan" with Victoreen lines.
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("why"); // after "<file>: " (batch: "is not taken: ")
-    const QString none = "it has no edge to calibrate against: its values run from %1 to %2 and its edge jump is ";
+    QTest::addColumn<bool>("victoreen"); // the standard's background lines
+    QTest::addColumn<QString>("why");    // after "<file>: " (batch: "is not taken: ")
+    const QString none = "it has no edge to calibrate against: its values run from %1 to %2 and its edge jump is %3";
     const QString falls = "its absorption falls through the edge: a standard must rise through its edge to calibrate "
                           "against";
-    QTest::newRow("flat, 200 points of mu 1") << "flat" << none.arg("1", "1");
-    QTest::newRow("a step of a ten-millionth") << "faint" << none.arg("1", "1");
-    QTest::newRow("falling step") << "falling step" << falls;
-    QTest::newRow("Fe metal falling through its edge") << "falling Fe" << falls;
+    QTest::newRow("flat, 200 points of mu 1") << "flat" << false << none.arg("1", "1", "0");
+    QTest::newRow("flat, Victoreen lines") << "flat" << true << none.arg("1", "1", "0");
+    QTest::newRow("a step of a ten-millionth") << "faint" << false << none.arg("1", "1", "1e-07");
+    QTest::newRow("a step of a ten-millionth, Victoreen lines") << "faint" << true << none.arg("1", "1", "1e-07");
+    QTest::newRow("falling step") << "falling step" << false << falls;
+    QTest::newRow("Fe metal falling through its edge") << "falling Fe" << false << falls;
 }
 
 void TstCalibration::standardWithoutEdgeRefused()
 {
     QFETCH(QString, kind);
+    QFETCH(bool, victoreen);
     QFETCH(QString, why);
     const QString file = dir.filePath("no-edge-" + QString(kind).replace(' ', '-') + ".dat");
     if (kind == "falling Fe") {
@@ -1684,11 +1704,19 @@ void TstCalibration::standardWithoutEdgeRefused()
     // energy the panel shows.
     Body &b = loadedBody(1, 1);
     QVERIFY(b.execCalibration());
+    // The standard's lines for this row; the shared window gets its own back.
+    struct Lines
+    {
+        CalibCtrl *c;
+        ~Lines() { c->StdBGSimple->setChecked(true); }
+    } lines{b.calibCtrl};
+    (victoreen ? b.calibCtrl->StdBGVictreen : b.calibCtrl->StdBGSimple)->setChecked(true);
     const QVector<double> map = mapValues(b.shiftMap);
     const QString edgeField = b.calibCtrl->EdgeEeV->text();
     QVERIFY(runBatch(b, QString("calib_load_std %1\ncalib_exec").arg(file)));
     const QString log = b.batchCtrl->BatchLogs->toPlainText();
-    QVERIFY2(log.contains("Err: calib_load_std " + file + ": the standard spectrum " + file + " is not taken: " + why),
+    QVERIFY2(log.contains("Err: calib_load_std " + file + ": the standard spectrum " + file + " is not taken: " + why
+                          + "\n"),
              qPrintable(log));
     QVERIFY2(log.contains("Err: calib_exec: no standard spectrum is loaded\n"), qPrintable(log));
     QCOMPARE(log.count("Err:"), 2);
