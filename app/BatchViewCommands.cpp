@@ -76,6 +76,11 @@ void addViewCommands(BatchCommands &t)
     t.add(54, [](Body &b, const CmdLine &) { b.ui.dispA->setViewWAsSelectedArea(); return true; });
     t.add(55, [](Body &b, const CmdLine &c) { C::boxFromArg(b, c, b.plotWindow->Normalized); return true; });
     t.add(56, [](Body &b, const CmdLine &c) { C::boxFromArg(b, c, b.plotWindow->ECorrect); return true; });
-    // "quit" never finishes: the program ends.
-    t.add(111, [](Body &b, const CmdLine &) { emit b.finishing(); return false; });
+    // "quit" never finishes: the program ends. Should it go on all the same,
+    // the statement waits for Stop or a new run.
+    t.add(111, [](Body &b, const CmdLine &) {
+        b.batchAwait = Body::BatchAwait::Halted;
+        emit b.finishing();
+        return false;
+    });
 }

@@ -123,8 +123,12 @@ public:
     // and what the running statement waits for. Only the operation that the
     // statement started may report it done: a load or scan that the user
     // starts from the panels during a run does not release the next
-    // statement.
-    enum class BatchAwait { Nothing, I1Load, I0Load, Scan };
+    // statement. Halted: the statement's work is over but the run must not
+    // go on by itself (its scan was stopped from the analysis window, or it
+    // was "quit"); Stop or a new run answers it, so that the interpreter,
+    // which keeps a new run until the statement out is answered, is never
+    // left waiting.
+    enum class BatchAwait { Nothing, I1Load, I0Load, Scan, Halted };
     QThread *batchThread = nullptr;
     BatchDispatcher *batchDispatcher = nullptr;
     BatchCtrl *batchCtrl = nullptr;
@@ -275,6 +279,9 @@ public slots:
 private slots:
     // Carries out one batch statement (through the command table).
     void execCmdSlot(CmdLine cmd, bool skip);
+    // Stop or a new run from the batch window: a halted statement is
+    // answered now.
+    void releaseHaltedStatement();
     // A load has ended: the image size and the slider follow the I1 series
     // and the cursor spectrum is refreshed, whatever ShowLatest says.
     void i1LoadFinished();

@@ -27,6 +27,18 @@ void Body::setupBatch()
     connect(batchDispatcher, SIGNAL(execCmdSig( CmdLine, bool )), this, SLOT(execCmdSlot( CmdLine, bool )),
             Qt::QueuedConnection);
     connect(this, SIGNAL(finishBatchExec()), batchDispatcher, SLOT(finishBatchExec()), Qt::QueuedConnection);
+    // Connected after the batch window's own connections: the interpreter
+    // takes the Stop or the new run first, then the answer.
+    connect(batchCtrl->Stop, &QPushButton::clicked, this, &Body::releaseHaltedStatement);
+    connect(batchCtrl, &BatchCtrl::doDispatchCmds, this, &Body::releaseHaltedStatement);
+}
+
+void Body::releaseHaltedStatement()
+{
+    if (batchAwait != BatchAwait::Halted)
+        return;
+    batchAwait = BatchAwait::Nothing;
+    emit finishBatchExec();
 }
 
 void Body::batchLog(const QString &text)

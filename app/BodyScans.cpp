@@ -252,6 +252,10 @@ void Body::stopScan(bool lcfDebugLine)
     analyzer->setContAccess(false);
     if (lcfDebugLine)
         qDebug() << "2da 4:";
+    // A statement that waits for this scan does not go on: its run waits
+    // for Stop or a new run.
+    if (batchAwait == BatchAwait::Scan && batchAwaitRun == scanRun)
+        batchAwait = BatchAwait::Halted;
     // The maps keep what was recorded, and the result view shows it.
     if (kind == ScanKind::Lcf)
         generateResImages();
@@ -266,10 +270,10 @@ void Body::cutScanShort(const QString &reason)
         return;
     qDebug().noquote() << "2D analysis cut short:" << reason;
     lastScanError = reason;
-    const int run = scanRun;
+    const bool awaited = batchAwait == BatchAwait::Scan && batchAwaitRun == scanRun;
     stopAreaScan();
     // The statement that started this scan is released with the reason.
-    if (batchAwait == BatchAwait::Scan && batchAwaitRun == run) {
+    if (awaited) {
         batchLog(QStringLiteral("Err: %1: scan cut short: %2\n").arg(batchAwaitLine, reason));
         batchAwait = BatchAwait::Nothing;
         emit finishBatchExec();

@@ -18,12 +18,14 @@ BatchDispatcher::~BatchDispatcher() = default;
 void BatchDispatcher::doDispatchCmds(const QStringList &cmdLines)
 {
     // A run in progress is replaced: its remaining lines and loops are dropped.
+    // The statement it has out goes on to its end; its answer starts this run.
     running = true;
     inRemBlock = false;
     lines = cmdLines;
     index = 0;
     loops.clear();
-    emit execNextLineSig();
+    if (!statementOut)
+        emit execNextLineSig();
 }
 
 void BatchDispatcher::batchStopSlot()
@@ -33,7 +35,17 @@ void BatchDispatcher::batchStopSlot()
 
 void BatchDispatcher::finishBatchExec()
 {
+    // An answer with no statement out moves nothing.
+    if (!statementOut)
+        return;
+    statementOut = false;
     emit execNextLineSig();
+}
+
+void BatchDispatcher::handOut(const CmdLine &cmd, bool skip)
+{
+    statementOut = true;
+    emit execCmdSig(cmd, skip);
 }
 
 void BatchDispatcher::endRun()
@@ -65,7 +77,7 @@ void BatchDispatcher::execNextLineSlot()
     cmd.rawLine = text;
     cmd.parse(text);
     if (cmd.line.isEmpty()) {
-        emit execCmdSig(cmd, true);
+        handOut(cmd, true);
         index++;
         return;
     }
@@ -82,7 +94,7 @@ void BatchDispatcher::execNextLineSlot()
     if (control == CTRL_REM_START)
         inRemBlock = true;
     if (inRemBlock) {
-        emit execCmdSig(cmd, true);
+        handOut(cmd, true);
         index++;
         return;
     }
@@ -106,7 +118,7 @@ void BatchDispatcher::execNextLineSlot()
             return endRunOnLongStatement(firstLine, cmd);
         emit Log(QString("%1 : %2\n").arg(cmd.command, cmd.args.join(QLatin1Char(' '))));
     }
-    emit execCmdSig(cmd, false);
+    handOut(cmd, false);
     index++;
 }
 

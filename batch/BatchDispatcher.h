@@ -2,6 +2,13 @@
 // statement by statement, handles the control words itself and hands every
 // statement to the main window by execCmdSig(). The next statement is read
 // only when finishBatchExec() reports that the previous one is done.
+//
+// One statement is out at a time, whichever run it belongs to: an answer is
+// the answer to the statement out, and with none out it moves nothing. A run
+// started (or a run stopped) while a statement is out does not forget it:
+// the new run's first statement goes out only when that answer has come, so
+// that it never runs beside the old statement's work (a load still going)
+// and the old answer never moves the new run on.
 #ifndef KORVELIN_BATCHDISPATCHER_H
 #define KORVELIN_BATCHDISPATCHER_H
 
@@ -52,6 +59,7 @@ public slots:
 private:
     void defineLoop(const CmdLine &cmd);
     void execNext(const CmdLine &cmd);
+    void handOut(const CmdLine &cmd, bool skip);
     bool echo(CmdLine &cmd);
     void endRunOnLongStatement(int firstLine, const CmdLine &cmd);
     void endRun();
@@ -61,6 +69,8 @@ private:
     QStringList lines;
     int index = 0;
     QVector<LoopRec> loops;
+    // A statement was handed to the main window and is not answered yet.
+    bool statementOut = false;
 };
 
 #endif

@@ -21,6 +21,7 @@ public:
     int delayMs = 2;
     QString holdCommand;    // a statement with this command is not answered
     bool holding = false;
+    bool halted = false;
 
     // The statement held back is answered now.
     void release()
@@ -29,12 +30,13 @@ public:
         outstanding--;
         emit finishBatchExec();
     }
-    // The statement held back is never answered (like an area scan stopped
-    // from the analysis window).
+    // The statement held back is left halted, as the main window leaves one
+    // whose area scan was stopped from the analysis window: its work is over
+    // and it is answered only at Stop or at a new run.
     void abandon()
     {
         holding = false;
-        outstanding--;
+        halted = true;
     }
 
 signals:
@@ -59,6 +61,16 @@ public slots:
         });
     }
     void runEnded() { runsEnded++; }
+    // Stop or a new run from the batch window, after the interpreter has
+    // taken it.
+    void stopOrNewRun()
+    {
+        if (!halted)
+            return;
+        halted = false;
+        outstanding--;
+        emit finishBatchExec();
+    }
     void Log(const QString &text)
     {
         log += text;
@@ -89,6 +101,8 @@ private slots:
     void logBeforeCommand();
     void stopInTheMiddle();
     void newRunReplacesRunning();
+    void newRunWaitsForTheStatementOut_data();
+    void newRunWaitsForTheStatementOut();
     void strayFinishWhenIdle();
 
 private:
@@ -118,6 +132,8 @@ void TstBatchDispatcher::init()
     QVERIFY(connect(dispatcher, SIGNAL(Log( const QString & )), executor, SLOT(Log( const QString & ))));
     QVERIFY(connect(window, SIGNAL(doDispatchCmds( const QStringList & )), dispatcher, SLOT(doDispatchCmds( const QStringList & ))));
     QVERIFY(connect(window, SIGNAL(stop()), dispatcher, SLOT(batchStopSlot())));
+    QVERIFY(connect(window, SIGNAL(stop()), executor, SLOT(stopOrNewRun())));
+    QVERIFY(connect(window, SIGNAL(doDispatchCmds( const QStringList & )), executor, SLOT(stopOrNewRun())));
     QVERIFY(connect(dispatcher, SIGNAL(runEnded()), executor, SLOT(runEnded())));
     QVERIFY(QMetaType::type("CmdLine") != QMetaType::UnknownType);
     thread->start();
@@ -307,8 +323,8 @@ void TstBatchDispatcher::stopInTheMiddle()
 void TstBatchDispatcher::newRunReplacesRunning()
 {
     // The first run has defined a loop when the statement it waits for is
-    // abandoned (a scan stopped from the analysis window never reports); the
-    // new run starts at once from its first line, without the old loops.
+    // left halted (a scan stopped from the analysis window); the new run
+    // starts from its first line, without the old loops.
     executor->holdCommand = "analyzer_exec_LCF";
     emit window->doDispatchCmds({":for i $i 1 5", ":rem_start", "zoom_in", ":rem_end", "analyzer_exec_LCF",
                                  "seek_image $i", ":next i"});
@@ -326,6 +342,53 @@ void TstBatchDispatcher::newRunReplacesRunning()
     run({"zoom_in"}, 3);
     QCOMPARE(executor->transcript, QStringList({"-:rem_start()", "-zoom_in()", "zoom_in()"}));
     QCOMPARE(executor->maxOutstanding, 1);
+}
+
+void TstBatchDispatcher::newRunWaitsForTheStatementOut_data()
+{
+    QTest::addColumn<bool>("stopFirst");
+    QTest::addColumn<bool>("replacedTwice");
+    QTest::addColumn<bool>("answeredAtOnce");
+    QTest::newRow("load going on, new run") << false << false << false;
+    QTest::newRow("load going on, Stop, new run") << true << false << false;
+    QTest::newRow("load going on, two new runs") << false << true << false;
+    QTest::newRow("answer on its way, new run") << false << false << true;
+}
+
+void TstBatchDispatcher::newRunWaitsForTheStatementOut()
+{
+    // A run is asked for while a statement of the run before is out (a load
+    // still going on, or its answer on its way). The new run's first
+    // statement goes out only once that statement has been answered, that
+    // answer moves the new run on by no statement, and each statement of the
+    // new run goes out once, in order.
+    QFETCH(bool, stopFirst);
+    QFETCH(bool, replacedTwice);
+    QFETCH(bool, answeredAtOnce);
+    executor->holdCommand = "load_I1_files";
+    emit window->doDispatchCmds({":for i $i 1 3", "load_I1_files new a$i.tif b.tif", "seek_image $i", ":next i"});
+    QTRY_VERIFY_WITH_TIMEOUT(executor->holding, 10000);
+    executor->holdCommand.clear();
+    const QStringList before{":for(i,$i,1,3)", "load_I1_files(new,a1.tif,b.tif)"};
+    if (stopFirst)
+        emit window->stop();
+    if (replacedTwice)
+        emit window->doDispatchCmds({"zoom_in", "zoom_in"});
+    emit window->doDispatchCmds({"set_band_w 4", ":echo $i", "set_band_w 5"});
+    if (!answeredAtOnce) {
+        QTest::qWait(150);
+        QCOMPARE(executor->transcript, before);
+    }
+    executor->release();
+    QTRY_VERIFY_WITH_TIMEOUT(executor->transcript.size() >= before.size() + 3 && executor->outstanding == 0,
+                             10000);
+    QTest::qWait(60);
+    QCOMPARE(executor->transcript, before + QStringList({"set_band_w(4)", ":echo($i)", "set_band_w(5)"}));
+    QCOMPARE(executor->maxOutstanding, 1);
+    // Only the last run ends by itself.
+    QTRY_COMPARE_WITH_TIMEOUT(executor->runsEnded, 1, 10000);
+    QTest::qWait(30);
+    QCOMPARE(executor->runsEnded, 1);
 }
 
 void TstBatchDispatcher::strayFinishWhenIdle()

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "BatchCtrl.h"
+#include "BatchRun.h"
 #include "Body.h"
 #include "CalibCtrl.h"
 #include "ColorBar.h"
@@ -55,17 +56,10 @@ bool loadBoth(Body &b, const SyntheticSeries::Series &s)
 }
 
 // Runs text from the batch window through the interpreter thread and waits
-// until its last statement has run.
+// until the interpreter has ended the run.
 bool runBatch(Body &b, const QString &text)
 {
-    const QString endMark = QStringLiteral("calibration-batch-ended");
-    b.batchCtrl->BatchLogs->clear();
-    b.batchCtrl->BatchCmds->setPlainText(text + QStringLiteral("\n:echo ") + endMark + QStringLiteral("\n"));
-    b.batchCtrl->execBatchSlot();
-    if (!QTest::qWaitFor([&] { return b.batchCtrl->BatchLogs->toPlainText().contains(endMark); }, 30000))
-        return false;
-    QTest::qWait(20); // the echo's own answer
-    return true;
+    return batchrun::run(b, text, 30000);
 }
 
 // Writes a two-column spectrum file.

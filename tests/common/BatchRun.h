@@ -3,37 +3,38 @@
 #ifndef KORVELIN_TESTS_BATCHRUN_H
 #define KORVELIN_TESTS_BATCHRUN_H
 
-#include <QElapsedTimer>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTest>
 
 #include "BatchCtrl.h"
+#include "BatchDispatcher.h"
 #include "Body.h"
 
 namespace batchrun {
 
 const char *const endMark = "batch-run-ended";
 
-// Clears the log, runs text and waits until its last line has run; false
-// when the run did not end within timeoutMs.
+// Clears the log, runs text and waits until the interpreter has ended the
+// run: every statement of it, the echo of endMark last, has been answered,
+// so that no answer of it is left to reach a later run. False when the run
+// did not end within timeoutMs.
 inline bool run(Body &b, const QString &text, int timeoutMs = 20000)
 {
+    const QString mark = QLatin1String(endMark);
     b.batchCtrl->BatchLogs->clear();
-    b.batchCtrl->BatchCmds->setPlainText(text + QStringLiteral("\n:echo %1\n").arg(QLatin1String(endMark)));
+    b.batchCtrl->BatchCmds->setPlainText(text + QStringLiteral("\n:echo %1\n").arg(mark));
+    // The end is told from the batch thread after the run's log texts, and
+    // reaches the GUI thread after them. The end of an earlier run that
+    // arrives late finds no mark in the log yet.
+    bool ended = false;
+    QObject context;
+    QObject::connect(b.batchDispatcher, &BatchDispatcher::runEnded, &context, [&] {
+        ended = ended || b.batchCtrl->BatchLogs->toPlainText().contains(mark);
+    });
     b.batchCtrl->execBatchSlot();
-    QElapsedTimer t;
-    t.start();
-    while (!b.batchCtrl->BatchLogs->toPlainText().contains(QLatin1String(endMark))) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(5);
-    }
-    // The echo's own statement is still to be answered: let the main window
-    // answer it before a further run starts, so that its late answer does
-    // not count for the next run.
-    QTest::qWait(20);
-    return true;
+    return QTest::qWaitFor([&] { return ended; }, timeoutMs);
 }
 
 inline QString log(Body &b)

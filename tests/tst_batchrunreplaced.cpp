@@ -1,0 +1,206 @@
+// Batch runs asked for while a statement of an earlier run is still going on
+// in the main window: a load still in the loader thread, an answer on its
+// way to the interpreter, a scan stopped from the analysis window, "quit".
+// The new run goes on only once that statement has ended, each of its
+// statements once and in order, and no run is left waiting for ever.
+#include <QtTest>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+#include "Analyzer.h"
+#include "BatchCtrl.h"
+#include "BatchDispatcher.h"
+#include "BatchRun.h"
+#include "Body.h"
+#include "InitGlobals.h"
+#include "LoadTiff.h"
+#include "MixtureScan.h"
+
+namespace {
+
+using namespace mixturescan;
+
+// Keeps a loader's thread busy until released (at the latest when the
+// holder goes): a load asked for meanwhile waits behind it, still going on.
+class HeldLoader
+{
+public:
+    explicit HeldLoader(LoadTiff *loader)
+        : go(std::make_shared<std::atomic<bool>>(false))
+    {
+        auto g = go;
+        QMetaObject::invokeMethod(
+            loader,
+            [g] {
+                while (!g->load())
+                    QThread::msleep(1);
+            },
+            Qt::QueuedConnection);
+    }
+    ~HeldLoader() { release(); }
+    HeldLoader(const HeldLoader &) = delete;
+    HeldLoader &operator=(const HeldLoader &) = delete;
+    void release() { go->store(true); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> go;
+};
+
+// Records every new text of the main window's HWidth field with the number
+// of I1 images at that moment: "7 with 2 images".
+class WidthLog : public QObject
+{
+public:
+    explicit WidthLog(Body &b)
+    {
+        connect(b.ui.HWidth, &QLineEdit::textChanged, this, [this, &b](const QString &t) {
+            seen << QStringLiteral("%1 with %2 images").arg(t).arg(b.i1Images.size());
+        });
+    }
+    QStringList seen;
+};
+
+} // namespace
+
+class TstBatchRunReplaced : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void newRunWaitsForALoadGoingOn_data();
+    void newRunWaitsForALoadGoingOn();
+    void lateAnswerDoesNotMoveTheNewRun();
+    void haltedStatementWaitsForStopOrANewRun_data();
+    void haltedStatementWaitsForStopOrANewRun();
+
+private:
+    QString loadOfTwo() const;
+
+    QTemporaryDir dir;
+    MixtureSeries::References refs;
+    SyntheticSeries::Series series;
+};
+
+void TstBatchRunReplaced::initTestCase()
+{
+    initGlobals();
+    QVERIFY(dir.isValid());
+    refs = MixtureSeries::make(kFe, kFe2O3, fractionsUsed(), dir.path());
+    QVERIFY2(refs.ok, qPrintable(refs.error));
+    series = SyntheticSeries::write(dir.filePath("mix"), seriesOptions(refs));
+    QVERIFY2(series.ok, qPrintable(series.error));
+}
+
+QString TstBatchRunReplaced::loadOfTwo() const
+{
+    return QStringLiteral("load_I1_files new %1 %2").arg(series.i1Files.at(0), series.i1Files.at(1));
+}
+
+void TstBatchRunReplaced::newRunWaitsForALoadGoingOn_data()
+{
+    QTest::addColumn<bool>("stopFirst");
+    QTest::newRow("new run") << false;
+    QTest::newRow("Stop, then new run") << true;
+}
+
+void TstBatchRunReplaced::newRunWaitsForALoadGoingOn()
+{
+    // The first run's load is still going on when the user runs another
+    // text (after Stop or not): the new text's statements run once each,
+    // after the load has ended, and nothing of the first run follows.
+    QFETCH(bool, stopFirst);
+    Body b;
+    HeldLoader held(b.i1Loader);
+    b.batchCtrl->BatchCmds->setPlainText(loadOfTwo() + "\nset_band_w 9\n:echo replaced-run-went-on\n");
+    b.batchCtrl->execBatchSlot();
+    QTRY_VERIFY_WITH_TIMEOUT(b.batchAwait == Body::BatchAwait::I1Load, 10000);
+    if (stopFirst)
+        QTest::mouseClick(b.batchCtrl->Stop, Qt::LeftButton);
+    WidthLog widths(b);
+    QTimer::singleShot(300, &widths, [&held] { held.release(); });
+    QVERIFY(batchrun::run(b, "set_band_w 7\nset_band_w 8"));
+    QCOMPARE(widths.seen, QStringList({"7 with 2 images", "8 with 2 images"}));
+    const QString log = batchrun::log(b);
+    QCOMPARE(log.count("set_band_w : 7"), 1);
+    QVERIFY2(!log.contains("replaced-run-went-on"), qPrintable(log));
+}
+
+void TstBatchRunReplaced::lateAnswerDoesNotMoveTheNewRun()
+{
+    // The interpreter has handed out a statement that sets a field; before
+    // the main window has carried it out, a new run is asked for, whose
+    // first statement is a load. The set field's answer, which reaches the
+    // interpreter after the new run, must not move the new run on to its
+    // next statement while its load goes on.
+    Body b;
+    HeldLoader held(b.i1Loader);
+    std::atomic<bool> handedOut{false};
+    QObject context;
+    connect(b.batchDispatcher, &BatchDispatcher::execCmdSig, &context, [&handedOut] { handedOut = true; },
+            Qt::DirectConnection);
+    b.batchCtrl->BatchCmds->setPlainText("set_band_w 3");
+    b.batchCtrl->execBatchSlot();
+    // No event of this thread runs meanwhile: the statement waits here.
+    QElapsedTimer t;
+    t.start();
+    while (!handedOut && t.elapsed() < 10000)
+        QThread::msleep(1);
+    QVERIFY(handedOut);
+    WidthLog widths(b);
+    QTimer::singleShot(300, &widths, [&held] { held.release(); });
+    QVERIFY(batchrun::run(b, loadOfTwo() + "\nset_band_w 7"));
+    QCOMPARE(widths.seen, QStringList({"3 with 0 images", "7 with 2 images"}));
+    QVERIFY(batchrun::errLines(batchrun::log(b)).isEmpty());
+}
+
+void TstBatchRunReplaced::haltedStatementWaitsForStopOrANewRun_data()
+{
+    QTest::addColumn<bool>("scan");
+    QTest::addColumn<bool>("stopFirst");
+    QTest::newRow("scan stopped, new run") << true << false;
+    QTest::newRow("scan stopped, Stop, new run") << true << true;
+    QTest::newRow("quit, new run") << false << false;
+    QTest::newRow("quit, Stop, new run") << false << true;
+}
+
+void TstBatchRunReplaced::haltedStatementWaitsForStopOrANewRun()
+{
+    // A statement whose work is over without its end told (a batch scan
+    // stopped from the analysis window; "quit" in a program that goes on)
+    // leaves its run waiting; Stop or a new run gets out of it, and the new
+    // run runs.
+    QFETCH(bool, scan);
+    QFETCH(bool, stopFirst);
+    Body b;
+    QObject context;
+    if (scan) {
+        prepare(b, series, refs, 0, 0);
+        slowAnswers(b.analyzer, &context, 5);
+    }
+    QSignalSpy finishes(&b, &Body::finishBatchExec);
+    QSignalSpy finishing(&b, &Body::finishing);
+    b.batchCtrl->BatchCmds->setPlainText(QString(scan ? "analyzer_exec_LCF" : "quit") + "\nset_band_w 9\n");
+    b.batchCtrl->execBatchSlot();
+    if (scan) {
+        QTRY_VERIFY_WITH_TIMEOUT(b.analysisRunning, 10000);
+        QTest::mouseClick(b.analyzer->ui.AskAnalyze, Qt::LeftButton);
+        QVERIFY(!b.analysisRunning);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(finishing.count(), 1, 10000);
+    }
+    WidthLog widths(b);
+    QTest::qWait(100);
+    QCOMPARE(finishes.count(), 0);
+    if (stopFirst)
+        QTest::mouseClick(b.batchCtrl->Stop, Qt::LeftButton);
+    QVERIFY(batchrun::run(b, "set_band_w 7"));
+    QTest::qWait(50);
+    QCOMPARE(widths.seen.size(), 1);
+    QVERIFY(widths.seen.first().startsWith("7 with"));
+}
+
+QTEST_MAIN(TstBatchRunReplaced)
+#include "tst_batchrunreplaced.moc"
