@@ -117,7 +117,7 @@ XafsSpectrum::EdgeScale XafsSpectrum::edgeScale() const
     const bool flat = e.highest - e.lowest <= NoEdgeRatio * scale;
     const bool faint = std::isfinite(jump) && jump > 0 && (jump < DBL_MIN || jump <= NoEdgeRatio * scale);
     e.noEdge = flat || faint;
-    e.jump = flat ? e.highest - e.lowest : edgeJump;
+    e.jump = flat ? e.highest - e.lowest : jump;
     return e;
 }
 

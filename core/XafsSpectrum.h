@@ -84,7 +84,7 @@ public:
         double highest; // largest raw y
         // The edge jump the series was judged by: the rise of its values
         // (highest - lowest) when they are flat, whatever the lines make
-        // of them, else the edge jump of the last fit.
+        // of them, else the size of the edge jump of the last fit.
         double jump;
     };
     EdgeScale edgeScale() const;

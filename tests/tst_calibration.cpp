@@ -25,6 +25,7 @@
 #include "NoticeCheck.h"
 #include "PanelCheck.h"
 #include "SelectDataFiles.h"
+#include "SavedFiles.h"
 #include "SyntheticSeries.h"
 #include "Tavrix.h"
 #include "TiffData.h"
@@ -86,16 +87,6 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The map's values, row by row.
-QVector<double> mapValues(const Analyzed2DRes &m)
-{
-    QVector<double> v;
-    for (int y = 0; y < m.height(); y++)
-        for (int x = 0; x < m.width(); x++)
-            v << m.valueAt(x, y);
-    return v;
 }
 
 // Statistics of the map values at the centres of the blocks of a walk, as

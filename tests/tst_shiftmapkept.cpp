@@ -15,6 +15,7 @@
 #include "InitGlobals.h"
 #include "LoadSeries.h"
 #include "MessageCapture.h"
+#include "SavedFiles.h"
 #include "SyntheticSeries.h"
 #include "TiffWriter.h"
 #include "XafsSpectrum.h"
@@ -23,16 +24,6 @@ namespace {
 
 const QString feMetal = QStringLiteral(KORVELIN_FIXTURES "/spectrum/Fe_metal_rt_01_mu.dat");
 const QString cuMetal = QStringLiteral(KORVELIN_FIXTURES "/spectrum/cu_metal_rt_mu.dat");
-
-// The map's values, row by row.
-QVector<double> mapValues(const Analyzed2DRes &m)
-{
-    QVector<double> v;
-    for (int y = 0; y < m.height(); y++)
-        for (int x = 0; x < m.width(); x++)
-            v << m.valueAt(x, y);
-    return v;
-}
 
 // The largest difference of two maps of one size (infinity for two sizes).
 double largestDifference(const QVector<double> &a, const QVector<double> &b)

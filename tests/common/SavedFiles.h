@@ -46,6 +46,16 @@ inline void fillMap(Analyzed2DRes &m, int w, int h, int half, const QRectF &rect
     } while (it.next(newRow));
 }
 
+// A map's values, row by row.
+inline QVector<double> mapValues(const Analyzed2DRes &m)
+{
+    QVector<double> v;
+    for (int y = 0; y < m.height(); y++)
+        for (int x = 0; x < m.width(); x++)
+            v << m.valueAt(x, y);
+    return v;
+}
+
 // Names in a directory, hidden ones included (a temporary file left behind
 // must show).
 inline QStringList listing(const QString &dir)
