@@ -56,13 +56,6 @@ bool loadBoth(Body &b, const SyntheticSeries::Series &s)
     return loadSeries(b, s.i1Files, true) && loadSeries(b, s.i0Files, false);
 }
 
-// Runs text from the batch window through the interpreter thread and waits
-// until the interpreter has ended the run.
-bool runBatch(Body &b, const QString &text)
-{
-    return batchrun::run(b, text, 30000);
-}
-
 // Writes a two-column spectrum file.
 bool writeSpectrum(const QString &path, const QVector<double> &x, const QVector<double> &y)
 {
@@ -333,7 +326,7 @@ void TstCalibration::batchCommands()
     b.calibCtrl->hide();
     const QString map = dir.filePath("batch.emp");
     QFile::remove(map);
-    QVERIFY(runBatch(b, QString("calib_show_window\ncalib_load_std %1\ncalib_exec\ncalib_save_map %2\ncalib_clear_map")
+    QVERIFY(batchrun::run(b, QString("calib_show_window\ncalib_load_std %1\ncalib_exec\ncalib_save_map %2\ncalib_clear_map")
                             .arg(standard, map)));
     QVERIFY(b.calibCtrl->isVisible());
     QCOMPARE(b.calibCtrl->SelectStd->ui->Selected->text(), standard);
@@ -346,7 +339,7 @@ void TstCalibration::batchCommands()
     // written are logged.
     const QString missing = dir.filePath("none.emp");
     const QString nowhere = dir.filePath("no/such/folder/x.emp");
-    QVERIFY(runBatch(b, QString("calib_set_edge_eV 8979\ncalib_load_map %1\ncalib_load_map %2\ncalib_save_map %3")
+    QVERIFY(batchrun::run(b, QString("calib_set_edge_eV 8979\ncalib_load_map %1\ncalib_load_map %2\ncalib_save_map %3")
                             .arg(map, missing, nowhere)));
     QCOMPARE(b.calibCtrl->EdgeEeV->text(), QString("8979"));
     QCOMPARE(b.shiftMap.width(), 41);
@@ -431,7 +424,7 @@ void TstCalibration::batchFailures()
     const double standardEdge = b->calibStd.crossX(0.5, Spectrum::Rising);
     const QString edgeField = b->calibCtrl->EdgeEeV->text();
 
-    QVERIFY(runBatch(*b, statement));
+    QVERIFY(batchrun::run(*b, statement));
     const QString log = b->batchCtrl->BatchLogs->toPlainText();
     QVERIFY2(log.contains("Err: " + statement + err + "\n"), qPrintable(log));
     QCOMPARE(log.count("Err:"), 1);
@@ -489,7 +482,7 @@ void TstCalibration::failuresChosenInThePanelAreShown()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first(), QString("The calibration was not run. | no I1 images are loaded"));
 
-    QVERIFY(runBatch(b, QString("calib_load_std %1\ncalib_load_map %2\ncalib_save_map %3\ncalib_exec")
+    QVERIFY(batchrun::run(b, QString("calib_load_std %1\ncalib_load_map %2\ncalib_save_map %3\ncalib_exec")
                             .arg(junk, missing, nowhere)));
     QVERIFY(b.batchCtrl->BatchLogs->toPlainText().contains("Err: calib_load_map " + missing));
     QVERIFY(b.batchCtrl->BatchLogs->toPlainText().contains("Err: calib_exec: no I1 images are loaded"));
@@ -676,7 +669,7 @@ void TstCalibration::failedStandardIsDropped()
     // both refused, and the run goes on.
     b.calibCtrl->loadStd(standard);
     QVERIFY(!b.calibStd.isEmpty());
-    QVERIFY(runBatch(b, QString("calib_load_std %1\ncalib_exec").arg(missing)));
+    QVERIFY(batchrun::run(b, QString("calib_load_std %1\ncalib_exec").arg(missing)));
     const QString log = b.batchCtrl->BatchLogs->toPlainText();
     QVERIFY2(log.contains("Err: calib_load_std " + missing + ": cannot read the standard spectrum file"), qPrintable(log));
     QVERIFY2(log.contains("Err: calib_exec: no standard spectrum is loaded\n"), qPrintable(log));
@@ -1201,7 +1194,7 @@ void TstCalibration::empLoadedAndSavedAgain()
     const QString again = dir.filePath("fe-again.emp");
     QFile::remove(first);
     QFile::remove(again);
-    QVERIFY(runBatch(b, QString("calib_load_std %1\ncalib_exec\ncalib_save_map %2").arg(feMetal, first)));
+    QVERIFY(batchrun::run(b, QString("calib_load_std %1\ncalib_exec\ncalib_save_map %2").arg(feMetal, first)));
     const double edge = b.calibStd.halfHeightEnergy();
     QVERIFY2(std::fabs(b.calibCtrl->edgeEnergy() - edge) > 0.3, qPrintable(b.calibCtrl->EdgeEeV->text()));
     QVERIFY(b.shiftMap.width() > 0);
@@ -1213,7 +1206,7 @@ void TstCalibration::empLoadedAndSavedAgain()
         reader = own.get();
         QVERIFY(reader->calibStd.isEmpty());
     }
-    QVERIFY(runBatch(*reader, QString("calib_load_map %1\ncalib_save_map %2").arg(first, again)));
+    QVERIFY(batchrun::run(*reader, QString("calib_load_map %1\ncalib_save_map %2").arg(first, again)));
     const QString log = b.batchCtrl->BatchLogs->toPlainText() + reader->batchCtrl->BatchLogs->toPlainText();
     QVERIFY2(!log.contains("Err:"), qPrintable(log));
 
@@ -1698,7 +1691,7 @@ void TstCalibration::standardWithoutEdgeRefused()
     (victoreen ? b.calibCtrl->StdBGVictreen : b.calibCtrl->StdBGSimple)->setChecked(true);
     const QVector<double> map = mapValues(b.shiftMap);
     const QString edgeField = b.calibCtrl->EdgeEeV->text();
-    QVERIFY(runBatch(b, QString("calib_load_std %1\ncalib_exec").arg(file)));
+    QVERIFY(batchrun::run(b, QString("calib_load_std %1\ncalib_exec").arg(file)));
     const QString log = b.batchCtrl->BatchLogs->toPlainText();
     QVERIFY2(log.contains("Err: calib_load_std " + file + ": the standard spectrum " + file + " is not taken: " + why
                           + "\n"),
@@ -1746,7 +1739,7 @@ void TstCalibration::edgeOutsideTheSeriesWarns()
     QVERIFY(writeFeMetal(file, shift, 0));
 
     Body &b = loadedBody(1, 1);
-    QVERIFY(runBatch(b, QString("calib_load_std %1\ncalib_exec").arg(file)));
+    QVERIFY(batchrun::run(b, QString("calib_load_std %1\ncalib_exec").arg(file)));
     const QString log = b.batchCtrl->BatchLogs->toPlainText();
     QVERIFY2(!log.contains("Err:"), qPrintable(log));
     if (warning.isEmpty())

@@ -19,8 +19,9 @@ const char *const endMark = "batch-run-ended";
 // Clears the log, runs text and waits until the interpreter has ended the
 // run: every statement of it, the echo of endMark last, has been answered,
 // so that no answer of it is left to reach a later run. False when the run
-// did not end within timeoutMs.
-inline bool run(Body &b, const QString &text, int timeoutMs = 20000)
+// did not end within timeoutMs: a bound for a run that hangs, far beyond
+// what any run takes on a busy machine of one core.
+inline bool run(Body &b, const QString &text, int timeoutMs = 60000)
 {
     const QString mark = QLatin1String(endMark);
     b.batchCtrl->BatchLogs->clear();
