@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "NothrowAllocator.h"
 #include "WholeFile.h"
 
 namespace {
@@ -214,7 +215,7 @@ bool TiffWriter::writeConstant(QFileDevice &file, int width, int height, quint16
     // file records it).
     const qint64 rowBytes = 2 * qint64(width);
     const qint64 chunkRows = qMax<qint64>(1, qMin<qint64>(height, constantChunkBytes / rowBytes));
-    std::vector<quint16> chunk;
+    std::vector<quint16, NothrowAllocator<quint16>> chunk;
     try {
         chunk.assign(size_t(chunkRows * width), value);
     } catch (const std::bad_alloc &) {

@@ -186,6 +186,7 @@ private slots:
     void mapWithoutMemoryIsEmpty();
     void mapTooLargeForOneTextIsSavedInBlocks();
     void constantImageLargerThanMemoryIsWritten();
+    void constantImageWithoutMemoryForARow();
 };
 
 void TstOutOfMemory::analysisWithoutMemoryForItsMaps_data()
@@ -517,6 +518,24 @@ void TstOutOfMemory::constantImageLargerThanMemoryIsWritten()
     QCOMPARE(head.size(), 1 << 20);
     for (int i = 0; i < head.size(); i += 2)
         QCOMPARE(*reinterpret_cast<const quint16 *>(head.constData() + i), quint16(1));
+}
+
+void TstOutOfMemory::constantImageWithoutMemoryForARow()
+{
+    // One row of 2^30 pixels is 2 GiB, the least the writer must hold at
+    // once: without that memory nothing is written, and it says why.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString reason;
+    bool written;
+    {
+        AddressSpaceBound bound(quint64(256) << 20);
+        QVERIFY(bound.ok());
+        written = TiffWriter().writeOnes(dir.filePath("flat.dat"), 1 << 30, 1, &reason);
+    }
+    QVERIFY(!written);
+    QCOMPARE(reason, QStringLiteral("Not enough memory for a row of the image"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TstOutOfMemory)
