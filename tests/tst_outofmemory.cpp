@@ -47,6 +47,14 @@ namespace {
 
 const int side = 16384;
 
+// How long one run of the program may take before it counts as hung. A run
+// over images of side x side pixels takes some 25 s alone on a core (most
+// of it making the images shown), and up to 140 s on a machine with three
+// busy processes to a core, where the helper's 120 s cut it short. Five
+// rows that all hang still end within the test's own bound, each with its
+// output.
+const int runTimeoutMs = 300000;
+
 bool writeText(const QString &name, const QByteArray &text)
 {
     QFile f(name);
@@ -80,7 +88,7 @@ void expectErrAndGoOn(const QTemporaryDir &dir, const QStringList &images, const
                                .toUtf8()));
     ProgramRun p;
     QString skip;
-    if (!memorycap::run(bat, limits, p, skip))
+    if (!memorycap::run(bat, limits, p, skip, runTimeoutMs))
         QSKIP(qPrintable(skip));
     const QString tail = p.output.right(3000);
     QVERIFY2(p.ended, qPrintable(tail));

@@ -30,16 +30,9 @@ inline bool sanitized()
 #endif
 }
 
-// How long a run may take before it counts as hung. A run over images of
-// 16384 x 16384 pixels takes some 25 s alone on a core (most of it making
-// the images shown); on a machine with three busy processes to a core it
-// takes several times that, and a bound of 120 s cut such runs short.
-const int runTimeoutMs = 600000;
-
 // Runs "korvelin -e -b bat -x" under the limit that applies to this build;
 // false, with the reason in skip, when the limit cannot be set here.
-inline bool run(const QString &bat, const Limits &limits, ProgramRun &result, QString &skip,
-                int timeoutMs = runTimeoutMs)
+inline bool run(const QString &bat, const Limits &limits, ProgramRun &result, QString &skip, int timeoutMs = 120000)
 {
     QMap<QString, QString> vars{{"QT_QPA_PLATFORM", "offscreen"}};
     QString program = KORVELIN_EXE;
