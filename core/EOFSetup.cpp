@@ -405,7 +405,9 @@ void EOFSetup::endFromDelta()
 {
     const double start = fieldValue(ui->Start);
     const double delta = fieldValue(ui->Delta);
-    const int steps = fieldInt(ui->NumOfPoints);
+    // A count typed that is none is not used here either: End follows the
+    // count the files get their energies by.
+    const int steps = countInUse();
     ui->End->setText(numberText(start + steps * delta));
 }
 

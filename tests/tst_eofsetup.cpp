@@ -265,9 +265,10 @@ void TestEOFSetup::zeroPointsKeepDelta()
     QTest::ignoreMessage(QtDebugMsg, "Number of points is 0: Delta not changed");
     typeInto(w.ui->NumOfPoints, "0");
     QCOMPARE(w.ui->Delta->text(), QStringLiteral("1"));
-    // Start with zero points: End = Start.
+    // Start with zero points typed: End follows the count in use (1000
+    // steps of 1 eV), not the refused 0, which made End = Start.
     typeInto(w.ui->Start, "7000");
-    QCOMPARE(w.ui->End->text(), QStringLiteral("7000"));
+    QCOMPARE(w.ui->End->text(), QStringLiteral("8000"));
 }
 
 void TestEOFSetup::patternList()
@@ -537,6 +538,18 @@ void TestEOFSetup::invalidCountTyped()
     QCOMPARE(w.ui->NumOfPoints->toolTip(),
              QStringLiteral("Not a number of steps: %1. Files get their energy by 500 steps.").arg(why));
     QCOMPARE(w.ui->Delta->text(), QStringLiteral("2"));
+
+    // A new Start or Delta computes End with the count in use: the refused
+    // count made End equal Start, and every file got the energy of Start.
+    typeInto(w.ui->Start, "8100");
+    QCOMPARE(w.ui->End->text(), QStringLiteral("9100"));
+    QVERIFY(w.energyOfFile("f.tif", 500) > 8100.0 + 1.0);
+    typeInto(w.ui->Delta, "1.5");
+    QCOMPARE(w.ui->End->text(), QStringLiteral("8850"));
+    typeInto(w.ui->Start, "8000");
+    typeInto(w.ui->Delta, "2");
+    QCOMPARE(w.ui->End->text(), QStringLiteral("9000"));
+    QCOMPARE(w.energyOfFile("f.tif", 250), 8469.74380300286);
 
     // A valid count typed over it is taken, and the mark goes.
     typeInto(w.ui->NumOfPoints, "1000");
