@@ -6,6 +6,8 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include <csignal>
+
 #include "BatchCtrl.h"
 #include "BatchDispatcher.h"
 #include "Body.h"
@@ -40,6 +42,10 @@ static void endProgramWithBatch(Body *body)
 
 int runKorvelin(int argc, char *argv[], const std::function<void(Body *)> &started)
 {
+    // A write beyond the file-size limit (ulimit -f) would raise SIGXFSZ and
+    // end the program in the middle of a save; ignored, the write fails with
+    // EFBIG and the save is refused with its reason ("File too large").
+    std::signal(SIGXFSZ, SIG_IGN);
     initResources();
     initGlobals();
     configOptions = ConfigOptions();
