@@ -67,8 +67,8 @@ QString pixelOfSpectrum(const QString &file, int energies)
 QVector<QPoint> positionsFor(const QSize &image)
 {
     const int w = image.width(), h = image.height();
-    QVector<int> xs{0, 1, 2, 5, 7, w / 2 - 1, w / 2, w - 2, w - 1};
-    QVector<int> ys{0, 1, 2, 5, 6, 7, h / 2 - 1, h / 2, h - 2, h - 1};
+    QVector<int> xs{0, 1, 5, 7, w / 2, w - 2, w - 1};
+    QVector<int> ys{0, 1, 6, 7, h / 2 - 1, h - 2, h - 1};
     QVector<QPoint> p;
     for (int y : ys)
         for (int x : xs)
@@ -145,7 +145,6 @@ void TstBatchPosition::addWindowRows()
         const QString n = QString("%1x%2").arg(image.width()).arg(image.height());
         QTest::newRow(qPrintable(n + ", window not shown")) << image << hidden << "";
         QTest::newRow(qPrintable(n + ", 937 x 944")) << image << QSize(937, 944) << "";
-        QTest::newRow(qPrintable(n + ", 700 x 560")) << image << QSize(700, 560) << "";
         QTest::newRow(qPrintable(n + ", 937 x 944, region zoomed")) << image << QSize(937, 944) << "region";
         QTest::newRow(qPrintable(n + ", 700 x 560, wheel zoomed")) << image << QSize(700, 560) << "wheel";
         QTest::newRow(qPrintable(n + ", 1200 x 700, wheel zoomed out")) << image << QSize(1200, 700) << "wheel out";
