@@ -226,10 +226,11 @@ void Body::showedAnotherImage()
 
 void Body::showCursorReadouts()
 {
-    const ChCoord &c = ui.dispA->coord;
-    const QPoint m = ui.dispA->mouse.current;
-    const int px = toScreenPixel(c.screenToRealX(m.x()));
-    const int py = toScreenPixel(c.screenToRealY(m.y()));
+    // The pixel under the mouse, or the one a batch statement placed the
+    // cursor on.
+    const QPointF at = ui.dispA->mouseRealPos();
+    const int px = toScreenPixel(at.x());
+    const int py = toScreenPixel(at.y());
     const bool i1 = i1Shown();
 
     ui.HCross->profile = hProfileAt(py, 1, halfHeight(), i1);

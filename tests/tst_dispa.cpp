@@ -179,6 +179,24 @@ private slots:
         d.coord.setRealArea(100, 50, 300, 150);
         d.setRealMousePos(150.9, 75.0);
         QCOMPARE(d.mouse.current, QPoint(101, 50));
+        // The receivers read the position placed, not the screen point.
+        QCOMPARE(d.mouseRealPos(), QPointF(150.9, 75.0));
+        QVERIFY(d.placedAtRealPos());
+        // A screen position, or a mouse event, is read through the mapping.
+        d.setScreenMousePos(200, 100);
+        QVERIFY(!d.placedAtRealPos());
+        QCOMPARE(d.mouseRealPos(), QPointF(200, 100));
+        d.setRealMousePos(150.9, 75.0);
+        sendMouse(&d, QEvent::MouseMove, QPointF(100, 20), Qt::NoButton, Qt::NoButton);
+        QVERIFY(!d.placedAtRealPos());
+        QCOMPARE(d.mouseRealPos(), QPointF(150, 60));
+        d.setRealMousePos(150.9, 75.0);
+        sendMouse(&d, QEvent::MouseButtonRelease, QPointF(40, 60), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(d.mouseRealPos(), QPointF(120, 80));
+        d.setRealMousePos(150.9, 75.0);
+        sendMouse(&d, QEvent::MouseButtonPress, QPointF(0, 0), Qt::LeftButton, Qt::LeftButton);
+        QCOMPARE(d.mouseRealPos(), QPointF(100, 50));
+        sendMouse(&d, QEvent::MouseButtonRelease, QPointF(0, 0), Qt::LeftButton, Qt::NoButton);
         // An empty real range puts the cursor in the middle of the drawing.
         d.coord.setRealArea(100, 50, 100, 50);
         d.setRealMousePos(150, 75);

@@ -94,6 +94,7 @@ private slots:
     void resultMode();
     void viewWindowImage();
     void slotsOfTheBatch();
+    void placedCursorReportsThePositionGiven();
     void overlayDrawnOnTop();
 
 private:
@@ -409,6 +410,47 @@ void TstImgDispA::slotsOfTheBatch()
     QCOMPARE(d.coord.realToScreenY(50), 0.0);
     d.resetImageViewWindow();
     QCOMPARE(d.view, QRectF(0, 0, 512, 512));
+}
+
+void TstImgDispA::placedCursorReportsThePositionGiven()
+{
+    // The cursor placed at an image position (as "move_position" does)
+    // reports that position: before any repaint, while the frame's mapping
+    // is still the unit square; through a view window whose screen mapping
+    // is no whole number of pixels; and after the view has changed without
+    // a repaint. The next mouse move reports the point under the mouse.
+    std::unique_ptr<TiffData> t(squareImage(32, 24, 0, 0, 1));
+    ImgDispA d;
+    d.resize(400, 300);
+    d.setImage(t.get());
+    QSignalSpy moved(&d, SIGNAL(mouseMoved(double, double)));
+    auto placeAndCheck = [&](int x, int y) {
+        const int before = moved.size();
+        d.setRealMousePos(x, y);
+        QCOMPARE(moved.size(), before + 1);
+        QCOMPARE(moved.last()[0].toDouble(), double(x));
+        QCOMPARE(moved.last()[1].toDouble(), double(y));
+        QCOMPARE(d.mouseRealPos(), QPointF(x, y));
+    };
+    placeAndCheck(2, 2);
+    if (QTest::currentTestFailed())
+        return;
+    d.view = QRectF(0.3, 0.7, 29.1, 21.9);
+    grabOf(d);
+    for (const QPoint &p : {QPoint(5, 7), QPoint(7, 5), QPoint(31, 23), QPoint(0, 0), QPoint(20, 15)}) {
+        placeAndCheck(p.x(), p.y());
+        if (QTest::currentTestFailed())
+            return;
+    }
+    d.view = QRectF(3, 5, 10, 10);
+    placeAndCheck(5, 7);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(d.placedAtRealPos());
+    mouse::move(&d, QPointF(200, 150));
+    QVERIFY(!d.placedAtRealPos());
+    QCOMPARE(moved.last()[0].toDouble(), 200 / 400.0 * 10 + 3);
+    QCOMPARE(moved.last()[1].toDouble(), 150 / 300.0 * 10 + 5);
 }
 
 void TstImgDispA::overlayDrawnOnTop()

@@ -31,6 +31,7 @@ void DispA::mouseMoveEvent(QMouseEvent *e)
 {
     if (e->modifiers() & Qt::AltModifier)
         return;
+    placed = false;
     mouse.move(e);
     emit mouseMoved0();
     update();
@@ -38,12 +39,14 @@ void DispA::mouseMoveEvent(QMouseEvent *e)
 
 void DispA::mousePressEvent(QMouseEvent *e)
 {
+    placed = false;
     mouse.press(e);
     emit mousePressed0();
 }
 
 void DispA::mouseReleaseEvent(QMouseEvent *e)
 {
+    placed = false;
     mouse.release(e);
     emit mouseReleased0();
 }
@@ -69,14 +72,29 @@ void DispA::wheelEvent(QWheelEvent *e)
 
 void DispA::setScreenMousePos(int x, int y)
 {
+    placed = false;
+    moveRecordedCursor(x, y);
+}
+
+void DispA::setRealMousePos(double x, double y)
+{
+    placed = true;
+    placedPos = QPointF(x, y);
+    // An empty real range maps to the middle of the drawing area.
+    moveRecordedCursor(toScreenPixel(coord.realToScreenX(x)), toScreenPixel(coord.realToScreenY(y)));
+}
+
+void DispA::moveRecordedCursor(int x, int y)
+{
     mouse.previous = mouse.current;
     mouse.current = QPoint(x, y);
     emit mouseMoved0();
     update();
 }
 
-void DispA::setRealMousePos(double x, double y)
+QPointF DispA::mouseRealPos() const
 {
-    // An empty real range maps to the middle of the drawing area.
-    setScreenMousePos(toScreenPixel(coord.realToScreenX(x)), toScreenPixel(coord.realToScreenY(y)));
+    if (placed)
+        return placedPos;
+    return QPointF(coord.screenToRealX(mouse.current.x()), coord.screenToRealY(mouse.current.y()));
 }

@@ -9,6 +9,7 @@
 #include "MouseC.h"
 
 #include <QFrame>
+#include <QPointF>
 
 class QPainter;
 class QPaintEvent;
@@ -28,6 +29,13 @@ public:
     MouseC mouse;                  // record of the last mouse events
     double wheelSteps = 0;         // rotation of the last wheel event, notches
     double zoomFactor = 1;         // 1.1 (wheel towards the user) or 1/1.1
+
+    // The real position of the recorded cursor: the one setRealMousePos
+    // placed it at, exactly, until the next mouse event or setScreenMousePos;
+    // otherwise the recorded screen position through coord.
+    QPointF mouseRealPos() const;
+    // True while the cursor stands where setRealMousePos placed it.
+    bool placedAtRealPos() const { return placed; }
 
 signals:
     void drawImage1(QPainter *p);
@@ -50,8 +58,17 @@ public slots:
     // Moves the recorded cursor without a mouse, as a move with the button
     // state the last real event left.
     void setScreenMousePos(int x, int y);
-    // The same for a real position, through the geometry of the last repaint.
+    // The same for a real position: the record takes its screen point
+    // through the geometry of the last repaint, and the receivers read the
+    // position itself (mouseRealPos), which no screen rounding or stale
+    // geometry can move to another pixel.
     void setRealMousePos(double x, double y);
+
+private:
+    void moveRecordedCursor(int x, int y);
+
+    bool placed = false; // the cursor stands at placedPos (real)
+    QPointF placedPos;
 };
 
 #endif

@@ -130,7 +130,9 @@ void ImgDispA::onMouseReleased()
 
 void ImgDispA::onMouseMoved()
 {
-    const QPointF at = toImage(mouse.current);
+    // A cursor placed at an image position (a batch statement) reports that
+    // position; a mouse reports the point under it in the current view.
+    const QPointF at = placedAtRealPos() ? mouseRealPos() : toImage(mouse.current);
     if (!mouse.pressed) {
         emit mouseMoved(at.x(), at.y());
         update();
