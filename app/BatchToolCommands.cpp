@@ -42,6 +42,7 @@ bool startScan(Body &b, const CmdLine &c, bool (Body::*start)())
     b.batchAwait = Body::BatchAwait::Scan;
     b.batchAwaitRun = b.scanRun;
     b.batchAwaitLine = c.line;
+    b.batchAskedDuringScan = false;
     return false;
 }
 

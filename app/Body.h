@@ -127,7 +127,8 @@ public:
     // go on by itself (its scan was stopped from the analysis window, or it
     // was "quit"); Stop or a new run answers it, so that the interpreter,
     // which keeps a new run until the statement out is answered, is never
-    // left waiting.
+    // left waiting. A Stop or a new run asked for while the scan still ran
+    // answers its statement as soon as the scan is stopped.
     enum class BatchAwait { Nothing, I1Load, I0Load, Scan, Halted };
     QThread *batchThread = nullptr;
     BatchDispatcher *batchDispatcher = nullptr;
@@ -137,6 +138,7 @@ public:
     int batchAwaitExpected = 0;  // images the awaited load should bring
     int batchAwaitArrived = 0;   // images that joined the series since
     QString batchAwaitLine;      // text of the awaiting statement
+    bool batchAskedDuringScan = false; // Stop or a new run came while the awaited scan ran
     int i1RunsAsked = 0, i0RunsAsked = 0; // loader runs asked for
     int i1RunsEnded = 0, i0RunsEnded = 0; // loader runs ended
     // Writes a text into the batch log (an "Err: ..." line for a failed
@@ -165,6 +167,10 @@ public:
     // Reports the end of an operation; emits finishBatchExec() when it is
     // the one the running statement waits for.
     void batchOperationEnded(BatchAwait what);
+    // The scan the running statement waits for was stopped before its end:
+    // the statement is answered when Stop or a new run came meanwhile, and
+    // is left halted (the log says so) otherwise.
+    void haltScanStatement();
 
     // Energy calibration and the energy-shift map (BodyCalibration.cpp,
     // BodyEnergyMap.cpp).
@@ -280,7 +286,7 @@ private slots:
     // Carries out one batch statement (through the command table).
     void execCmdSlot(CmdLine cmd, bool skip);
     // Stop or a new run from the batch window: a halted statement is
-    // answered now.
+    // answered now; a running scan's statement once the scan is stopped.
     void releaseHaltedStatement();
     // A load has ended: the image size and the slider follow the I1 series
     // and the cursor spectrum is refreshed, whatever ShowLatest says.

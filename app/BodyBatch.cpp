@@ -35,10 +35,27 @@ void Body::setupBatch()
 
 void Body::releaseHaltedStatement()
 {
+    if (batchAwait == BatchAwait::Scan)
+        batchAskedDuringScan = true;
     if (batchAwait != BatchAwait::Halted)
         return;
     batchAwait = BatchAwait::Nothing;
     emit finishBatchExec();
+}
+
+void Body::haltScanStatement()
+{
+    // The interpreter keeps the Stop or the new run until this statement is
+    // answered: it is answered now.
+    if (batchAskedDuringScan) {
+        batchAwait = BatchAwait::Nothing;
+        emit finishBatchExec();
+        return;
+    }
+    batchAwait = BatchAwait::Halted;
+    batchLog(QStringLiteral("Halted: %1: the scan was stopped from the analysis window; the run waits for Stop or "
+                            "a new run\n")
+                 .arg(batchAwaitLine));
 }
 
 void Body::batchLog(const QString &text)

@@ -252,10 +252,9 @@ void Body::stopScan(bool lcfDebugLine)
     analyzer->setContAccess(false);
     if (lcfDebugLine)
         qDebug() << "2da 4:";
-    // A statement that waits for this scan does not go on: its run waits
-    // for Stop or a new run.
+    // A statement that waits for this scan does not go on by itself.
     if (batchAwait == BatchAwait::Scan && batchAwaitRun == scanRun)
-        batchAwait = BatchAwait::Halted;
+        haltScanStatement();
     // The maps keep what was recorded, and the result view shows it.
     if (kind == ScanKind::Lcf)
         generateResImages();
@@ -271,11 +270,13 @@ void Body::cutScanShort(const QString &reason)
     qDebug().noquote() << "2D analysis cut short:" << reason;
     lastScanError = reason;
     const bool awaited = batchAwait == BatchAwait::Scan && batchAwaitRun == scanRun;
+    // The statement that started this scan is released with the reason, not
+    // halted by the stop.
+    if (awaited)
+        batchAwait = BatchAwait::Nothing;
     stopAreaScan();
-    // The statement that started this scan is released with the reason.
     if (awaited) {
         batchLog(QStringLiteral("Err: %1: scan cut short: %2\n").arg(batchAwaitLine, reason));
-        batchAwait = BatchAwait::Nothing;
         emit finishBatchExec();
     }
 }

@@ -20,6 +20,7 @@ void BatchDispatcher::doDispatchCmds(const QStringList &cmdLines)
     // A run in progress is replaced: its remaining lines and loops are dropped.
     // The statement it has out goes on to its end; its answer starts this run.
     running = true;
+    stopAsked = false;
     inRemBlock = false;
     lines = cmdLines;
     index = 0;
@@ -30,7 +31,21 @@ void BatchDispatcher::doDispatchCmds(const QStringList &cmdLines)
 
 void BatchDispatcher::batchStopSlot()
 {
+    if (!running)
+        return;
     running = false;
+    // The statement out goes on to its end; its answer ends the run.
+    if (statementOut)
+        stopAsked = true;
+    else
+        endStoppedRun();
+}
+
+void BatchDispatcher::endStoppedRun()
+{
+    stopAsked = false;
+    emit Log(QStringLiteral("Stopped: the run has ended\n"));
+    emit runEnded();
 }
 
 void BatchDispatcher::finishBatchExec()
@@ -39,6 +54,8 @@ void BatchDispatcher::finishBatchExec()
     if (!statementOut)
         return;
     statementOut = false;
+    if (stopAsked)
+        return endStoppedRun();
     emit execNextLineSig();
 }
 

@@ -43,9 +43,9 @@ signals:
     void execNextLineSig();
     void execCmdSig(CmdLine cmd, bool skip);
     void Log(const QString &text);
-    // The run has ended by itself: past its last line, at ":end", or on a
-    // statement that the loop values make too long. Once per run; not for a
-    // run that Stop or a new run ended.
+    // The run has ended: past its last line, at ":end", on a statement that
+    // the loop values make too long, or by Stop once the statement out was
+    // answered. Once per run; not for a run that a new run replaced.
     void runEnded();
 
 private slots:
@@ -63,6 +63,7 @@ private:
     bool echo(CmdLine &cmd);
     void endRunOnLongStatement(int firstLine, const CmdLine &cmd);
     void endRun();
+    void endStoppedRun();
 
     bool running = false;
     bool inRemBlock = false;
@@ -71,6 +72,8 @@ private:
     QVector<LoopRec> loops;
     // A statement was handed to the main window and is not answered yet.
     bool statementOut = false;
+    // Stop came while a statement was out: its answer ends the run.
+    bool stopAsked = false;
 };
 
 #endif

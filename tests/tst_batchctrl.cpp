@@ -221,6 +221,8 @@ void TstBatchCtrl::runStopRun()
     QTest::qWait(200);
     QCOMPARE(exec.seen.size(), ran);
     QVERIFY(w.BatchLogs->toPlainText().contains("set_band_w : 0\n"));
+    // The log says that the run has ended.
+    QTRY_VERIFY_WITH_TIMEOUT(w.BatchLogs->toPlainText().endsWith("Stopped: the run has ended\n"), 10000);
 
     // Exec again starts from the first line.
     exec.seen.clear();

@@ -100,6 +100,8 @@ private slots:
     void paddedCounters();
     void logBeforeCommand();
     void stopInTheMiddle();
+    void stopEndsTheRunOnceAnswered_data();
+    void stopEndsTheRunOnceAnswered();
     void newRunReplacesRunning();
     void newRunWaitsForTheStatementOut_data();
     void newRunWaitsForTheStatementOut();
@@ -107,6 +109,7 @@ private slots:
 
 private:
     void run(const QStringList &lines, int expectedStatements);
+    void takeWhatWasSent();
 
     QThread *thread = nullptr;
     BatchDispatcher *dispatcher = nullptr;
@@ -157,6 +160,14 @@ void TstBatchDispatcher::run(const QStringList &lines, int expectedStatements)
     emit window->doDispatchCmds(lines);
     QTRY_VERIFY_WITH_TIMEOUT(executor->transcript.size() >= expectedStatements && executor->outstanding == 0, 20000);
     QTest::qWait(60);
+}
+
+// Returns once the batch thread has taken every call sent to it so far,
+// with what it sent back in answer delivered here.
+void TstBatchDispatcher::takeWhatWasSent()
+{
+    QVERIFY(QMetaObject::invokeMethod(dispatcher, [] {}, Qt::BlockingQueuedConnection));
+    QCoreApplication::processEvents();
 }
 
 void TstBatchDispatcher::transcripts_data()
@@ -304,12 +315,12 @@ void TstBatchDispatcher::stopInTheMiddle()
     QTRY_VERIFY_WITH_TIMEOUT(executor->holding, 10000);
     emit window->stop();
     QTest::qWait(30);
-    // The statement in progress runs to its end; nothing follows it.
+    // The statement in progress runs to its end; nothing follows it, and
+    // the run has ended with its answer.
     executor->release();
     QTest::qWait(100);
     QCOMPARE(executor->transcript, QStringList({"seek_image(1)", "load_I1_files(a.tif)"}));
-    // A stopped run did not end by itself.
-    QCOMPARE(executor->runsEnded, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(executor->runsEnded, 1, 10000);
     // Running again starts from the first line.
     executor->holdCommand.clear();
     executor->transcript.clear();
@@ -317,7 +328,50 @@ void TstBatchDispatcher::stopInTheMiddle()
     QCOMPARE(executor->transcript,
              QStringList({"seek_image(1)", "load_I1_files(a.tif)", "seek_image(2)", "seek_image(3)"}));
     QCOMPARE(executor->maxOutstanding, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(executor->runsEnded, 2, 10000);
+}
+
+void TstBatchDispatcher::stopEndsTheRunOnceAnswered_data()
+{
+    QTest::addColumn<bool>("halted");
+    QTest::addColumn<bool>("twice");
+    QTest::newRow("load going on") << false << false;
+    QTest::newRow("load going on, Stop twice") << false << true;
+    QTest::newRow("statement halted") << true << false;
+}
+
+void TstBatchDispatcher::stopEndsTheRunOnceAnswered()
+{
+    // Stop while a statement is out (a load going on, or a statement left
+    // halted, which the main window answers at Stop) ends the run when that
+    // statement is answered: the log says so and runEnded() is emitted once,
+    // then and not before; nothing of the run follows.
+    QFETCH(bool, halted);
+    QFETCH(bool, twice);
+    executor->holdCommand = "load_I1_files";
+    emit window->doDispatchCmds({"seek_image 1", "load_I1_files new a.tif", "seek_image 2"});
+    QTRY_VERIFY_WITH_TIMEOUT(executor->holding, 10000);
+    executor->holdCommand.clear();
+    if (halted)
+        executor->abandon();
+    emit window->stop();
+    if (twice)
+        emit window->stop();
+    if (!halted) {
+        takeWhatWasSent();
+        QCOMPARE(executor->runsEnded, 0);
+        QCOMPARE(executor->log, QString("seek_image : 1\nload_I1_files : new a.tif\n"));
+        executor->release();
+    }
     QTRY_COMPARE_WITH_TIMEOUT(executor->runsEnded, 1, 10000);
+    QCOMPARE(executor->log, QString("seek_image : 1\nload_I1_files : new a.tif\nStopped: the run has ended\n"));
+    QCOMPARE(executor->outstanding, 0);
+    // Stop with no run in progress says nothing.
+    emit window->stop();
+    takeWhatWasSent();
+    QCOMPARE(executor->runsEnded, 1);
+    QCOMPARE(executor->transcript, QStringList({"seek_image(1)", "load_I1_files(new,a.tif)"}));
+    QCOMPARE(executor->log, QString("seek_image : 1\nload_I1_files : new a.tif\nStopped: the run has ended\n"));
 }
 
 void TstBatchDispatcher::newRunReplacesRunning()

@@ -2,7 +2,8 @@
 // in the main window: a load still in the loader thread, an answer on its
 // way to the interpreter, a scan stopped from the analysis window, "quit".
 // The new run goes on only once that statement has ended, each of its
-// statements once and in order, and no run is left waiting for ever.
+// statements once and in order, and no run is left waiting for ever. Stop
+// pressed meanwhile ends the run once that statement has ended.
 #include <QtTest>
 #include <QTemporaryDir>
 #include <QThread>
@@ -75,6 +76,9 @@ private slots:
     void lateAnswerDoesNotMoveTheNewRun();
     void haltedStatementWaitsForStopOrANewRun_data();
     void haltedStatementWaitsForStopOrANewRun();
+    void askedForWhileAScanRuns_data();
+    void askedForWhileAScanRuns();
+    void stopWhileALoadIsOut();
 
 private:
     QString loadOfTwo() const;
@@ -194,12 +198,109 @@ void TstBatchRunReplaced::haltedStatementWaitsForStopOrANewRun()
     WidthLog widths(b);
     QTest::qWait(100);
     QCOMPARE(finishes.count(), 0);
-    if (stopFirst)
+    // The log tells why the run waits, for a scan stopped by hand.
+    const QString halted = "Halted: analyzer_exec_LCF: the scan was stopped from the analysis window; the run waits "
+                           "for Stop or a new run\n";
+    QCOMPARE(batchrun::log(b).count(halted), scan ? 1 : 0);
+    QVERIFY2(!batchrun::log(b).contains("Stopped"), qPrintable(batchrun::log(b)));
+    if (stopFirst) {
+        // Stop answers the halted statement, and its answer ends the run.
         QTest::mouseClick(b.batchCtrl->Stop, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(batchrun::log(b).endsWith("Stopped: the run has ended\n"), 60000);
+    }
     QVERIFY(batchrun::run(b, "set_band_w 7"));
     QTest::qWait(50);
     QCOMPARE(widths.seen.size(), 1);
     QVERIFY(widths.seen.first().startsWith("7 with"));
+}
+
+void TstBatchRunReplaced::askedForWhileAScanRuns_data()
+{
+    QTest::addColumn<bool>("newRun");
+    QTest::newRow("new run, then scan stopped") << true;
+    QTest::newRow("Stop, then scan stopped") << false;
+}
+
+void TstBatchRunReplaced::askedForWhileAScanRuns()
+{
+    // While a batch scan runs the user runs another text (or presses Stop),
+    // then stops the scan from the analysis window: with no further click
+    // the new run runs (the stopped run ends, and says so), and the log
+    // tells of no run left waiting.
+    QFETCH(bool, newRun);
+    int ends = 0;
+    QObject context;
+    Body b;
+    prepare(b, series, refs, 0, 0);
+    slowAnswers(b.analyzer, &context, 5);
+    b.batchCtrl->BatchCmds->setPlainText("analyzer_exec_LCF\nset_band_w 9\n");
+    b.batchCtrl->execBatchSlot();
+    QTRY_VERIFY_WITH_TIMEOUT(b.analysisRunning, 10000);
+    QCOMPARE(b.batchAwait, Body::BatchAwait::Scan);
+    WidthLog widths(b);
+    // Counted before the new run's end is seen: connected first.
+    connect(b.batchDispatcher, &BatchDispatcher::runEnded, &context, [&ends] { ends++; });
+    batchrun::RunEnd newRunEnd(b);
+    b.batchCtrl->BatchLogs->clear();
+    if (newRun) {
+        b.batchCtrl->BatchCmds->setPlainText(batchrun::withEndMark("set_band_w 7"));
+        QTest::mouseClick(b.batchCtrl->Exec, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(b.batchCtrl->Stop, Qt::LeftButton);
+    }
+    QVERIFY(b.analysisRunning);
+    QTest::mouseClick(b.analyzer->ui.AskAnalyze, Qt::LeftButton);
+    QVERIFY(!b.analysisRunning);
+    if (newRun) {
+        QVERIFY2(newRunEnd.wait(), qPrintable(batchrun::log(b)));
+        QCOMPARE(widths.seen.size(), 1);
+        QVERIFY(widths.seen.first().startsWith("7 with"));
+        QCOMPARE(ends, 1);
+    } else {
+        QVERIFY2(QTest::qWaitFor([&ends] { return ends > 0; }, 60000), qPrintable(batchrun::log(b)));
+        QCOMPARE(batchrun::log(b), QString("Stopped: the run has ended\n"));
+        QVERIFY(widths.seen.isEmpty());
+    }
+    QVERIFY2(!batchrun::log(b).contains("Halted"), qPrintable(batchrun::log(b)));
+    QCOMPARE(b.batchAwait, Body::BatchAwait::Nothing);
+}
+
+void TstBatchRunReplaced::stopWhileALoadIsOut()
+{
+    // Stop pressed while a batch load goes on: the load runs to its end,
+    // then the run ends - the log says so and runEnded() is emitted, once
+    // and only after the load - and nothing of the run follows.
+    std::atomic<bool> loadReleased{false};
+    std::atomic<int> ends{0};
+    std::atomic<int> endsBeforeTheLoad{0};
+    QObject context;
+    Body b;
+    connect(
+        b.batchDispatcher, &BatchDispatcher::runEnded, &context,
+        [&] {
+            if (!loadReleased)
+                endsBeforeTheLoad++;
+            ends++;
+        },
+        Qt::DirectConnection);
+    HeldLoader held(b.i1Loader);
+    b.batchCtrl->BatchCmds->setPlainText(loadOfTwo() + "\nset_band_w 9\n");
+    b.batchCtrl->execBatchSlot();
+    QTRY_VERIFY_WITH_TIMEOUT(b.batchAwait == Body::BatchAwait::I1Load, 10000);
+    WidthLog widths(b);
+    QTest::mouseClick(b.batchCtrl->Stop, Qt::LeftButton);
+    // The Stop is on its way to the interpreter ahead of the load's answer.
+    loadReleased = true;
+    held.release();
+    QVERIFY2(QTest::qWaitFor([&b] { return batchrun::log(b).endsWith("Stopped: the run has ended\n"); }, 60000),
+             qPrintable(batchrun::log(b)));
+    QCOMPARE(b.i1Images.size(), 2);
+    QCOMPARE(b.batchAwait, Body::BatchAwait::Nothing);
+    // The next run runs on its own; the stopped run told its end once.
+    QVERIFY(batchrun::run(b, "set_band_w 7"));
+    QCOMPARE(widths.seen, QStringList({"7 with 2 images"}));
+    QCOMPARE(endsBeforeTheLoad.load(), 0);
+    QCOMPARE(ends.load(), 2);
 }
 
 QTEST_MAIN(TstBatchRunReplaced)
