@@ -180,11 +180,11 @@ void XafsSpectrum::normalize(double h, bool allCurves)
         }
     }
     if (crossings == 0) {
-        // When the backgrounds slope apart the half-way line moves from
-        // point to point, and a spectrum can pass it between two segments
-        // without either seeing it at its first point: a point lying
-        // between the line's values at its own energy and at the point
-        // before. Look again with the line taken at both ends of each
+        // When the two backgrounds differ in slope the half-way line moves
+        // from point to point, and a spectrum can pass it between two
+        // segments without either seeing it at its first point: a point
+        // lying between the line's values at its own energy and at the
+        // point before. Look again with the line taken at both ends of each
         // segment, at the zero of y - f between them.
         for (int i = 0; i + 1 < n; ++i) {
             const double x = raw[i].x - shift;
