@@ -179,8 +179,31 @@ void XafsSpectrum::normalize(double h, bool allCurves)
             ++crossings;
         }
     }
+    if (crossings == 0) {
+        // When the two backgrounds differ in slope the half-way line moves
+        // from point to point, and a spectrum can pass it between two
+        // segments without either seeing it at its first point: a point
+        // lying between the line's values at its own energy and at the
+        // point before. Look again with the line taken at both ends of each
+        // segment, at the zero of y - f between them.
+        for (int i = 0; i + 1 < n; ++i) {
+            const double x = raw[i].x - shift;
+            if (!(lower < x && x < upper))
+                continue;
+            const double d = raw[i].y - (pre(i) + 0.5 * (post(i) - pre(i)));
+            const double dNext = raw[i + 1].y - (pre(i + 1) + 0.5 * (post(i + 1) - pre(i + 1)));
+            if (dNext * d <= 0) {
+                const double xNext = raw[i + 1].x - shift;
+                sum += dNext == d ? 0.5 * (x + xNext) : x + d / (d - dNext) * (xNext - x);
+                ++crossings;
+            }
+        }
+    }
+    // e0 0: no edge found. The jump is then read at the half-height energy,
+    // where the edge lies, rather than from the lines extrapolated to 0 eV.
     e0 = crossings > 0 ? sum / crossings : 0.0;
-    edgeJump = postEdge.interpolate(e0) - preEdge.interpolate(e0);
+    const double jumpAt = crossings > 0 ? e0 : h;
+    edgeJump = postEdge.interpolate(jumpAt) - preEdge.interpolate(jumpAt);
 
     if (!allCurves) {
         normalized.clear();

@@ -47,7 +47,10 @@ public:
     // spectrum built from it, so that an object refilled point by point
     // never keeps the lines of its previous series.
     void fitLines(bool victoreen);
-    // E0, edge jump and the four curves from the current lines.
+    // E0, edge jump and the four curves from the current lines. E0 is 0
+    // when the spectrum does not meet the half-way line between the lines
+    // near its half-height energy; the jump is then read at the half-height
+    // energy.
     void normalize();
     // Windows, plainText, victoreen, e0, edgeJump and energyShift back to
     // their initial values.

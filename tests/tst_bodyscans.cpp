@@ -4,6 +4,7 @@
 // the scanned area, starting and stopping, and the batch commands that start
 // a scan.
 #include <QtTest>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -88,6 +89,21 @@ bool sameBlock(const XafsSpectrum &sent, const XafsSpectrum &expected)
     return same;
 }
 
+// Whether some segment of s near its half-height energy meets the line half
+// way between its two backgrounds, taken at the segment's first point.
+bool meetsHalfWayAtFirstPoints(const XafsSpectrum &s)
+{
+    const double h = s.halfHeightEnergy();
+    for (int i = 0; i + 1 < s.count(); ++i) {
+        if (!(h - 10 < s.xAt(i) && s.xAt(i) < h + 10))
+            continue;
+        const double f = s.preEdge.yAt(i) + 0.5 * (s.postEdge.yAt(i) - s.preEdge.yAt(i));
+        if ((s.yAt(i + 1) - f) * (s.yAt(i) - f) <= 0)
+            return true;
+    }
+    return false;
+}
+
 using batchrun::endMark;
 
 // Runs text from the batch window and waits until its last line has run.
@@ -105,6 +121,7 @@ private slots:
     void initTestCase();
     void lcfGroundTruth_data();
     void lcfGroundTruth();
+    void lcfAmountsWhereTheHalfWayLineFalls();
     void elementGroundTruth_data();
     void elementGroundTruth();
     void scanAreas_data();
@@ -263,6 +280,117 @@ void TstBodyScans::lcfGroundTruth()
         b.ui.dispA->result = a->refs.at(0)->maps.at(1);
         b.grab().save(d + "/scan-fraction-map.png");
     }
+}
+
+// An LCF scan over mixtures of the two references on backgrounds of
+// different slopes: both fall, the post-edge one faster, so that the line
+// half way between them falls by about 0.4 % of the edge jump per eV (and
+// the jump changes with the energy it is read at), and the fraction of
+// the first reference rises from pixel to pixel. At some pixels the spectrum
+// passes that line between two segments. Every pixel's amounts must still
+// be its fractions times the edge jump where the mixture is half way up its
+// edge.
+void TstBodyScans::lcfAmountsWhereTheHalfWayLineFalls()
+{
+    const QString where = dir.filePath("sloped");
+    QVERIFY(QDir().mkpath(where));
+    const int pixels = W * H;
+    auto fractionOf = [](int x, int y) { return 0.1 + 0.8 * (y * W + x) / double(W * H - 1); };
+    QVector<double> fractions;
+    for (int k = 0; k < pixels; ++k)
+        fractions << fractionOf(k % W, k / W);
+    MixtureSeries::References r = MixtureSeries::make(kFe, kFe2O3, fractions, where);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    // The references are 0 below 7110 eV and 1 from 7125 eV on, so that
+    // lines fitted below and above the edge of any spectrum whose
+    // half-height energy lies in [7115, 7120] are the backgrounds
+    // themselves, sloping or not, and its double-normalised curve is its
+    // mixture exactly.
+    for (Spectrum *ref : {&r.a, &r.b}) {
+        for (int i = 0; i < ref->count(); ++i) {
+            if (ref->xAt(i) < 7110)
+                ref->points[i].y = 0;
+            else if (ref->xAt(i) >= 7125)
+                ref->points[i].y = 1;
+        }
+    }
+    QVERIFY(MixtureSeries::detail::writeCurve(r.a, r.fileA));
+    QVERIFY(MixtureSeries::detail::writeCurve(r.b, r.fileB));
+    // The backgrounds of thickness t.
+    auto pre = [](double t, double e) { return 1.0 - 0.004 * t * (e - 7120); };
+    auto post = [](double t, double e) { return 1.0 + t * (1 - 0.0045 * (e - 7120)); };
+    auto absorbance = [&](int x, int y, double e) {
+        const double t = thicknessAt(y);
+        return pre(t, e) + (post(t, e) - pre(t, e)) * r.mixture(e, fractionOf(x, y), 1, 0);
+    };
+    auto halfHeight = [](const Spectrum &sp) { return sp.crossX(0.5, Spectrum::Rising); };
+    QVector<double> halfHeights{halfHeight(r.a), halfHeight(r.b)};
+    for (int k = 0; k < pixels; ++k) {
+        Spectrum sample;
+        for (double e : qAsConst(r.energies))
+            sample.addPoint(e, absorbance(k % W, k / W, e));
+        halfHeights << halfHeight(sample);
+    }
+    for (double h : qAsConst(halfHeights))
+        QVERIFY2(h >= 7115 && h <= 7120, qPrintable(QString::number(h)));
+    SyntheticSeries::Options o = seriesOptions(r);
+    o.absorbance = absorbance;
+    const SyntheticSeries::Series s = SyntheticSeries::write(where, o);
+    QVERIFY2(s.ok, qPrintable(s.error));
+
+    Body b;
+    mixturescan::prepare(b, s, r, 0, 0);
+    Analyzer *a = b.analyzer;
+    a->setLCFMode(0);
+    a->show();
+    QSignalSpy sent(a, &Analyzer::analyzeSpectrum0);
+    QVERIFY(runScan(b, a->ui.AskAnalyze));
+    QCOMPARE(sent.count(), pixels);
+    // The series shows what it is made for.
+    int passing = 0;
+    for (const QList<QVariant> &args : qAsConst(sent))
+        passing += meetsHalfWayAtFirstPoints(args.at(0).value<LcfRequest>().sample) ? 0 : 1;
+    QVERIFY2(passing >= 3, qPrintable(QString::number(passing)));
+
+    double worstAmount = 0, worstFraction = 0;
+    QString worstAt;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const double f = fractionOf(x, y);
+            const double t = thicknessAt(y);
+            // The edge: where the mixture's normalised curve first rises
+            // through 0.5.
+            double e0 = 0;
+            for (int i = 0; i + 1 < r.energies.size() && e0 == 0; ++i) {
+                const double e = r.energies.at(i), eNext = r.energies.at(i + 1);
+                const double d = r.mixture(e, f, 1, 0), dNext = r.mixture(eNext, f, 1, 0);
+                if (d < 0.5 && dNext >= 0.5)
+                    e0 = e + (0.5 - d) / (dNext - d) * (eNext - e);
+            }
+            QVERIFY(e0 > 7100 && e0 < 7140);
+            const double jump = post(t, e0) - pre(t, e0);
+            // The amounts are measured in this jump.
+            const double shares[2] = {f, 1 - f};
+            for (int j = 0; j < 2; ++j) {
+                const double amount = a->refs.at(j)->maps.at(0)->valueAt(x, y);
+                const double err = std::fabs(amount - shares[j] * jump) / jump;
+                if (!(err <= worstAmount)) {
+                    worstAmount = err;
+                    worstAt = QString("row %1 at %2,%3: %4 for %5")
+                                  .arg(j)
+                                  .arg(x)
+                                  .arg(y)
+                                  .arg(amount)
+                                  .arg(shares[j] * jump);
+                }
+                const double fraction = a->refs.at(j)->maps.at(1)->valueAt(x, y);
+                worstFraction = std::max(worstFraction, std::fabs(fraction - shares[j]));
+            }
+        }
+    }
+    // Off by the rounding of the counts alone (about 1e-4).
+    QVERIFY2(worstAmount < 1e-3, qPrintable(worstAt));
+    QVERIFY2(worstFraction < 1e-3, qPrintable(QString::number(worstFraction)));
 }
 
 void TstBodyScans::elementGroundTruth_data()

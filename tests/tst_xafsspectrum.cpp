@@ -145,7 +145,9 @@ private slots:
     void unitStepBothForms();
     void offsetShiftsEveryCurve();
     void emptyAndOnePoint();
-    void noCrossingExtrapolatesToZero();
+    void noCrossingReadsTheJumpAtHalfHeight();
+    void halfWayLineMovingPastAPoint_data();
+    void halfWayLineMovingPastAPoint();
     void gapBoundsAreStrict();
     void flatSegmentOnHalfWayLine();
     void groundTruth_data();
@@ -269,9 +271,9 @@ void TstXafsSpectrum::emptyAndOnePoint()
 }
 
 // When no segment of the gap around the half-height energy meets the
-// half-way line, E0 is 0 and the jump is read from the lines extrapolated to
-// energy 0 along their first segments.
-void TstXafsSpectrum::noCrossingExtrapolatesToZero()
+// half-way line, E0 is 0 (not found) and the jump is read from the lines at
+// the half-height energy, not extrapolated to energy 0.
+void TstXafsSpectrum::noCrossingReadsTheJumpAtHalfHeight()
 {
     Spectrum raw;
     for (int e = 1000; e <= 1200; ++e)
@@ -283,8 +285,105 @@ void TstXafsSpectrum::noCrossingExtrapolatesToZero()
         x.postEdge.points[i].y = 5 + 0.001 * i;
     x.normalize();
     QCOMPARE(x.e0, 0.0);
-    // post: 5 + 0.001 * (0 - 1000) = 4 at energy 0; pre: 0.
-    QVERIFY2(std::fabs(x.edgeJump - 4) < 1e-9, qPrintable(QString::number(x.edgeJump, 'g', 17)));
+    QCOMPARE(x.halfHeightEnergy(), 1099.5);
+    // post: 5 + 0.001 * 99.5 at 1099.5 eV; pre: 0.
+    QVERIFY2(std::fabs(x.edgeJump - 5.0995) < 1e-9, qPrintable(QString::number(x.edgeJump, 'g', 17)));
+    QVERIFY(std::fabs(x.normalized.yAt(150) - ((1 - (5 + 0.15)) / 5.0995 + 1)) < 1e-9);
+}
+
+// The backgrounds of one block of an Fe metal / Fe2O3 series: straight lines
+// that slope apart, so that the half-way line between them falls by 0.6e-3
+// over the 2 eV from 7120 to 7122 eV.
+namespace ironBlock {
+double pre(double e)
+{
+    return 0.000387447 * e - 1.87866;
+}
+double post(double e)
+{
+    return -0.00101385 * e + 9.47599;
+}
+double halfWay(double e)
+{
+    return pre(e) + 0.5 * (post(e) - pre(e));
+}
+// On the pre-edge line every 2 eV up to 7118, then y at 7120 and 7122, then
+// on the post-edge line every 2 eV from 7124 to 8100.
+Spectrum raw(double y7120, double y7122)
+{
+    Spectrum s;
+    for (int e = 7000; e <= 7118; e += 2)
+        s.addPoint(e, pre(e));
+    s.addPoint(7120, y7120);
+    s.addPoint(7122, y7122);
+    for (int e = 7124; e <= 8100; e += 2)
+        s.addPoint(e, post(e));
+    return s;
+}
+} // namespace ironBlock
+
+void TstXafsSpectrum::halfWayLineMovingPastAPoint_data()
+{
+    using namespace ironBlock;
+    QTest::addColumn<double>("y7122");
+    QTest::addColumn<double>("lift");       // added to the post-edge line after the fit, then normalised again
+    QTest::addColumn<double>("expectedE0"); // 0: none found
+    QTest::addColumn<double>("expectedJump");
+    const double y0 = 1.32496;
+    // The block: 1.56810 at 7122 eV lies above the half-way line
+    // there (1.56804) but below its value at 7120 eV (1.56867), where the
+    // segment 7120 -> 7122 is compared. The edge lies where y - halfWay
+    // changes sign between the two points.
+    {
+        const double y1 = 1.56810;
+        const double g0 = y0 - halfWay(7120), g1 = y1 - halfWay(7122);
+        const double e0 = 7120 + 2 * g0 / (g0 - g1);
+        QTest::newRow("missed by the segment's first point") << y1 << 0.0 << e0 << post(e0) - pre(e0);
+    }
+    // Above the half-way line at 7120 eV too: the segment sees the crossing
+    // at its first point's level, as always (not y - halfWay's zero, 5 meV
+    // lower).
+    {
+        const double y1 = 1.56900;
+        const double e0 = 7120 + (halfWay(7120) - y0) / (y1 - y0) * 2;
+        QTest::newRow("seen by the segment's first point") << y1 << 0.0 << e0 << post(e0) - pre(e0);
+    }
+    // Backgrounds 20 above the data: there is no crossing to find; the jump
+    // is that of the lines at the half-height energy (the points' range
+    // runs from pre(7000) to post(7124)).
+    {
+        const double level = pre(7000) + 0.5 * (post(7124) - pre(7000));
+        const double h = 7120 + (level - y0) / (1.56810 - y0) * 2;
+        QTest::newRow("no crossing at all") << 1.56810 << 20.0 << 0.0 << post(h) + 20 - pre(h);
+    }
+}
+
+// Where the half-way line falls past a raw point between two segments, the
+// edge energy is where the spectrum meets it, and the jump is read there.
+void TstXafsSpectrum::halfWayLineMovingPastAPoint()
+{
+    QFETCH(double, y7122);
+    QFETCH(double, lift);
+    QFETCH(double, expectedE0);
+    QFETCH(double, expectedJump);
+    const Spectrum raw = ironBlock::raw(1.32496, y7122);
+    XafsSpectrum x(raw, false, 0);
+    // The fitted lines are the backgrounds themselves.
+    QVERIFY(relClose(x.preEdge.slope, 0.000387447, 1e-9));
+    QVERIFY(relClose(x.postEdge.slope, -0.00101385, 1e-9));
+    // A scan's block spectrum agrees to the last bit.
+    const XafsSpectrum lean = XafsSpectrum::forAnalysis(raw, false, 0);
+    QVERIFY(std::memcmp(&lean.e0, &x.e0, sizeof(double)) == 0);
+    QVERIFY(std::memcmp(&lean.edgeJump, &x.edgeJump, sizeof(double)) == 0);
+    if (lift != 0) {
+        for (int i = 0; i < x.postEdge.count(); ++i)
+            x.postEdge.points[i].y += lift;
+        x.normalize();
+    }
+    QVERIFY2(std::fabs(x.e0 - expectedE0) < 1e-6, qPrintable(describe(x.e0, expectedE0)));
+    QVERIFY2(relClose(x.edgeJump, expectedJump, 1e-7), qPrintable(describe(x.edgeJump, expectedJump)));
+    // Above the edge, the normalised curve is 1 on the post-edge line.
+    QVERIFY(std::fabs(x.normalized.interpolate(7500) - (1 - lift / x.edgeJump)) < 1e-6);
 }
 
 // Points at exactly h - 10 and h + 10 are no crossing candidates.
