@@ -82,35 +82,63 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Statistics of the map values at the centres of the blocks of a walk, as
-// the calibration must show them.
+// The centres of every block of a calibration on the grid of its walk: a
+// block wherever its first cell lies inside the area, so also over a strip
+// of 1 to half cells left after the whole blocks (its centre then lies at
+// or past the end of the area).
+QVector<QPoint> blockCentres(const AreaIterator &it)
+{
+    QVector<QPoint> c;
+    for (int y = it.y0; y == it.y0 || y < it.y1; y += it.stepY)
+        for (int x = it.x0; x == it.x0 || x < it.x1; x += it.stepX)
+            c << QPoint(x + it.halfW, y + it.halfH);
+    return c;
+}
+
+// A cell of the block centred on c that lies in the map (the centre itself
+// when it does).
+QPoint cellOfBlock(const Analyzed2DRes &m, const AreaIterator &it, QPoint c)
+{
+    return QPoint(std::max(c.x() - it.halfW, std::min(c.x(), m.width() - 1)),
+                  std::max(c.y() - it.halfH, std::min(c.y(), m.height() - 1)));
+}
+
+// Statistics of the map values of every block of a calibration, as the
+// calibration must show them.
 struct Stats
 {
     double min = 1e300, max = -1e300, mean = 0, sigma = 0;
     int count = 0;
 };
-Stats centreStats(const Analyzed2DRes &m, AreaIterator it)
+Stats blockStats(const Analyzed2DRes &m, const AreaIterator &it)
 {
     Stats s;
     double sum = 0;
-    bool nr;
-    it.restart();
-    do {
-        const double v = m.valueAt(it.curX, it.curY);
+    QVector<double> values;
+    for (QPoint c : blockCentres(it)) {
+        const QPoint cell = cellOfBlock(m, it, c);
+        values << m.valueAt(cell.x(), cell.y());
+    }
+    for (double v : values) {
         s.min = std::min(s.min, v);
         s.max = std::max(s.max, v);
         sum += v;
         s.count++;
-    } while (it.next(nr));
+    }
     s.mean = sum / s.count;
     double sq = 0;
-    it.restart();
-    do {
-        const double v = m.valueAt(it.curX, it.curY);
+    for (double v : values)
         sq += (v - s.mean) * (v - s.mean);
-    } while (it.next(nr));
     s.sigma = std::sqrt(sq / s.count);
     return s;
+}
+
+// A statistics field shows v with six significant digits (sums taken in
+// another order may round the last digit the other way).
+bool shows(const QLineEdit *field, double v)
+{
+    return field->text() == QString::number(v, 'g', 6)
+           || std::fabs(field->text().toDouble() - v) <= 5e-6 * std::fabs(v) + 1e-300;
 }
 
 // Even steps of 0.5 eV around the Fe K edge: fine enough that the lowest
@@ -180,6 +208,8 @@ private slots:
     void groundTruth();
     void mapIsTheBlockEdges_data();
     void mapIsTheBlockEdges();
+    void stripsAfterTheWholeBlocksAreMeasured_data();
+    void stripsAfterTheWholeBlocksAreMeasured();
     void identicalStandardGivesZeros();
     void cursorTakesTheShift();
     void clearedMapGivesNoShift();
@@ -746,28 +776,30 @@ void TstCalibration::groundTruth()
     QCOMPARE(b.shiftMap.width(), 41);
     QVERIFY(b.shiftMap.imgValid);
 
-    // Every block centre within 0.05 eV of the shift the series was made with.
-    AreaIterator walk = it;
-    walk.restart();
-    bool nr;
+    // Every block within 0.05 eV of the shift the series was made with in
+    // the middle of the block's columns inside the image (the shift grows
+    // linearly along x).
     double worst = 0;
     QVector<double> truth;
-    do {
-        const double expected = shifted.model.shiftAt(walk.curX);
+    for (QPoint c : blockCentres(it)) {
+        const int first = std::max(c.x() - hw, 0);
+        const int last = std::min(c.x() + hw, 40);
+        const double expected = (shifted.model.shiftAt(first) + shifted.model.shiftAt(last)) / 2;
         truth << expected;
-        const double got = b.shiftMap.valueAt(walk.curX, walk.curY);
+        const QPoint cell = cellOfBlock(b.shiftMap, it, c);
+        const double got = b.shiftMap.valueAt(cell.x(), cell.y());
         worst = std::max(worst, std::fabs(got - expected));
         QVERIFY2(std::fabs(got - expected) < 0.05,
-                 qPrintable(QString("block (%1, %2): %3 eV, made with %4 eV").arg(walk.curX).arg(walk.curY).arg(got).arg(expected)));
-    } while (walk.next(nr));
+                 qPrintable(QString("block (%1, %2): %3 eV, made with %4 eV").arg(c.x()).arg(c.y()).arg(got).arg(expected)));
+    }
     qInfo("largest deviation from the true shift: %.4f eV", worst);
 
     // The statistics are those of the block centres ...
-    const Stats s = centreStats(b.shiftMap, it);
+    const Stats s = blockStats(b.shiftMap, it);
     QCOMPARE(b.calibCtrl->DEMin->text(), QString::number(s.min, 'g', 6));
     QCOMPARE(b.calibCtrl->DEMax->text(), QString::number(s.max, 'g', 6));
-    QCOMPARE(b.calibCtrl->DEAvr->text(), QString::number(s.mean, 'g', 6));
-    QCOMPARE(b.calibCtrl->DESigma->text(), QString::number(s.sigma, 'g', 6));
+    QVERIFY2(shows(b.calibCtrl->DEAvr, s.mean), qPrintable(b.calibCtrl->DEAvr->text()));
+    QVERIFY2(shows(b.calibCtrl->DESigma, s.sigma), qPrintable(b.calibCtrl->DESigma->text()));
     // ... and those of the true shifts to within the same 0.05 eV.
     double tMin = 1e300, tMax = -1e300, tSum = 0, tSq = 0;
     for (double t : truth) {
@@ -842,31 +874,170 @@ void TstCalibration::mapIsTheBlockEdges()
 
     // Every block holds the half-height energy of its own spectrum, built as
     // the cursor builds it, less the standard's; cells no block covers are 0.
+    // A block over a strip left after the whole blocks whose centre lies
+    // outside the image takes the part of its box inside: the cursor's box
+    // centred in that part.
     const double eStd = b.calibStd.crossX(0.5, Spectrum::Rising);
     QVector<bool> covered(41 * 6, false);
-    AreaIterator walk = it;
-    walk.restart();
-    bool nr;
-    do {
-        QVERIFY(walk.centreInMap());
-        const Spectrum s = b.xafsSpectrumAt(walk.curX, walk.curY, hw, vw);
+    auto inside = [](int c, int half, int size, int &centre, int &h) {
+        const int a = std::max(c - half, 0);
+        const int e = std::min(c + half, size - 1);
+        centre = c < size ? c : (a + e) / 2;
+        h = c < size ? half : (e - a) / 2;
+        return c < size || (e - a) % 2 == 0;
+    };
+    for (QPoint c : blockCentres(it)) {
+        int cx, cy, bw, bh;
+        QVERIFY(inside(c.x(), std::abs(hw), 41, cx, bw));
+        QVERIFY(inside(c.y(), std::abs(vw), 6, cy, bh));
+        const Spectrum s = b.xafsSpectrumAt(cx, cy, bw, bh);
         QCOMPARE(s.count(), shifted.energies.size());
         const double expected = s.crossX(0.5, Spectrum::Rising) - eStd;
-        for (int y = walk.curY - std::abs(vw); y <= walk.curY + std::abs(vw); y++)
-            for (int x = walk.curX - std::abs(hw); x <= walk.curX + std::abs(hw); x++) {
+        for (int y = c.y() - std::abs(vw); y <= c.y() + std::abs(vw); y++)
+            for (int x = c.x() - std::abs(hw); x <= c.x() + std::abs(hw); x++) {
                 if (!image.contains(x, y))
                     continue;
                 QCOMPARE(b.shiftMap.valueAt(x, y), expected);
                 covered[y * 41 + x] = true;
             }
-    } while (walk.next(nr));
+    }
+    // Every cell of the area holds a measured shift.
+    for (int y = area.top(); y <= area.bottom(); y++)
+        for (int x = area.left(); x <= area.right(); x++)
+            QVERIFY2(covered[y * 41 + x], qPrintable(QString("cell (%1, %2) left unmeasured").arg(x).arg(y)));
     for (int y = 0; y < 6; y++)
         for (int x = 0; x < 41; x++)
             if (!covered[y * 41 + x])
                 QCOMPARE(b.shiftMap.valueAt(x, y), 0.0);
-    const Stats st = centreStats(b.shiftMap, it);
-    QCOMPARE(b.calibCtrl->DEAvr->text(), QString::number(st.mean, 'g', 6));
-    QCOMPARE(b.calibCtrl->DESigma->text(), QString::number(st.sigma, 'g', 6));
+    const Stats st = blockStats(b.shiftMap, it);
+    QVERIFY2(shows(b.calibCtrl->DEAvr, st.mean), qPrintable(b.calibCtrl->DEAvr->text()));
+    QVERIFY2(shows(b.calibCtrl->DESigma, st.sigma), qPrintable(b.calibCtrl->DESigma->text()));
+}
+
+void TstCalibration::stripsAfterTheWholeBlocksAreMeasured_data()
+{
+    // Areas whose size leaves 1 to half cells after the whole blocks of
+    // 2*half+1: the strip left over gets a block of its own.
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("hw");
+    QTest::addColumn<int>("vw");
+    QTest::addColumn<QRect>("selection"); // empty: the whole image
+    QTest::newRow("band 3 on 33 x 24: rows 21-23") << 33 << 24 << 3 << 3 << QRect();
+    QTest::newRow("band 2 x 0 on 32 x 24: columns 30-31") << 32 << 24 << 2 << 0 << QRect();
+    QTest::newRow("band 2 x 5 on 32 x 24: columns 30-31, rows 22-23 and their corner")
+        << 32 << 24 << 2 << 5 << QRect();
+    QTest::newRow("band 3 on a selection: strips inside the image") << 33 << 24 << 3 << 3 << QRect(2, 1, 17, 16);
+}
+
+void TstCalibration::stripsAfterTheWholeBlocksAreMeasured()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, hw);
+    QFETCH(int, vw);
+    QFETCH(QRect, selection);
+    const QRect image(0, 0, width, height);
+    const QRect area = selection.isNull() ? image : selection;
+    const int stepX = 2 * hw + 1;
+    const int stepY = 2 * vw + 1;
+    // The blocks of the area on the grid of the walk, the strips included:
+    // the whole blocks and one more in each direction where cells are left.
+    const int blocksX = (area.width() + stepX - 1) / stepX;
+    const int blocksY = (area.height() + stepY - 1) / stepY;
+    QVERIFY(area.width() % stepX != 0 || area.height() % stepY != 0);
+
+    // Every block's pixels share one edge shift, a different one for each
+    // block and the largest in the strips; pixels no block covers have none.
+    auto blockOf = [&](int x, int y, int &bx, int &by) {
+        bx = (x - area.left()) / stepX;
+        by = (y - area.top()) / stepY;
+        return x >= area.left() && y >= area.top() && bx < blocksX && by < blocksY;
+    };
+    auto truth = [&](int x, int y) {
+        int bx, by;
+        return blockOf(x, y, bx, by) ? 0.5 + 0.6 * bx + 0.4 * by : 0.0;
+    };
+    const SyntheticSeries::Model &model = shifted.model;
+    SyntheticSeries::Options o;
+    o.width = width;
+    o.height = height;
+    o.energies = edgeEnergies();
+    o.absorbance = [&](int x, int y, double e) { return model.muNorm(e - truth(x, y)) + 0.2; };
+    const QString folder = QString("strips-%1x%2-band-%3x%4%5")
+                               .arg(width)
+                               .arg(height)
+                               .arg(hw)
+                               .arg(vw)
+                               .arg(selection.isNull() ? "" : "-selection");
+    const SyntheticSeries::Series series = SyntheticSeries::write(dir.filePath(folder), o);
+    QVERIFY2(series.ok, qPrintable(series.error));
+
+    Body b;
+    QVERIFY(loadBoth(b, series));
+    b.calibCtrl->loadStd(standard);
+    QVERIFY(!b.calibStd.isEmpty());
+    b.ui.HWidth->setText(QString::number(hw));
+    b.ui.VWidth->setText(QString::number(vw));
+    b.ui.dispA->resetImageViewWindow();
+    if (!selection.isNull())
+        b.ui.dispA->setSelectedArea(selection.left(), selection.top(), selection.left() + selection.width(),
+                                    selection.top() + selection.height());
+    QVERIFY(b.execCalibration());
+
+    // Every cell of the map: the shift of its block within 0.05 eV, and 0
+    // exactly where no block lies.
+    int measured = 0;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            int bx, by;
+            const double got = b.shiftMap.valueAt(x, y);
+            if (!blockOf(x, y, bx, by)) {
+                QCOMPARE(got, 0.0);
+                continue;
+            }
+            ++measured;
+            QVERIFY2(std::fabs(got - truth(x, y)) < 0.05,
+                     qPrintable(QString("cell (%1, %2) of block (%3, %4): %5 eV, made with %6 eV")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(bx)
+                                    .arg(by)
+                                    .arg(got)
+                                    .arg(truth(x, y))));
+        }
+    QVERIFY(measured >= area.width() * area.height());
+
+    // The statistics are those of every block measured, the strips' too.
+    double tMin = 1e300, tMax = -1e300, tSum = 0, tSq = 0;
+    for (int by = 0; by < blocksY; by++)
+        for (int bx = 0; bx < blocksX; bx++) {
+            const double t = 0.5 + 0.6 * bx + 0.4 * by;
+            tMin = std::min(tMin, t);
+            tMax = std::max(tMax, t);
+            tSum += t;
+        }
+    const int blocks = blocksX * blocksY;
+    const double tMean = tSum / blocks;
+    for (int by = 0; by < blocksY; by++)
+        for (int bx = 0; bx < blocksX; bx++) {
+            const double t = 0.5 + 0.6 * bx + 0.4 * by;
+            tSq += (t - tMean) * (t - tMean);
+        }
+    const double tSigma = std::sqrt(tSq / blocks);
+    const struct
+    {
+        QLineEdit *field;
+        double truth;
+    } stats[] = {{b.calibCtrl->DEMin, tMin},
+                 {b.calibCtrl->DEMax, tMax},
+                 {b.calibCtrl->DEAvr, tMean},
+                 {b.calibCtrl->DESigma, tSigma}};
+    for (const auto &st : stats)
+        QVERIFY2(std::fabs(st.field->text().toDouble() - st.truth) < 0.05,
+                 qPrintable(QString("%1 shows %2, the blocks give %3")
+                                .arg(st.field->objectName(), st.field->text())
+                                .arg(st.truth)));
 }
 
 void TstCalibration::identicalStandardGivesZeros()
