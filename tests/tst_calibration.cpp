@@ -230,6 +230,9 @@ private slots:
     void empEndlessInput();
     void mapAndSeriesOfOtherSizes();
     void empSaveRefused();
+    void empSaveRefusedWhenNotReadBack_data();
+    void empSaveRefusedWhenNotReadBack();
+    void empOfAnEdgeWithoutAngleRefused();
     void empFailedWriteLeavesNoFile();
     void panelScreenshots_data();
     void panelScreenshots();
@@ -1500,6 +1503,23 @@ void TstCalibration::empMalformed_data()
     QTest::newRow("spacing 0") << with("Spacing [nm]            : 3.13553", "Spacing [nm]            : 0") << false
                                << QStringList{"Energy Map edge energy 7112 eV and spacing 0 A give no Bragg angle : %1"}
                                << false;
+    // An edge energy or spacing whose angle is no angle a crystal reflects
+    // at: with offsets of 0 and above, 1e30 eV read shifts of -1e30 eV, a
+    // spacing of 1e10 A shifts of thousands of eV.
+    auto raised = [&](const char *from, const char *to) {
+        return with(from, to).replace("-0.00582654", "0.00582654").replace("-2.33147e-06", "0");
+    };
+    QTest::newRow("edge energy 1e30")
+        << raised("Std Edge Energy [eV]    : 7112", "Std Edge Energy [eV]    : 1e30") << false
+        << QStringList{"Energy Map edge energy 1e+30 eV and spacing 3.13553 A give no Bragg angle : %1"} << false;
+    QTest::newRow("edge energy 300 keV, 0.38 degree")
+        << raised("Std Edge Energy [eV]    : 7112", "Std Edge Energy [eV]    : 300000") << false
+        << QStringList{"Energy Map edge energy 300000 eV and spacing 3.13553 A give no Bragg angle : %1"} << false;
+    QTest::newRow("spacing 1e10") << raised("Spacing [nm]            : 3.13553", "Spacing [nm]            : 1e10")
+                                  << false
+                                  << QStringList{"Energy Map edge energy 7112 eV and spacing 1e+10 A give no Bragg "
+                                                 "angle : %1"}
+                                  << false;
     QTest::newRow("word in the body")
         << with("0.0288357 0 0 ", "0.0288357 0 zero ") << false
         << QStringList{"Energy Map value at line 23 column 13: \"zero\" is not a number : %1"} << false;
@@ -1525,6 +1545,10 @@ void TstCalibration::empMalformed_data()
                                      << QStringList{"Energy Map value at line 23 column 11: the angle offset 74 gives "
                                                     "no energy : %1"}
                                      << false;
+    // 16.14 degrees at 7112 eV less 15.9: an angle of 0.24 degree, 470 keV.
+    QTest::newRow("angle below half a degree")
+        << with("0.0288357 0 0 ", "0.0288357 -15.9 0 ") << false
+        << QStringList{"Energy Map value at line 23 column 11: the angle offset -15.9 gives no energy : %1"} << false;
     QTest::newRow("more numbers than pixels") << golden + "1 2 3\n" << false << QStringList{} << true;
 }
 
@@ -1731,6 +1755,98 @@ void TstCalibration::empSaveRefused()
     const double e0 = c.calibStd.crossX(0.5, Spectrum::Rising);
     QVERIFY(readFile(path).contains(QByteArray("Std Edge Energy [eV]    : ") + QByteArray::number(e0, 'g', 6) + "\n"));
     QVERIFY(readFile(path).contains(("Std File Name           : " + standard + "\n").toUtf8()));
+}
+
+void TstCalibration::empSaveRefusedWhenNotReadBack_data()
+{
+    // The golden map at an edge of 7112 eV on Si(111), one pixel given
+    // another shift: its edge, 7112 eV less the shift, must have an angle
+    // the crystal reflects at (0.5 to 90 degrees; 90 degrees is 1977.07 eV),
+    // or the file could not be read back.
+    QTest::addColumn<double>("shift");
+    QTest::addColumn<QString>("edge"); // empty: the map is saved
+    QTest::newRow("edge at 1850 eV") << 5262.0 << "1850";
+    QTest::newRow("edge at -88 eV") << 7200.0 << "-88";
+    QTest::newRow("edge at 0 eV") << 7112.0 << "0";
+    QTest::newRow("edge at 300 keV, 0.38 degree") << -292888.0 << "300000";
+    QTest::newRow("shift not a number") << std::nan("") << "nan";
+    QTest::newRow("edge at 1980 eV, 87 degrees: saved") << 5132.0 << QString();
+    QTest::newRow("edge at 200 keV, 0.57 degree: saved") << -192888.0 << QString();
+}
+
+void TstCalibration::empSaveRefusedWhenNotReadBack()
+{
+    QFETCH(double, shift);
+    QFETCH(QString, edge);
+    Body b;
+    setGoldenMap(b);
+    b.shiftMap.setData(2, 1, 0, 0, shift);
+    const QString path = dir.filePath(QString("unreadable-%1.emp").arg(QTest::currentDataTag()).replace(' ', '-'));
+    // A file of that name before: kept as it was when nothing is saved.
+    writeFile(path, "an earlier file\n");
+    MessageCapture log;
+    const bool saved = b.saveEMap(path);
+    if (!edge.isEmpty()) {
+        QVERIFY(!saved);
+        const QString why = QString("Energy map not saved: no Bragg angle for %1 eV with d = 3.1355316 A, the edge "
+                                    "7112 eV less the shift %2 eV of pixel (2, 1) : ")
+                                .arg(edge, QString::number(shift, 'g', 8))
+                            + path;
+        QCOMPARE(log.lines(), QStringList{why});
+        QCOMPARE(b.eMapFileError, why);
+        QCOMPARE(readFile(path), QByteArray("an earlier file\n"));
+        return;
+    }
+    // Saved: read back, the pixel has its shift to the six digits of its
+    // angle offset (at small angles they hold the energy to a few eV).
+    QVERIFY2(saved, qPrintable(b.eMapFileError));
+    Body c;
+    QVERIFY2(c.loadEMap(path), qPrintable(c.eMapFileError));
+    const double d = 3.1355316;
+    const double offset = QString::number(theta(7112 - shift, d) - theta(7112, d), 'g', 6).toDouble();
+    const double expected = 7112 - energyAt(offset + theta(7112, d), d);
+    QVERIFY(std::fabs(expected - shift) < 1e-3 * std::fabs(shift));
+    QVERIFY2(std::fabs(c.shiftMap.valueAt(2, 1) - expected) < 1e-6 * std::fabs(shift),
+             qPrintable(QString("%1, the offset gives %2").arg(c.shiftMap.valueAt(2, 1), 0, 'g', 12).arg(expected, 0, 'g', 12)));
+    QCOMPARE(c.shiftMap.valueAt(2, 3), 0.0);
+}
+
+void TstCalibration::empOfAnEdgeWithoutAngleRefused()
+{
+    // Calibrated against a standard whose edge lies at 1850 eV, far below
+    // the series, then Fe metal loaded as the standard: every pixel's edge,
+    // Fe's edge less its shift of about 5262 eV, lies near 1850 eV, where
+    // Si(111) reflects at no angle. The save is refused, in the batch with
+    // its "Err:" line and in the panel with a notice, and no file is left.
+    Body &b = loadedBody(1, 1);
+    CalibCtrl &c = *b.calibCtrl;
+    XafsSpectrum fe;
+    QVERIFY(fe.load(feMetal));
+    const QString low = dir.filePath("edge-at-1850.dat");
+    QVERIFY(writeFeMetal(low, 1850 - fe.halfHeightEnergy(), 0));
+    const QString map = dir.filePath("b.emp");
+    QFile::remove(map);
+    QVERIFY(batchrun::run(b, QString("calib_load_std %1\ncalib_exec\ncalib_load_std %2\ncalib_save_map %3\n"
+                                     "calib_load_map %3")
+                                 .arg(low, feMetal, map)));
+    QVERIFY2(c.DEAvr->text().toDouble() > 5000, qPrintable(c.DEAvr->text()));
+    const QString log = b.batchCtrl->BatchLogs->toPlainText();
+    const QString err = "Err: calib_save_map " + map
+                        + ": the energy-shift map was not saved: Energy map not saved: no Bragg angle for 18";
+    QVERIFY2(log.contains(err), qPrintable(log));
+    QVERIFY2(log.contains(" with d = 3.1355316 A, the edge "), qPrintable(log));
+    QVERIFY(!QFile::exists(map));
+
+    // The panel's Save: the user is told.
+    c.show();
+    QVERIFY(noticecheck::chooseInDialog(c.SaveMap, map));
+    const QStringList shown = noticecheck::take();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith("The energy-shift map was not saved. | Energy map not saved: no Bragg angle for "
+                                      "18"),
+             qPrintable(shown.first()));
+    QVERIFY(!QFile::exists(map));
+    c.hide();
 }
 
 void TstCalibration::empFailedWriteLeavesNoFile()
