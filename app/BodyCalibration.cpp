@@ -283,6 +283,27 @@ void Body::normalizeEShift()
 {
     qDebug() << "Start Normalize E Shift";
     shiftMap.deglitch2(40.0);
+    // Deglitching replaces the blocks of the map's walk; the blocks over the
+    // strips the walk leaves keep their measured values.
+    if (shiftMap.data && shiftMap.procData) {
+        const AreaIterator &a = shiftMap.area;
+        for (const QPoint &c : stripCentres(a)) {
+            const int xa = std::max(c.x() - a.halfW, 0);
+            const int xb = std::min(c.x() + a.halfW, a.mapWidth - 1);
+            const int ya = std::max(c.y() - a.halfH, 0);
+            const int yb = std::min(c.y() + a.halfH, a.mapHeight - 1);
+            for (int y = ya; y <= yb; ++y)
+                for (int x = xa; x <= xb; ++x) {
+                    const size_t k = size_t(y) * size_t(a.mapWidth) + size_t(x);
+                    const double v = shiftMap.data[k];
+                    shiftMap.procData[k] = v;
+                    if (std::isfinite(v)) {
+                        shiftMap.procMin = std::min(shiftMap.procMin, v);
+                        shiftMap.procMax = std::max(shiftMap.procMax, v);
+                    }
+                }
+        }
+    }
     shiftMap.copyProc2Data();
     scanInputsChanged();
     shiftMap.genImg();

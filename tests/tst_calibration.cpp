@@ -1041,6 +1041,21 @@ void TstCalibration::stripsAfterTheWholeBlocksAreMeasured()
                  qPrintable(QString("%1 shows %2, the blocks give %3")
                                 .arg(st.field->objectName(), st.field->text())
                                 .arg(st.truth)));
+
+    // No block lies 40 eV from the mean: "Normalize E Shift" changes no
+    // cell, the strips' neither, and the map's range is that of its values.
+    const QVector<double> before = mapValues(b.shiftMap);
+    b.normalizeEShift();
+    const QVector<double> after = mapValues(b.shiftMap);
+    QCOMPARE(after.size(), before.size());
+    for (int k = 0; k < after.size(); k++)
+        QVERIFY2(after[k] == before[k], qPrintable(QString("cell (%1, %2): %3 eV after, %4 eV before")
+                                                       .arg(k % width)
+                                                       .arg(k / width)
+                                                       .arg(after[k])
+                                                       .arg(before[k])));
+    QVERIFY(std::fabs(b.shiftMap.maxValue - tMax) < 0.05);
+    QVERIFY(std::fabs(b.shiftMap.minValue - tMin) < 0.05);
 }
 
 void TstCalibration::identicalStandardGivesZeros()
