@@ -1042,9 +1042,28 @@ void TstCalibration::stripsAfterTheWholeBlocksAreMeasured()
                                 .arg(st.field->objectName(), st.field->text())
                                 .arg(st.truth)));
 
+    // The ".emp" file records the strips' shifts: read back (at the edge
+    // energy of its header) every cell has its shift to the file's digits.
+    const QVector<double> before = mapValues(b.shiftMap);
+    const QString emp = dir.filePath(folder + ".emp");
+    QVERIFY2(b.saveEMap(emp), qPrintable(b.eMapFileError));
+    b.clearShiftMap();
+    b.calibCtrl->setEdgeEV(QString());
+    QVERIFY2(b.loadEMap(emp), qPrintable(b.eMapFileError));
+    const QVector<double> read = mapValues(b.shiftMap);
+    QCOMPARE(read.size(), before.size());
+    for (int k = 0; k < read.size(); k++)
+        QVERIFY2(std::fabs(read[k] - before[k]) < 1e-3,
+                 qPrintable(QString("cell (%1, %2): %3 eV read, %4 eV saved")
+                                .arg(k % width)
+                                .arg(k / width)
+                                .arg(read[k])
+                                .arg(before[k])));
+    QVERIFY(b.execCalibration());
+    QCOMPARE(mapValues(b.shiftMap), before);
+
     // No block lies 40 eV from the mean: "Normalize E Shift" changes no
     // cell, the strips' neither, and the map's range is that of its values.
-    const QVector<double> before = mapValues(b.shiftMap);
     b.normalizeEShift();
     const QVector<double> after = mapValues(b.shiftMap);
     QCOMPARE(after.size(), before.size());
