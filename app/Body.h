@@ -65,6 +65,10 @@ public:
     // Both at once, as a cursor move needs them (raw may be null): one pass
     // over the I1 images, each I0 box summed at most once.
     void spectraAt(int x, int y, int dx, int dy, Spectrum *xafs, Spectrum *raw) const;
+    // xafsSpectrumAt's spectrum of the part of the box that lies inside the
+    // first I1 image, whose centre may lie outside it (the sums take only
+    // the pixels inside). Empty when no cell of the box lies inside.
+    Spectrum clippedBoxSpectrumAt(int x, int y, int dx, int dy) const;
     // The size of the first I1 image (0 x 0 without one): the size of every
     // area walk and block spectrum.
     QSize i1ImageSize() const;
@@ -311,6 +315,8 @@ private:
     // shows is what the pixel reads give.
     void setShiftOf(TiffData *img, int dx, int dy);
     void setupCalibCtrl();
+    // spectraAt's work for a box that touches the first I1 image.
+    void boxSpectra(int x, int y, int dx, int dy, Spectrum *xafs, Spectrum *raw) const;
 
     bool i1Shown() const;
     QVector<TiffData *> &shownList();

@@ -4,6 +4,8 @@
 #include "Body.h"
 
 #include <QDebug>
+#include <QPoint>
+#include <QVector>
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +19,40 @@
 #include "TiffData.h"
 #include "XafsFileSelect.h"
 #include "ui_XafsFileSelect.h"
+
+namespace {
+
+// The walk of an area in blocks of 2*half+1 visits a block only while its
+// centre lies below the area's end: a remainder of 1 to half cells after
+// the whole blocks of a row (or of the rows) is left without one. The
+// centres of the blocks over those strips, on the walk's grid: one more
+// block at the end of every row, one more row of blocks below the last,
+// and the block at their corner. Their centres lie at or past the end of
+// the area, and may lie outside the image.
+QVector<QPoint> stripCentres(const AreaIterator &it)
+{
+    QVector<QPoint> centres;
+    const int perRow = it.blocksPerRow();
+    const int rows = it.rowCount();
+    const long long stripX = static_cast<long long>(it.x0) + static_cast<long long>(perRow) * it.stepX;
+    const long long stripY = static_cast<long long>(it.y0) + static_cast<long long>(rows) * it.stepY;
+    const bool column = it.stepX > 0 && stripX < it.x1;
+    const bool row = it.stepY > 0 && stripY < it.y1;
+    const int cx = column ? int(stripX + it.halfW) : 0;
+    const int cy = row ? int(stripY + it.halfH) : 0;
+    if (column)
+        for (int j = 0; j < rows; ++j)
+            centres << QPoint(cx, it.y0 + it.halfH + j * it.stepY);
+    if (row) {
+        for (int i = 0; i < perRow; ++i)
+            centres << QPoint(it.x0 + it.halfW + i * it.stepX, cy);
+        if (column)
+            centres << QPoint(cx, cy);
+    }
+    return centres;
+}
+
+} // namespace
 
 void Body::setupCalibCtrl()
 {
@@ -170,18 +206,21 @@ bool Body::execCalibration()
     double sum = 0;
     double minD = 1e300;
     double maxD = -1e300;
-    auto block = [&](int k) {
-        if (!it.centreInMap())
-            return;
-        rowSpectra.spectrumOf(k, s);
-        const double d = s.crossX(0.5, Spectrum::Rising) - eStd;
-        shiftMap.setData(it.curX, it.curY, it.halfW, it.halfH, d);
+    auto tally = [&](double d) {
         ++count;
         sum += d;
         if (d < minD)
             minD = d;
         if (d > maxD)
             maxD = d;
+    };
+    auto block = [&](int k) {
+        if (!it.centreInMap())
+            return;
+        rowSpectra.spectrumOf(k, s);
+        const double d = s.crossX(0.5, Spectrum::Rising) - eStd;
+        shiftMap.setData(it.curX, it.curY, it.halfW, it.halfH, d);
+        tally(d);
     };
     const bool walked = rowSpectra.walk(
         it, false, block, [&] { qDebug() << "progress" << double(it.curY - it.y0) / double(it.y1 - it.y0) * 100; });
@@ -193,6 +232,19 @@ bool Body::execCalibration()
         qDebug().noquote() << "Calibration:" << calibrationError;
         ui.dispA->update();
         return false;
+    }
+    // The strips the walk leaves at the end of the rows and below the last
+    // row: each gets a block measured from the part of its box inside the
+    // image, so that every cell of the area holds a measured shift.
+    const QVector<QPoint> strips = stripCentres(it);
+    QVector<double> stripShifts;
+    stripShifts.reserve(strips.size());
+    for (const QPoint &c : strips) {
+        const Spectrum strip = clippedBoxSpectrumAt(c.x(), c.y(), it.halfW, it.halfH);
+        const double d = strip.crossX(0.5, Spectrum::Rising) - eStd;
+        shiftMap.setData(c.x(), c.y(), it.halfW, it.halfH, d);
+        stripShifts << d;
+        tally(d);
     }
     const double mean = sum / double(count);
     calibCtrl->DEMin->setText(QString::number(minD, 'g', 6));
@@ -209,6 +261,8 @@ bool Body::execCalibration()
             squares += (v - mean) * (v - mean);
         }
     } while (it.next(newRow));
+    for (double v : stripShifts)
+        squares += (v - mean) * (v - mean);
     calibCtrl->DESigma->setText(QString::number(std::sqrt(squares / double(count)), 'g', 6));
 
     shiftMap.genImg();
@@ -229,6 +283,27 @@ void Body::normalizeEShift()
 {
     qDebug() << "Start Normalize E Shift";
     shiftMap.deglitch2(40.0);
+    // Deglitching replaces the blocks of the map's walk; the blocks over the
+    // strips the walk leaves keep their measured values.
+    if (shiftMap.data && shiftMap.procData) {
+        const AreaIterator &a = shiftMap.area;
+        for (const QPoint &c : stripCentres(a)) {
+            const int xa = std::max(c.x() - a.halfW, 0);
+            const int xb = std::min(c.x() + a.halfW, a.mapWidth - 1);
+            const int ya = std::max(c.y() - a.halfH, 0);
+            const int yb = std::min(c.y() + a.halfH, a.mapHeight - 1);
+            for (int y = ya; y <= yb; ++y)
+                for (int x = xa; x <= xb; ++x) {
+                    const size_t k = size_t(y) * size_t(a.mapWidth) + size_t(x);
+                    const double v = shiftMap.data[k];
+                    shiftMap.procData[k] = v;
+                    if (std::isfinite(v)) {
+                        shiftMap.procMin = std::min(shiftMap.procMin, v);
+                        shiftMap.procMax = std::max(shiftMap.procMax, v);
+                    }
+                }
+        }
+    }
     shiftMap.copyProc2Data();
     scanInputsChanged();
     shiftMap.genImg();

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QPainter>
 #include <cmath>
+#include <cstdlib>
 
 #include "Analyzer.h"
 #include "BodyUtil.h"
@@ -59,6 +60,23 @@ void Body::spectraAt(int x, int y, int dx, int dy, Spectrum *xafs, Spectrum *raw
 {
     if (!insideI1Images(x, y))
         return;
+    boxSpectra(x, y, dx, dy, xafs, raw);
+}
+
+Spectrum Body::clippedBoxSpectrumAt(int x, int y, int dx, int dy) const
+{
+    Spectrum s;
+    const QSize size = i1ImageSize();
+    const long long ax = std::llabs(static_cast<long long>(dx));
+    const long long ay = std::llabs(static_cast<long long>(dy));
+    if (x + ax < 0 || x - ax >= size.width() || y + ay < 0 || y - ay >= size.height())
+        return s;
+    boxSpectra(x, y, dx, dy, &s, nullptr);
+    return s;
+}
+
+void Body::boxSpectra(int x, int y, int dx, int dy, Spectrum *xafs, Spectrum *raw) const
+{
     xafs->reserve(i1Images.size());
     if (raw)
         raw->reserve(i1Images.size());

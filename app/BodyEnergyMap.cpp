@@ -26,6 +26,8 @@ using emp::braggEnergy;
 using emp::hasBraggAngle;
 using emp::key;
 using emp::magic;
+using emp::minReflectedAngle;
+using emp::reflects;
 using emp::separator;
 
 // The part [a, b) of a walk along one axis (first centre a + half, step
@@ -89,6 +91,44 @@ bool Body::saveEMap(QString fileName)
     const int mapH = shiftMap.height();
     if (mapW <= 0 || mapH <= 0)
         return refuse("Energy map not saved: the map is empty : " + name);
+    // Every pixel's edge, e0 less its shift, must have an angle the crystal
+    // reflects at, as the reader takes it: the header's energy to six
+    // digits and the offset as written. A pixel without one would be
+    // written as the undefined angle's marker, which no reader can take
+    // back: nothing is written.
+    const double e0Read = QString::number(e0, 'g', 6).toDouble();
+    if (!hasBraggAngle(e0Read, d))
+        return refuse(QStringLiteral("Energy map not saved: no Bragg angle for %1 eV with d = %2 A : ")
+                          .arg(e0Read, 0, 'g', 8)
+                          .arg(d, 0, 'g', 8)
+                      + name);
+    const double theta0 = braggAngle(e0, d);
+    const double theta0Read = braggAngle(e0Read, d);
+    for (int y = 0; y < mapH; ++y) {
+        for (int x = 0; x < mapW; ++x) {
+            const double e = e0 - shiftAt(x, y);
+            bool readable = hasBraggAngle(e, d);
+            if (readable) {
+                // Six digits of the offset move its angle by less than 5e-4
+                // degree: only near the ends of the range is the written
+                // text read back to tell.
+                const double v = braggAngle(e, d) - theta0;
+                const double a = v + theta0Read;
+                if (!(a >= minReflectedAngle + 1e-3 && a <= 90 - 1e-3))
+                    readable = reflects(QString::number(v, 'g', 6).toDouble() + theta0Read);
+            }
+            if (!readable)
+                return refuse(QStringLiteral("Energy map not saved: no Bragg angle for %1 eV with d = %2 A, "
+                                             "the edge %3 eV less the shift %4 eV of pixel (%5, %6) : ")
+                                  .arg(e, 0, 'g', 8)
+                                  .arg(d, 0, 'g', 8)
+                                  .arg(e0, 0, 'g', 8)
+                                  .arg(shiftAt(x, y), 0, 'g', 8)
+                                  .arg(x)
+                                  .arg(y)
+                              + name);
+        }
+    }
     // The header is made as text, the rows are written a block at a time:
     // the file's own writes tell why one failed.
     bool opened = false;
@@ -119,7 +159,6 @@ bool Body::saveEMap(QString fileName)
             return false;
 
         logWithTime("EMap Write Start : ");
-        const double theta0 = braggAngle(e0, d);
         QString row;
         QByteArray rows;
         for (int y = 0; y < mapH; ++y) {

@@ -27,9 +27,15 @@ double braggAngle(double e, double d)
     return std::asin(s) / anglePi * 180;
 }
 
+bool reflects(double angle)
+{
+    return angle >= minReflectedAngle && angle <= 90;
+}
+
 bool hasBraggAngle(double e, double d)
 {
-    return e > 0 && d > 0 && std::isfinite(e) && std::isfinite(d) && hcEvAngstrom / e / (2 * d) <= 1;
+    return e > 0 && d > 0 && std::isfinite(e) && std::isfinite(d) && hcEvAngstrom / e / (2 * d) <= 1
+           && reflects(braggAngle(e, d));
 }
 
 double braggEnergy(double theta, double d)
@@ -169,7 +175,7 @@ bool EMPReader::readOffsets(double theta0, std::unique_ptr<double[]> &out)
         if (!ok || !std::isfinite(v))
             return fail(at() + QStringLiteral("\"%1\" is not a number : ").arg(word.left(40)) + m_fileName);
         const double angle = v + theta0;
-        if (!(angle > 0 && angle <= 90))
+        if (!emp::reflects(angle))
             return fail(at() + QStringLiteral("the angle offset %1 gives no energy : ").arg(word.left(40)) + m_fileName);
         read[size_t(n++)] = v;
     }

@@ -33,7 +33,18 @@ QString key(const char *name);
 // Bragg angle in degrees of energy e (eV) on a crystal of spacing d
 // (Angstrom); -1 where the angle is undefined.
 double braggAngle(double e, double d);
-// The angle is defined (and the energy and spacing physical).
+// The smallest Bragg angle (degrees) taken as one a crystal reflects at.
+// 0.5 degree is 217 keV on Ge(111), the largest spacing of the panel's
+// crystals, and more on the others: far above every absorption edge (the
+// K edge of uranium lies at 116 keV). The tiny angle of a huge energy or
+// spacing gives shifts of no meaning (an edge energy of 1e30 eV read
+// shifts of -1e30 eV).
+constexpr double minReflectedAngle = 0.5;
+// The angle (degrees) is one the crystal reflects at: minReflectedAngle to
+// 90 degrees.
+bool reflects(double angle);
+// The energy and spacing are physical and give an angle the crystal
+// reflects at.
 bool hasBraggAngle(double e, double d);
 // The energy (eV) at Bragg angle theta (degrees) on spacing d.
 double braggEnergy(double theta, double d);
@@ -66,7 +77,7 @@ public:
     // values() doubles), row by row; numbers beyond them are not read.
     // False, out empty, when there is not enough memory for the values, when
     // a word is no finite number, when an offset added to theta0 is no angle
-    // the crystal reflects at (0 to 90 degrees; it would give no energy), or
+    // the crystal reflects at (emp::reflects; it would give no energy), or
     // when the body ends early ("run out!" is written once).
     bool readOffsets(double theta0, std::unique_ptr<double[]> &out);
     QString error() const { return m_error; }

@@ -82,35 +82,63 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Statistics of the map values at the centres of the blocks of a walk, as
-// the calibration must show them.
+// The centres of every block of a calibration on the grid of its walk: a
+// block wherever its first cell lies inside the area, so also over a strip
+// of 1 to half cells left after the whole blocks (its centre then lies at
+// or past the end of the area).
+QVector<QPoint> blockCentres(const AreaIterator &it)
+{
+    QVector<QPoint> c;
+    for (int y = it.y0; y == it.y0 || y < it.y1; y += it.stepY)
+        for (int x = it.x0; x == it.x0 || x < it.x1; x += it.stepX)
+            c << QPoint(x + it.halfW, y + it.halfH);
+    return c;
+}
+
+// A cell of the block centred on c that lies in the map (the centre itself
+// when it does).
+QPoint cellOfBlock(const Analyzed2DRes &m, const AreaIterator &it, QPoint c)
+{
+    return QPoint(std::max(c.x() - it.halfW, std::min(c.x(), m.width() - 1)),
+                  std::max(c.y() - it.halfH, std::min(c.y(), m.height() - 1)));
+}
+
+// Statistics of the map values of every block of a calibration, as the
+// calibration must show them.
 struct Stats
 {
     double min = 1e300, max = -1e300, mean = 0, sigma = 0;
     int count = 0;
 };
-Stats centreStats(const Analyzed2DRes &m, AreaIterator it)
+Stats blockStats(const Analyzed2DRes &m, const AreaIterator &it)
 {
     Stats s;
     double sum = 0;
-    bool nr;
-    it.restart();
-    do {
-        const double v = m.valueAt(it.curX, it.curY);
+    QVector<double> values;
+    for (QPoint c : blockCentres(it)) {
+        const QPoint cell = cellOfBlock(m, it, c);
+        values << m.valueAt(cell.x(), cell.y());
+    }
+    for (double v : values) {
         s.min = std::min(s.min, v);
         s.max = std::max(s.max, v);
         sum += v;
         s.count++;
-    } while (it.next(nr));
+    }
     s.mean = sum / s.count;
     double sq = 0;
-    it.restart();
-    do {
-        const double v = m.valueAt(it.curX, it.curY);
+    for (double v : values)
         sq += (v - s.mean) * (v - s.mean);
-    } while (it.next(nr));
     s.sigma = std::sqrt(sq / s.count);
     return s;
+}
+
+// A statistics field shows v with six significant digits (sums taken in
+// another order may round the last digit the other way).
+bool shows(const QLineEdit *field, double v)
+{
+    return field->text() == QString::number(v, 'g', 6)
+           || std::fabs(field->text().toDouble() - v) <= 5e-6 * std::fabs(v) + 1e-300;
 }
 
 // Even steps of 0.5 eV around the Fe K edge: fine enough that the lowest
@@ -180,6 +208,8 @@ private slots:
     void groundTruth();
     void mapIsTheBlockEdges_data();
     void mapIsTheBlockEdges();
+    void stripsAfterTheWholeBlocksAreMeasured_data();
+    void stripsAfterTheWholeBlocksAreMeasured();
     void identicalStandardGivesZeros();
     void cursorTakesTheShift();
     void clearedMapGivesNoShift();
@@ -200,6 +230,9 @@ private slots:
     void empEndlessInput();
     void mapAndSeriesOfOtherSizes();
     void empSaveRefused();
+    void empSaveRefusedWhenNotReadBack_data();
+    void empSaveRefusedWhenNotReadBack();
+    void empOfAnEdgeWithoutAngleRefused();
     void empFailedWriteLeavesNoFile();
     void panelScreenshots_data();
     void panelScreenshots();
@@ -746,28 +779,30 @@ void TstCalibration::groundTruth()
     QCOMPARE(b.shiftMap.width(), 41);
     QVERIFY(b.shiftMap.imgValid);
 
-    // Every block centre within 0.05 eV of the shift the series was made with.
-    AreaIterator walk = it;
-    walk.restart();
-    bool nr;
+    // Every block within 0.05 eV of the shift the series was made with in
+    // the middle of the block's columns inside the image (the shift grows
+    // linearly along x).
     double worst = 0;
     QVector<double> truth;
-    do {
-        const double expected = shifted.model.shiftAt(walk.curX);
+    for (QPoint c : blockCentres(it)) {
+        const int first = std::max(c.x() - hw, 0);
+        const int last = std::min(c.x() + hw, 40);
+        const double expected = (shifted.model.shiftAt(first) + shifted.model.shiftAt(last)) / 2;
         truth << expected;
-        const double got = b.shiftMap.valueAt(walk.curX, walk.curY);
+        const QPoint cell = cellOfBlock(b.shiftMap, it, c);
+        const double got = b.shiftMap.valueAt(cell.x(), cell.y());
         worst = std::max(worst, std::fabs(got - expected));
         QVERIFY2(std::fabs(got - expected) < 0.05,
-                 qPrintable(QString("block (%1, %2): %3 eV, made with %4 eV").arg(walk.curX).arg(walk.curY).arg(got).arg(expected)));
-    } while (walk.next(nr));
+                 qPrintable(QString("block (%1, %2): %3 eV, made with %4 eV").arg(c.x()).arg(c.y()).arg(got).arg(expected)));
+    }
     qInfo("largest deviation from the true shift: %.4f eV", worst);
 
     // The statistics are those of the block centres ...
-    const Stats s = centreStats(b.shiftMap, it);
+    const Stats s = blockStats(b.shiftMap, it);
     QCOMPARE(b.calibCtrl->DEMin->text(), QString::number(s.min, 'g', 6));
     QCOMPARE(b.calibCtrl->DEMax->text(), QString::number(s.max, 'g', 6));
-    QCOMPARE(b.calibCtrl->DEAvr->text(), QString::number(s.mean, 'g', 6));
-    QCOMPARE(b.calibCtrl->DESigma->text(), QString::number(s.sigma, 'g', 6));
+    QVERIFY2(shows(b.calibCtrl->DEAvr, s.mean), qPrintable(b.calibCtrl->DEAvr->text()));
+    QVERIFY2(shows(b.calibCtrl->DESigma, s.sigma), qPrintable(b.calibCtrl->DESigma->text()));
     // ... and those of the true shifts to within the same 0.05 eV.
     double tMin = 1e300, tMax = -1e300, tSum = 0, tSq = 0;
     for (double t : truth) {
@@ -842,31 +877,204 @@ void TstCalibration::mapIsTheBlockEdges()
 
     // Every block holds the half-height energy of its own spectrum, built as
     // the cursor builds it, less the standard's; cells no block covers are 0.
+    // A block over a strip left after the whole blocks whose centre lies
+    // outside the image takes the part of its box inside: the cursor's box
+    // centred in that part.
     const double eStd = b.calibStd.crossX(0.5, Spectrum::Rising);
     QVector<bool> covered(41 * 6, false);
-    AreaIterator walk = it;
-    walk.restart();
-    bool nr;
-    do {
-        QVERIFY(walk.centreInMap());
-        const Spectrum s = b.xafsSpectrumAt(walk.curX, walk.curY, hw, vw);
+    auto inside = [](int c, int half, int size, int &centre, int &h) {
+        const int a = std::max(c - half, 0);
+        const int e = std::min(c + half, size - 1);
+        centre = c < size ? c : (a + e) / 2;
+        h = c < size ? half : (e - a) / 2;
+        return c < size || (e - a) % 2 == 0;
+    };
+    for (QPoint c : blockCentres(it)) {
+        int cx, cy, bw, bh;
+        QVERIFY(inside(c.x(), std::abs(hw), 41, cx, bw));
+        QVERIFY(inside(c.y(), std::abs(vw), 6, cy, bh));
+        const Spectrum s = b.xafsSpectrumAt(cx, cy, bw, bh);
         QCOMPARE(s.count(), shifted.energies.size());
         const double expected = s.crossX(0.5, Spectrum::Rising) - eStd;
-        for (int y = walk.curY - std::abs(vw); y <= walk.curY + std::abs(vw); y++)
-            for (int x = walk.curX - std::abs(hw); x <= walk.curX + std::abs(hw); x++) {
+        for (int y = c.y() - std::abs(vw); y <= c.y() + std::abs(vw); y++)
+            for (int x = c.x() - std::abs(hw); x <= c.x() + std::abs(hw); x++) {
                 if (!image.contains(x, y))
                     continue;
                 QCOMPARE(b.shiftMap.valueAt(x, y), expected);
                 covered[y * 41 + x] = true;
             }
-    } while (walk.next(nr));
+    }
+    // Every cell of the area holds a measured shift.
+    for (int y = area.top(); y <= area.bottom(); y++)
+        for (int x = area.left(); x <= area.right(); x++)
+            QVERIFY2(covered[y * 41 + x], qPrintable(QString("cell (%1, %2) left unmeasured").arg(x).arg(y)));
     for (int y = 0; y < 6; y++)
         for (int x = 0; x < 41; x++)
             if (!covered[y * 41 + x])
                 QCOMPARE(b.shiftMap.valueAt(x, y), 0.0);
-    const Stats st = centreStats(b.shiftMap, it);
-    QCOMPARE(b.calibCtrl->DEAvr->text(), QString::number(st.mean, 'g', 6));
-    QCOMPARE(b.calibCtrl->DESigma->text(), QString::number(st.sigma, 'g', 6));
+    const Stats st = blockStats(b.shiftMap, it);
+    QVERIFY2(shows(b.calibCtrl->DEAvr, st.mean), qPrintable(b.calibCtrl->DEAvr->text()));
+    QVERIFY2(shows(b.calibCtrl->DESigma, st.sigma), qPrintable(b.calibCtrl->DESigma->text()));
+}
+
+void TstCalibration::stripsAfterTheWholeBlocksAreMeasured_data()
+{
+    // Areas whose size leaves 1 to half cells after the whole blocks of
+    // 2*half+1: the strip left over gets a block of its own.
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("hw");
+    QTest::addColumn<int>("vw");
+    QTest::addColumn<QRect>("selection"); // empty: the whole image
+    QTest::newRow("band 3 on 33 x 24: rows 21-23") << 33 << 24 << 3 << 3 << QRect();
+    QTest::newRow("band 2 x 0 on 32 x 24: columns 30-31") << 32 << 24 << 2 << 0 << QRect();
+    QTest::newRow("band 2 x 5 on 32 x 24: columns 30-31, rows 22-23 and their corner")
+        << 32 << 24 << 2 << 5 << QRect();
+    QTest::newRow("band 3 on a selection: strips inside the image") << 33 << 24 << 3 << 3 << QRect(2, 1, 17, 16);
+}
+
+void TstCalibration::stripsAfterTheWholeBlocksAreMeasured()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, hw);
+    QFETCH(int, vw);
+    QFETCH(QRect, selection);
+    const QRect image(0, 0, width, height);
+    const QRect area = selection.isNull() ? image : selection;
+    const int stepX = 2 * hw + 1;
+    const int stepY = 2 * vw + 1;
+    // The blocks of the area on the grid of the walk, the strips included:
+    // the whole blocks and one more in each direction where cells are left.
+    const int blocksX = (area.width() + stepX - 1) / stepX;
+    const int blocksY = (area.height() + stepY - 1) / stepY;
+    QVERIFY(area.width() % stepX != 0 || area.height() % stepY != 0);
+
+    // Every block's pixels share one edge shift, a different one for each
+    // block and the largest in the strips; pixels no block covers have none.
+    auto blockOf = [&](int x, int y, int &bx, int &by) {
+        bx = (x - area.left()) / stepX;
+        by = (y - area.top()) / stepY;
+        return x >= area.left() && y >= area.top() && bx < blocksX && by < blocksY;
+    };
+    auto truth = [&](int x, int y) {
+        int bx, by;
+        return blockOf(x, y, bx, by) ? 0.5 + 0.6 * bx + 0.4 * by : 0.0;
+    };
+    const SyntheticSeries::Model &model = shifted.model;
+    SyntheticSeries::Options o;
+    o.width = width;
+    o.height = height;
+    o.energies = edgeEnergies();
+    o.absorbance = [&](int x, int y, double e) { return model.muNorm(e - truth(x, y)) + 0.2; };
+    const QString folder = QString("strips-%1x%2-band-%3x%4%5")
+                               .arg(width)
+                               .arg(height)
+                               .arg(hw)
+                               .arg(vw)
+                               .arg(selection.isNull() ? "" : "-selection");
+    const SyntheticSeries::Series series = SyntheticSeries::write(dir.filePath(folder), o);
+    QVERIFY2(series.ok, qPrintable(series.error));
+
+    Body b;
+    QVERIFY(loadBoth(b, series));
+    b.calibCtrl->loadStd(standard);
+    QVERIFY(!b.calibStd.isEmpty());
+    b.ui.HWidth->setText(QString::number(hw));
+    b.ui.VWidth->setText(QString::number(vw));
+    b.ui.dispA->resetImageViewWindow();
+    if (!selection.isNull())
+        b.ui.dispA->setSelectedArea(selection.left(), selection.top(), selection.left() + selection.width(),
+                                    selection.top() + selection.height());
+    QVERIFY(b.execCalibration());
+
+    // Every cell of the map: the shift of its block within 0.05 eV, and 0
+    // exactly where no block lies.
+    int measured = 0;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            int bx, by;
+            const double got = b.shiftMap.valueAt(x, y);
+            if (!blockOf(x, y, bx, by)) {
+                QCOMPARE(got, 0.0);
+                continue;
+            }
+            ++measured;
+            QVERIFY2(std::fabs(got - truth(x, y)) < 0.05,
+                     qPrintable(QString("cell (%1, %2) of block (%3, %4): %5 eV, made with %6 eV")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(bx)
+                                    .arg(by)
+                                    .arg(got)
+                                    .arg(truth(x, y))));
+        }
+    QVERIFY(measured >= area.width() * area.height());
+
+    // The statistics are those of every block measured, the strips' too.
+    double tMin = 1e300, tMax = -1e300, tSum = 0, tSq = 0;
+    for (int by = 0; by < blocksY; by++)
+        for (int bx = 0; bx < blocksX; bx++) {
+            const double t = 0.5 + 0.6 * bx + 0.4 * by;
+            tMin = std::min(tMin, t);
+            tMax = std::max(tMax, t);
+            tSum += t;
+        }
+    const int blocks = blocksX * blocksY;
+    const double tMean = tSum / blocks;
+    for (int by = 0; by < blocksY; by++)
+        for (int bx = 0; bx < blocksX; bx++) {
+            const double t = 0.5 + 0.6 * bx + 0.4 * by;
+            tSq += (t - tMean) * (t - tMean);
+        }
+    const double tSigma = std::sqrt(tSq / blocks);
+    const struct
+    {
+        QLineEdit *field;
+        double truth;
+    } stats[] = {{b.calibCtrl->DEMin, tMin},
+                 {b.calibCtrl->DEMax, tMax},
+                 {b.calibCtrl->DEAvr, tMean},
+                 {b.calibCtrl->DESigma, tSigma}};
+    for (const auto &st : stats)
+        QVERIFY2(std::fabs(st.field->text().toDouble() - st.truth) < 0.05,
+                 qPrintable(QString("%1 shows %2, the blocks give %3")
+                                .arg(st.field->objectName(), st.field->text())
+                                .arg(st.truth)));
+
+    // The ".emp" file records the strips' shifts: read back (at the edge
+    // energy of its header) every cell has its shift to the file's digits.
+    const QVector<double> before = mapValues(b.shiftMap);
+    const QString emp = dir.filePath(folder + ".emp");
+    QVERIFY2(b.saveEMap(emp), qPrintable(b.eMapFileError));
+    b.clearShiftMap();
+    b.calibCtrl->setEdgeEV(QString());
+    QVERIFY2(b.loadEMap(emp), qPrintable(b.eMapFileError));
+    const QVector<double> read = mapValues(b.shiftMap);
+    QCOMPARE(read.size(), before.size());
+    for (int k = 0; k < read.size(); k++)
+        QVERIFY2(std::fabs(read[k] - before[k]) < 1e-3,
+                 qPrintable(QString("cell (%1, %2): %3 eV read, %4 eV saved")
+                                .arg(k % width)
+                                .arg(k / width)
+                                .arg(read[k])
+                                .arg(before[k])));
+    QVERIFY(b.execCalibration());
+    QCOMPARE(mapValues(b.shiftMap), before);
+
+    // No block lies 40 eV from the mean: "Normalize E Shift" changes no
+    // cell, the strips' neither, and the map's range is that of its values.
+    b.normalizeEShift();
+    const QVector<double> after = mapValues(b.shiftMap);
+    QCOMPARE(after.size(), before.size());
+    for (int k = 0; k < after.size(); k++)
+        QVERIFY2(after[k] == before[k], qPrintable(QString("cell (%1, %2): %3 eV after, %4 eV before")
+                                                       .arg(k % width)
+                                                       .arg(k / width)
+                                                       .arg(after[k])
+                                                       .arg(before[k])));
+    QVERIFY(std::fabs(b.shiftMap.maxValue - tMax) < 0.05);
+    QVERIFY(std::fabs(b.shiftMap.minValue - tMin) < 0.05);
 }
 
 void TstCalibration::identicalStandardGivesZeros()
@@ -1329,6 +1537,23 @@ void TstCalibration::empMalformed_data()
     QTest::newRow("spacing 0") << with("Spacing [nm]            : 3.13553", "Spacing [nm]            : 0") << false
                                << QStringList{"Energy Map edge energy 7112 eV and spacing 0 A give no Bragg angle : %1"}
                                << false;
+    // An edge energy or spacing whose angle is no angle a crystal reflects
+    // at: with offsets of 0 and above, 1e30 eV read shifts of -1e30 eV, a
+    // spacing of 1e10 A shifts of thousands of eV.
+    auto raised = [&](const char *from, const char *to) {
+        return with(from, to).replace("-0.00582654", "0.00582654").replace("-2.33147e-06", "0");
+    };
+    QTest::newRow("edge energy 1e30")
+        << raised("Std Edge Energy [eV]    : 7112", "Std Edge Energy [eV]    : 1e30") << false
+        << QStringList{"Energy Map edge energy 1e+30 eV and spacing 3.13553 A give no Bragg angle : %1"} << false;
+    QTest::newRow("edge energy 300 keV, 0.38 degree")
+        << raised("Std Edge Energy [eV]    : 7112", "Std Edge Energy [eV]    : 300000") << false
+        << QStringList{"Energy Map edge energy 300000 eV and spacing 3.13553 A give no Bragg angle : %1"} << false;
+    QTest::newRow("spacing 1e10") << raised("Spacing [nm]            : 3.13553", "Spacing [nm]            : 1e10")
+                                  << false
+                                  << QStringList{"Energy Map edge energy 7112 eV and spacing 1e+10 A give no Bragg "
+                                                 "angle : %1"}
+                                  << false;
     QTest::newRow("word in the body")
         << with("0.0288357 0 0 ", "0.0288357 0 zero ") << false
         << QStringList{"Energy Map value at line 23 column 13: \"zero\" is not a number : %1"} << false;
@@ -1354,6 +1579,10 @@ void TstCalibration::empMalformed_data()
                                      << QStringList{"Energy Map value at line 23 column 11: the angle offset 74 gives "
                                                     "no energy : %1"}
                                      << false;
+    // 16.14 degrees at 7112 eV less 15.9: an angle of 0.24 degree, 470 keV.
+    QTest::newRow("angle below half a degree")
+        << with("0.0288357 0 0 ", "0.0288357 -15.9 0 ") << false
+        << QStringList{"Energy Map value at line 23 column 11: the angle offset -15.9 gives no energy : %1"} << false;
     QTest::newRow("more numbers than pixels") << golden + "1 2 3\n" << false << QStringList{} << true;
 }
 
@@ -1560,6 +1789,98 @@ void TstCalibration::empSaveRefused()
     const double e0 = c.calibStd.crossX(0.5, Spectrum::Rising);
     QVERIFY(readFile(path).contains(QByteArray("Std Edge Energy [eV]    : ") + QByteArray::number(e0, 'g', 6) + "\n"));
     QVERIFY(readFile(path).contains(("Std File Name           : " + standard + "\n").toUtf8()));
+}
+
+void TstCalibration::empSaveRefusedWhenNotReadBack_data()
+{
+    // The golden map at an edge of 7112 eV on Si(111), one pixel given
+    // another shift: its edge, 7112 eV less the shift, must have an angle
+    // the crystal reflects at (0.5 to 90 degrees; 90 degrees is 1977.07 eV),
+    // or the file could not be read back.
+    QTest::addColumn<double>("shift");
+    QTest::addColumn<QString>("edge"); // empty: the map is saved
+    QTest::newRow("edge at 1850 eV") << 5262.0 << "1850";
+    QTest::newRow("edge at -88 eV") << 7200.0 << "-88";
+    QTest::newRow("edge at 0 eV") << 7112.0 << "0";
+    QTest::newRow("edge at 300 keV, 0.38 degree") << -292888.0 << "300000";
+    QTest::newRow("shift not a number") << std::nan("") << "nan";
+    QTest::newRow("edge at 1980 eV, 87 degrees: saved") << 5132.0 << QString();
+    QTest::newRow("edge at 200 keV, 0.57 degree: saved") << -192888.0 << QString();
+}
+
+void TstCalibration::empSaveRefusedWhenNotReadBack()
+{
+    QFETCH(double, shift);
+    QFETCH(QString, edge);
+    Body b;
+    setGoldenMap(b);
+    b.shiftMap.setData(2, 1, 0, 0, shift);
+    const QString path = dir.filePath(QString("unreadable-%1.emp").arg(QTest::currentDataTag()).replace(' ', '-'));
+    // A file of that name before: kept as it was when nothing is saved.
+    writeFile(path, "an earlier file\n");
+    MessageCapture log;
+    const bool saved = b.saveEMap(path);
+    if (!edge.isEmpty()) {
+        QVERIFY(!saved);
+        const QString why = QString("Energy map not saved: no Bragg angle for %1 eV with d = 3.1355316 A, the edge "
+                                    "7112 eV less the shift %2 eV of pixel (2, 1) : ")
+                                .arg(edge, QString::number(shift, 'g', 8))
+                            + path;
+        QCOMPARE(log.lines(), QStringList{why});
+        QCOMPARE(b.eMapFileError, why);
+        QCOMPARE(readFile(path), QByteArray("an earlier file\n"));
+        return;
+    }
+    // Saved: read back, the pixel has its shift to the six digits of its
+    // angle offset (at small angles they hold the energy to a few eV).
+    QVERIFY2(saved, qPrintable(b.eMapFileError));
+    Body c;
+    QVERIFY2(c.loadEMap(path), qPrintable(c.eMapFileError));
+    const double d = 3.1355316;
+    const double offset = QString::number(theta(7112 - shift, d) - theta(7112, d), 'g', 6).toDouble();
+    const double expected = 7112 - energyAt(offset + theta(7112, d), d);
+    QVERIFY(std::fabs(expected - shift) < 1e-3 * std::fabs(shift));
+    QVERIFY2(std::fabs(c.shiftMap.valueAt(2, 1) - expected) < 1e-6 * std::fabs(shift),
+             qPrintable(QString("%1, the offset gives %2").arg(c.shiftMap.valueAt(2, 1), 0, 'g', 12).arg(expected, 0, 'g', 12)));
+    QCOMPARE(c.shiftMap.valueAt(2, 3), 0.0);
+}
+
+void TstCalibration::empOfAnEdgeWithoutAngleRefused()
+{
+    // Calibrated against a standard whose edge lies at 1850 eV, far below
+    // the series, then Fe metal loaded as the standard: every pixel's edge,
+    // Fe's edge less its shift of about 5262 eV, lies near 1850 eV, where
+    // Si(111) reflects at no angle. The save is refused, in the batch with
+    // its "Err:" line and in the panel with a notice, and no file is left.
+    Body &b = loadedBody(1, 1);
+    CalibCtrl &c = *b.calibCtrl;
+    XafsSpectrum fe;
+    QVERIFY(fe.load(feMetal));
+    const QString low = dir.filePath("edge-at-1850.dat");
+    QVERIFY(writeFeMetal(low, 1850 - fe.halfHeightEnergy(), 0));
+    const QString map = dir.filePath("b.emp");
+    QFile::remove(map);
+    QVERIFY(batchrun::run(b, QString("calib_load_std %1\ncalib_exec\ncalib_load_std %2\ncalib_save_map %3\n"
+                                     "calib_load_map %3")
+                                 .arg(low, feMetal, map)));
+    QVERIFY2(c.DEAvr->text().toDouble() > 5000, qPrintable(c.DEAvr->text()));
+    const QString log = b.batchCtrl->BatchLogs->toPlainText();
+    const QString err = "Err: calib_save_map " + map
+                        + ": the energy-shift map was not saved: Energy map not saved: no Bragg angle for 18";
+    QVERIFY2(log.contains(err), qPrintable(log));
+    QVERIFY2(log.contains(" with d = 3.1355316 A, the edge "), qPrintable(log));
+    QVERIFY(!QFile::exists(map));
+
+    // The panel's Save: the user is told.
+    c.show();
+    QVERIFY(noticecheck::chooseInDialog(c.SaveMap, map));
+    const QStringList shown = noticecheck::take();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith("The energy-shift map was not saved. | Energy map not saved: no Bragg angle for "
+                                      "18"),
+             qPrintable(shown.first()));
+    QVERIFY(!QFile::exists(map));
+    c.hide();
 }
 
 void TstCalibration::empFailedWriteLeavesNoFile()
