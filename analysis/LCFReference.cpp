@@ -151,7 +151,7 @@ void LCFReference::dropFile()
     // Nor the results of a fit with the file: the next fit leaves the row
     // out, and its last weight would add to the others'.
     clearLCFResult();
-    emit referenceDropped();
+    emit referenceChanged();
 }
 
 void LCFReference::checkBackground()

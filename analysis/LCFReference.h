@@ -74,9 +74,10 @@ signals:
     void newFileSelected();
     // The energy offset was edited.
     void newDeltaE();
-    // A file could not be read, or the picker was cleared: the row holds
-    // no reference any more.
-    void referenceDropped();
+    // The row's reference is not the one the last fits read: a file could
+    // not be read, or the picker was cleared, and the row holds no
+    // reference any more.
+    void referenceChanged();
 
 private slots:
     void newFile(const QString &fileName);

@@ -229,7 +229,7 @@ void TestLCFReference::unreadableFile()
     r.setLCFWeight(0.498);
     r.setLCFAmount(0.0123);
     QSignalSpy loaded(&r, &LCFReference::newFileSelected);
-    QSignalSpy dropped(&r, &LCFReference::referenceDropped);
+    QSignalSpy dropped(&r, &LCFReference::referenceChanged);
 
     QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Cannot read the reference spectrum file ") + bad));
     r.fileSelect()->load(bad);
@@ -523,7 +523,7 @@ void TestLCFReference::clearButtonDropsTheReference()
     r.setLCFWeight(0.3);
     r.setLCFAmount(0.42);
     QSignalSpy loaded(&r, &LCFReference::newFileSelected);
-    QSignalSpy dropped(&r, &LCFReference::referenceDropped);
+    QSignalSpy dropped(&r, &LCFReference::referenceChanged);
 
     QTest::mouseClick(r.fileSelect()->ui->Clear, Qt::LeftButton);
     QCOMPARE(dropped.count(), 1);
