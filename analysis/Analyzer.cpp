@@ -200,8 +200,9 @@ void Analyzer::clearLCFResults()
 void Analyzer::referenceChanged()
 {
     clearLCFResults();
-    // During an area scan the one spectrum in flight is the scan's.
-    if (!contAccess)
+    // During an area scan the one spectrum in flight is the scan's; the
+    // other analyses do not read the references.
+    if (!contAccess && ui.DoMLCFA->isChecked())
         reAnalyzeSpectrum();
 }
 

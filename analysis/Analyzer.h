@@ -170,8 +170,8 @@ signals:
 private slots:
     void addNewRef();
     // A reference row's reference changed: the results of the fits it took
-    // part in go from every row, and the last spectrum is fitted again at
-    // once with the references as they are now.
+    // part in go from every row, and in LCF/MLCF mode the last spectrum is
+    // fitted again at once with the references as they are now.
     void referenceChanged();
     void analyzeSpectrumFinished(const LcfAnswer &answer);
     void analyzeSpectrumElemsFinished(const ElemsAnswer &answer);
