@@ -182,7 +182,7 @@ void Analyzer::addNewRef()
     view->others.append(row);
     view->saveList.append(row);
     connect(row, &LCFReference::newFileSelected, view, &Tavrix::update);
-    connect(row, &LCFReference::referenceDropped, this, &Analyzer::referenceDropped);
+    connect(row, &LCFReference::referenceChanged, this, &Analyzer::referenceChanged);
     connect(row, &LCFReference::newDeltaE, this, &Analyzer::reAnalyzeSpectrum);
     // The plot draws a reference only while it is in use: redraw when its
     // Use box changes.
@@ -197,11 +197,12 @@ void Analyzer::clearLCFResults()
     view->update();
 }
 
-void Analyzer::referenceDropped()
+void Analyzer::referenceChanged()
 {
     clearLCFResults();
-    // During an area scan the one spectrum in flight is the scan's.
-    if (!contAccess)
+    // During an area scan the one spectrum in flight is the scan's; the
+    // other analyses do not read the references.
+    if (!contAccess && ui.DoMLCFA->isChecked())
         reAnalyzeSpectrum();
 }
 

@@ -169,10 +169,10 @@ signals:
 
 private slots:
     void addNewRef();
-    // A reference row lost its reference: the results of the fits it took
-    // part in go from every row, and the last spectrum is fitted again at
-    // once with the references left.
-    void referenceDropped();
+    // A reference row's reference changed: the results of the fits it took
+    // part in go from every row, and in LCF/MLCF mode the last spectrum is
+    // fitted again at once with the references as they are now.
+    void referenceChanged();
     void analyzeSpectrumFinished(const LcfAnswer &answer);
     void analyzeSpectrumElemsFinished(const ElemsAnswer &answer);
     void selectedNewRef(int id);

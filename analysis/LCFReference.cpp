@@ -133,10 +133,22 @@ void LCFReference::newFile(const QString &fileName)
     }
     loadRefusal.clear();
     refit(IsVictreen->isChecked());
+    showEdge();
+    emit newFileSelected();
+    changed();
+}
+
+void LCFReference::showEdge()
+{
     DMut->setText(QString::number(edgeJump, 'g', 6));
     MidE->setText(QString::number(e0, 'g', 6));
     checkBackground();
-    emit newFileSelected();
+}
+
+void LCFReference::changed()
+{
+    if (!settingUp)
+        emit referenceChanged();
 }
 
 void LCFReference::dropFile()
@@ -151,7 +163,7 @@ void LCFReference::dropFile()
     // Nor the results of a fit with the file: the next fit leaves the row
     // out, and its last weight would add to the others'.
     clearLCFResult();
-    emit referenceDropped();
+    changed();
 }
 
 void LCFReference::checkBackground()
@@ -255,8 +267,10 @@ void LCFReference::editedDeltaE()
 void LCFReference::toggledIsVictreen(bool)
 {
     refit(IsVictreen->isChecked());
-    if (XFS->loaded)
-        checkBackground();
+    if (!XFS->loaded)
+        return;
+    showEdge();
+    changed();
 }
 
 void LCFReference::setStd(bool use, double dE, QString file, QString mode)
@@ -266,6 +280,8 @@ void LCFReference::setStd(bool use, double dE, QString file, QString mode)
         victoreenForm = true;
     else
         victoreenForm = mode.toInt(nullptr, 10) > 0;
+    // The fits read the row once it is set up whole, with its offset.
+    settingUp = true;
     IsVictreen->setChecked(victoreenForm);
 
     XFS->load(file);
@@ -276,4 +292,7 @@ void LCFReference::setStd(bool use, double dE, QString file, QString mode)
     energyShift = dE;
     offset = dE;
     DeltaE->setText(QString::number(dE, 'g', 6));
+    settingUp = false;
+    // The file was loaded (or dropped): the reference changed.
+    emit referenceChanged();
 }

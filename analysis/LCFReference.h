@@ -74,9 +74,12 @@ signals:
     void newFileSelected();
     // The energy offset was edited.
     void newDeltaE();
-    // A file could not be read, or the picker was cleared: the row holds
-    // no reference any more.
-    void referenceDropped();
+    // The row's reference is not the one the last fits read: a file was
+    // loaded, the reference was normalised again in the other background
+    // form, or it was dropped (a file that could not be read, or the
+    // picker cleared). A batch set-up reports its change once, when the
+    // row is set up whole.
+    void referenceChanged();
 
 private slots:
     void newFile(const QString &fileName);
@@ -104,8 +107,15 @@ private:
     // curve can be trusted.
     void checkBackground();
     void showWarning(const QString &shown);
+    // Shows the edge jump and edge energy of the last fit of the reference,
+    // and whether its normalised curve can be trusted.
+    void showEdge();
+    // Reports referenceChanged(), or holds it back while a batch set-up
+    // runs.
+    void changed();
 
     QString warning;
+    bool settingUp = false;
     // The last fit shows no edge, or an edge jump of 0 or no number.
     bool cannotNormalise = false;
     QString jumpStyle; // DMut's look as the form made it

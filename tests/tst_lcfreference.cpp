@@ -182,8 +182,14 @@ void TestLCFReference::loadFile()
 {
     LCFReference r;
     QSignalSpy loaded(&r, &LCFReference::newFileSelected);
+    // A loaded file changes the reference the fits read; when the row says
+    // so, it shows the file's edge.
+    QStringList shownAtChange;
+    connect(&r, &LCFReference::referenceChanged, this,
+            [&] { shownAtChange << edit(&r, "DMut")->text() + " at " + edit(&r, "MidE")->text(); });
     r.fileSelect()->load(kFe);
     QCOMPARE(loaded.count(), 1);
+    QCOMPARE(shownAtChange, QStringList{"2.87239 at 7118.87"});
     QVERIFY(r.isUsed());
 
     const XafsSpectrum expected = loadedAsRow(kFe, true);
@@ -229,12 +235,12 @@ void TestLCFReference::unreadableFile()
     r.setLCFWeight(0.498);
     r.setLCFAmount(0.0123);
     QSignalSpy loaded(&r, &LCFReference::newFileSelected);
-    QSignalSpy dropped(&r, &LCFReference::referenceDropped);
+    QSignalSpy changed(&r, &LCFReference::referenceChanged);
 
     QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Cannot read the reference spectrum file ") + bad));
     r.fileSelect()->load(bad);
     QCOMPARE(loaded.count(), 0);
-    QCOMPARE(dropped.count(), 1);
+    QCOMPARE(changed.count(), 1);
     QVERIFY(!r.isUsed());
     QVERIFY(!r.requestInput().used);
     QCOMPARE(edit(&r, "DMut")->text(), QString());
@@ -261,7 +267,7 @@ void TestLCFReference::unreadableFile()
     // A readable file makes the row a used reference again.
     r.fileSelect()->load(kFe2O3);
     QCOMPARE(loaded.count(), 1);
-    QCOMPARE(dropped.count(), 1);
+    QCOMPARE(changed.count(), 2);
     QVERIFY(r.isUsed());
     QCOMPARE(r.edgeJump, loadedAsRow(kFe2O3, true).edgeJump);
     QCOMPARE(r.fileSelect()->ui->Selected->text(), kFe2O3);
@@ -321,28 +327,54 @@ void TestLCFReference::editDeltaE()
 
 void TestLCFReference::toggleBackgroundForm()
 {
+    // The background box normalises the reference again in the other form:
+    // the row shows the edge jump and edge energy of the new lines at once
+    // and reports that its reference changed, so that the fits read it
+    // again. The iron foil has its edge jump 2.87239 at 7118.87 eV with
+    // Victoreen lines, 2.85964 at 7118.66 eV with straight ones.
     LCFReference r;
+    QSignalSpy changed(&r, &LCFReference::referenceChanged);
     // Without a file, nothing happens.
     victoreenBox(r)->setChecked(false);
     QCOMPARE(r.count(), 0);
     victoreenBox(r)->setChecked(true);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(edit(&r, "DMut")->text(), QString());
+    QCOMPARE(edit(&r, "MidE")->text(), QString());
 
     r.fileSelect()->load(kFe);
-    const QString dmut = edit(&r, "DMut")->text();
+    QCOMPARE(edit(&r, "DMut")->text(), QStringLiteral("2.87239"));
+    QCOMPARE(edit(&r, "MidE")->text(), QStringLiteral("7118.87"));
+    changed.clear();
     QSignalSpy loaded(&r, &LCFReference::newFileSelected);
     QSignalSpy shifted(&r, &LCFReference::newDeltaE);
+    // What the row shows when it reports the change.
+    QStringList shownAtChange;
+    connect(&r, &LCFReference::referenceChanged, this,
+            [&] { shownAtChange << edit(&r, "DMut")->text() + " at " + edit(&r, "MidE")->text(); });
 
     r.show();
     QTest::mouseClick(victoreenBox(r), Qt::LeftButton, {}, QPoint(5, victoreenBox(r)->height() / 2));
     QVERIFY(!victoreenBox(r)->isChecked());
     const XafsSpectrum lines = loadedAsRow(kFe, false);
     QCOMPARE(r.edgeJump, lines.edgeJump);
+    QCOMPARE(r.e0, lines.e0);
     compareCurves(r.doubleNormalized, lines.doubleNormalized);
-    QVERIFY(lines.edgeJump != loadedAsRow(kFe, true).edgeJump);
-    // The fields and the signals stay.
-    QCOMPARE(edit(&r, "DMut")->text(), dmut);
+    QCOMPARE(edit(&r, "DMut")->text(), QStringLiteral("2.85964"));
+    QCOMPARE(edit(&r, "MidE")->text(), QStringLiteral("7118.66"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(shownAtChange, QStringList{"2.85964 at 7118.66"});
+    // No new file, no new offset.
     QCOMPARE(loaded.count(), 0);
     QCOMPARE(shifted.count(), 0);
+
+    // And back.
+    QTest::mouseClick(victoreenBox(r), Qt::LeftButton, {}, QPoint(5, victoreenBox(r)->height() / 2));
+    QVERIFY(victoreenBox(r)->isChecked());
+    QCOMPARE(r.edgeJump, loadedAsRow(kFe, true).edgeJump);
+    QCOMPARE(edit(&r, "DMut")->text(), QStringLiteral("2.87239"));
+    QCOMPARE(edit(&r, "MidE")->text(), QStringLiteral("7118.87"));
+    QCOMPARE(changed.count(), 2);
 }
 
 void TestLCFReference::backgroundWarning()
@@ -523,10 +555,10 @@ void TestLCFReference::clearButtonDropsTheReference()
     r.setLCFWeight(0.3);
     r.setLCFAmount(0.42);
     QSignalSpy loaded(&r, &LCFReference::newFileSelected);
-    QSignalSpy dropped(&r, &LCFReference::referenceDropped);
+    QSignalSpy changed(&r, &LCFReference::referenceChanged);
 
     QTest::mouseClick(r.fileSelect()->ui->Clear, Qt::LeftButton);
-    QCOMPARE(dropped.count(), 1);
+    QCOMPARE(changed.count(), 1);
     QCOMPARE(loaded.count(), 0);
     QCOMPARE(r.fileSelect()->ui->Selected->text(), QString());
     QVERIFY(!r.isUsed());
@@ -592,8 +624,18 @@ void TestLCFReference::setStdLoadsAndShifts()
     QSignalSpy loaded(&r, &LCFReference::newFileSelected);
     QSignalSpy shifted(&r, &LCFReference::newDeltaE);
     QSignalSpy useChanged(r.fileSelect(), &XafsFileSelect::changedUse);
+    // The set-up changes the reference once, and says so when the row is
+    // set up whole: file, background form, Use box and energy offset.
+    QStringList atChange;
+    connect(&r, &LCFReference::referenceChanged, this, [&] {
+        atChange << QString("%1 %2 %3 %4")
+                        .arg(r.fileSelect()->loadedFile(), victoreenBox(r)->isChecked() ? "vic" : "lin")
+                        .arg(r.isUsed())
+                        .arg(r.offset);
+    });
 
     r.setStd(true, -3.25, kFe2O3, "lin");
+    QCOMPARE(atChange, QStringList{kFe2O3 + " lin 1 -3.25"});
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(shifted.count(), 0);
     QCOMPARE(useChanged.count(), 1);
@@ -611,6 +653,9 @@ void TestLCFReference::setStdLoadsAndShifts()
 
     // Not in use: Use unchecked and the flag cleared.
     r.setStd(false, 0, kFe2O3, "");
+    // Its background form switched and its file loaded again: still one
+    // change.
+    QCOMPARE(atChange, (QStringList{kFe2O3 + " lin 1 -3.25", kFe2O3 + " vic 0 0"}));
     QVERIFY(!r.fileSelect()->ui->Use->isChecked());
     QVERIFY(!r.inUse);
     QVERIFY(!r.isUsed());

@@ -1,5 +1,7 @@
 // Results go with what made them: a reference row's Clear fits the cursor
-// spectrum again at once with the references left, and clearing an image
+// spectrum again at once with the references left, a file loaded into a
+// row or a row switched between Victoreen and straight lines fits it again
+// at once with the changed reference, and clearing an image
 // series leaves no fit, no pixel value and no colour-bar range of images
 // that are gone (with I1 images left, the spectrum is fitted again).
 #include <QtTest>
@@ -14,6 +16,7 @@
 #include "LCFReference.h"
 #include "LoadSeries.h"
 #include "MouseEvents.h"
+#include "NoticeCheck.h"
 #include "SelectDataFiles.h"
 #include "SyntheticSeries.h"
 #include "TiffData.h"
@@ -71,6 +74,8 @@ private slots:
     void initTestCase();
     void referenceClearFitsAgain_data();
     void referenceClearFitsAgain();
+    void referenceChangeFitsAgain_data();
+    void referenceChangeFitsAgain();
     void seriesClearedLeavesNothingStale_data();
     void seriesClearedLeavesNothingStale();
 
@@ -81,6 +86,8 @@ private:
 
     QTemporaryDir dir;
     SyntheticSeries::Series series;
+    // The FeO reference measured 2.5 eV higher.
+    QString shiftedFeO;
 };
 
 void TstResultsAfterClear::initTestCase()
@@ -93,6 +100,19 @@ void TstResultsAfterClear::initTestCase()
     o.energies = SyntheticSeries::evenEnergies(7040, 7300, 66);
     series = SyntheticSeries::write(dir.filePath("s"), o);
     QVERIFY2(series.ok, qPrintable(series.error));
+
+    QFile in(kFeO);
+    QVERIFY(in.open(QIODevice::ReadOnly | QIODevice::Text));
+    shiftedFeO = dir.filePath("FeO_shifted_mu.dat");
+    QFile out(shiftedFeO);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    while (!in.atEnd()) {
+        QString line = QString::fromLatin1(in.readLine());
+        const QStringList cols = line.split(' ', Qt::SkipEmptyParts);
+        if (!line.startsWith('#') && cols.size() == 2)
+            line = QString::number(cols.at(0).toDouble() + 2.5, 'f', 4) + ' ' + cols.at(1);
+        out.write(line.toLatin1());
+    }
 }
 
 bool TstResultsAfterClear::setUp(Body &b)
@@ -141,6 +161,71 @@ void TstResultsAfterClear::referenceClearFitsAgain()
     QVERIFY2(afterClear.split(" | ").at(2) == "/", qPrintable(afterClear));
     QVERIFY(afterClear != withThree);
     QCOMPARE(afterClear, resultsOfACursorMove(b, 4, 5));
+}
+
+void TstResultsAfterClear::referenceChangeFitsAgain_data()
+{
+    // How the reference of a row changes while the cursor rests, and the
+    // edge jump and edge energy the row then shows ("dMut" and "at").
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("mlcf");
+    QTest::addColumn<QString>("dmut");
+    QTest::addColumn<QString>("e0");
+    for (bool mlcf : {false, true}) {
+        const char *fit = mlcf ? "MLCF" : "LCF";
+        QTest::addRow("%s, Victoreen unticked, Fe foil", fit) << "untick" << 0 << mlcf << "2.85964" << "7118.66";
+        QTest::addRow("%s, Victoreen unticked, FeO", fit) << "untick" << 2 << mlcf << "1.3096" << "7119.36";
+        QTest::addRow("%s, file chosen into an emptied row", fit)
+            << "choose FeO" << 2 << mlcf << "1.31514" << "7119.48";
+        QTest::addRow("%s, file chosen in place of another", fit)
+            << "choose shifted FeO" << 2 << mlcf << "1.31514" << "7121.98";
+        QTest::addRow("%s, batch set-up with an energy offset", fit)
+            << "set up with dE 2" << 2 << mlcf << "1.31514" << "7119.48";
+    }
+}
+
+void TstResultsAfterClear::referenceChangeFitsAgain()
+{
+    // The cursor spectrum is fitted; then a row's reference changes while
+    // the cursor rests. The row shows the edge of its new reference, and
+    // the rows show at once the fit with it: the one a cursor move would
+    // give, not the fit before.
+    QFETCH(QString, change);
+    QFETCH(int, row);
+    QFETCH(bool, mlcf);
+    QFETCH(QString, dmut);
+    QFETCH(QString, e0);
+    Body b;
+    QVERIFY(setUp(b));
+    Analyzer *a = b.analyzer;
+    a->setLCFMode(mlcf ? 1 : 0);
+    LCFReference *r = a->refs.at(row);
+    if (change == "choose FeO")
+        QTest::mouseClick(r->fileSelect()->ui->Clear, Qt::LeftButton);
+    QVERIFY(fitAt(b, 4, 5));
+    const QString before = shownResults(a);
+
+    QSignalSpy finished(a, &Analyzer::finished);
+    if (change == "untick") {
+        auto *box = r->findChild<QCheckBox *>("IsVictreen");
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+        QVERIFY(!box->isChecked());
+    } else if (change == "choose FeO") {
+        QVERIFY(noticecheck::chooseInDialog(r->fileSelect()->ui->Select, kFeO));
+    } else if (change == "choose shifted FeO") {
+        QVERIFY(noticecheck::chooseInDialog(r->fileSelect()->ui->Select, shiftedFeO));
+    } else {
+        a->setLCFStd(row, true, 2, kFeO, "");
+    }
+    QCOMPARE(noticecheck::take(), QStringList());
+    QCOMPARE(r->findChild<QLineEdit *>("DMut")->text(), dmut);
+    QCOMPARE(r->findChild<QLineEdit *>("MidE")->text(), e0);
+    QVERIFY2(finished.wait(10000), qPrintable("no fit followed the change; the rows show " + shownResults(a)));
+    QCOMPARE(a->lastLcfAnswer.usedRows, (QVector<int>{0, 1, 2}));
+    const QString after = shownResults(a);
+    QVERIFY2(after != before, qPrintable(after));
+    QCOMPARE(after, resultsOfACursorMove(b, 4, 5));
 }
 
 void TstResultsAfterClear::seriesClearedLeavesNothingStale_data()
