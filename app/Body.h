@@ -367,6 +367,7 @@ private:
     // How the series, whose size is now known, differs in size from the
     // other series; empty when it does not (or the other is not sized).
     QString sizeMismatch(bool i1) const;
+    // The checks of the energies of a series (BodySeriesEnergy.cpp).
     // The first image of the series whose energy is lower than the energy
     // of the image before it (interpolation needs ascending energies);
     // empty when there is none. Equal energies are in order.
