@@ -385,6 +385,21 @@ void TstSeriesLoadEnd::energiesOutOfOrder_data()
         << unpadded << firstPattern << "ref" << true << byPlace;
     QTest::newRow("zero-padded frame numbers, energies by file number")
         << QStringList{"I1_01.tif", "I1_02.tif", "I1_10.tif"} << firstPattern << "number" << true << "";
+    // Decimals in the names are fractions: .05 comes before .1.
+    QStringList decimals;
+    for (int i = 1; i < 20; ++i)
+        decimals << QString("Fe_%1.tif").arg(7110 + i / 20.0, 0, 'g', 6);
+    std::sort(decimals.begin(), decimals.end());
+    QTest::newRow("decimal energies in the names, energies by file number")
+        << decimals << firstPattern << "number" << true << "";
+    QTest::newRow("decimal energies in the names, energies from a reference scan file")
+        << QStringList(decimals.mid(0, 3)) << firstPattern << "ref" << true << "";
+    QTest::newRow("decimal numbers out of order, energies by file number")
+        << QStringList{"Fe_1000.5.tif", "Fe_998.25.tif"} << firstPattern << "number" << true
+        << "The energies of the I1 series follow the file order, not the numbers in the names. | the energies of "
+           "the I1 series come from the place of each file in the list, but the numbers in the names order the "
+           "files otherwise: %dir/Fe_1000.5.tif comes before %dir/Fe_998.25.tif; names with zero-padded numbers "
+           "keep the order";
     // Energies read from the names do not depend on the order of the files.
     QTest::newRow("unpadded numbers before the energies in the names")
         << QStringList{"I1_10_7100_0000.tif", "I1_11_7110_0000.tif", "I1_9_7120_0000.tif"} << firstPattern << "name"
@@ -493,6 +508,11 @@ void TstSeriesLoadEnd::energiesOutOfOrderAreLogged_data()
     QTest::newRow("unpadded numbers before the energies in the names")
         << firstPattern << QStringList{"I1_10_7100_0000.tif", "I1_11_7110_0000.tif", "I1_9_7120_0000.tif"} << ""
         << "";
+    QStringList decimals;
+    for (int i = 1; i < 20; ++i)
+        decimals << QString("I1_%1.tif").arg(7110 + i / 20.0, 0, 'g', 6);
+    QTest::newRow("decimal energies in the names, energies by file number")
+        << "eng_by_calc_i1 1" << decimals << "" << "";
 }
 
 void TstSeriesLoadEnd::energiesOutOfOrderAreLogged()
