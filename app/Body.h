@@ -373,8 +373,9 @@ private:
     // empty when there is none. Equal energies are in order.
     QString energyOrderFault(bool i1) const;
     // The first image whose energy its name pattern read from a match that
-    // begins right after a digit (the leading digits of a longer number are
-    // lost: 10000 reads 0); empty when there is none.
+    // begins right after digits not all 0 (the leading digits of a longer
+    // number are lost: 10000 reads 0; 09700 reads 9700 and is right); empty
+    // when there is none.
     QString energyNameFault(bool i1) const;
     // The first pair of images whose energies come from their places in the
     // list (file number or reference scan file) while the numbers in their

@@ -36,6 +36,12 @@ QString Body::energyNameFault(bool i1) const
         if (origin.source != EOFSetup::EnergyOrigin::FromName || at < 1 || origin.matchLength < 1 ||
             at >= name.size() || !name.at(at - 1).isDigit() || !name.at(at).isDigit())
             continue;
+        // Leading zeros left out change nothing: "09700" is 9700.
+        bool lost = false;
+        for (int i = at - 1; i >= 0 && name.at(i).isDigit() && !lost; --i)
+            lost = name.at(i).digitValue() != 0;
+        if (!lost)
+            continue;
         return QStringLiteral("the energies of the %1 series are read from part of a number: %2 has the energy %3, "
                               "read from \"%4\", which follows a digit of the name; the pattern must take the whole "
                               "number")

@@ -372,6 +372,20 @@ void TstSeriesLoadEnd::energiesOutOfOrder_data()
     // Digits after the match are decimals it leaves out: 7015.00.
     QTest::newRow("a match that ends before more digits")
         << QStringList{"I1_7015_0000.tif", "I1_7016_0000.tif"} << "\\d\\d\\d\\d_\\d\\d" << "name" << true << "";
+    // Zeros before the match change no number: 09700 is 9700.
+    QTest::newRow("zero-padded energies read by a four-digit pattern")
+        << QStringList{"I1_09700_0000.tif", "I1_09800_0000.tif"} << firstPattern << "name" << true << "";
+    // Across 10 keV the file whose energy is wrong is named: 10000 reads 0.
+    QTest::newRow("zero-padded energies across 10 keV read by a four-digit pattern")
+        << QStringList{"I1_09900_0000.tif", "I1_10000_0000.tif"} << firstPattern << "name" << true
+        << "The energies of the I1 series do not ascend. | the energies of the I1 series do not ascend: "
+           "%dir/I1_10000_0000.tif has the energy 0, lower than 9900 of the image before it; spectra and maps need "
+           "ascending energies\nthe energies of the I1 series are read from part of a number: "
+           "%dir/I1_10000_0000.tif has the energy 0, read from \"0000_0000\", which follows a digit of the name; the "
+           "pattern must take the whole number";
+    QTest::newRow("the eighth built-in pattern on zero-padded keV energies")
+        << QStringList{"Fe_07_050000KeV.tif", "Fe_07_060000KeV.tif"} << EOFSetup::builtInPatterns.at(7) << "name"
+        << true << "";
     // Energies by place follow the order of the names: frame 10 gets the
     // energy of frame 2.
     const QStringList unpadded{"I1_1.tif", "I1_10.tif", "I1_2.tif"};
@@ -435,7 +449,8 @@ void TstSeriesLoadEnd::energiesOutOfOrder()
     QVERIFY(QTest::qWaitForWindowExposed(&b));
     SelectDataFiles *sel = i1 ? b.ui.SelectI1Files : b.ui.SelectI0Files;
     sel->eofSetup->ui->FromFileName->setChecked(true);
-    sel->eofSetup->ui->Pattern->setText(pattern);
+    // As chosen in the list or typed: a keV pattern sets the factor.
+    sel->eofSetup->newPatternSelected(pattern);
     if (source == "number")
         sel->eofSetup->ui->FromFileNum->setChecked(true);
     if (source == "ref") {
@@ -454,7 +469,8 @@ void TstSeriesLoadEnd::energiesOutOfOrder()
         return;
     }
     QCOMPARE(noticecheck::take(), QStringList{notice});
-    QVERIFY(log.has(notice.section(" | ", 1)));
+    for (const QString &line : notice.section(" | ", 1).split('\n'))
+        QVERIFY2(log.has(line), qPrintable(line));
     // Adding images after them says it again: the series still does not
     // ascend.
     QSignalSpy ended(&b, &Body::seriesLoadFinished);
@@ -508,6 +524,15 @@ void TstSeriesLoadEnd::energiesOutOfOrderAreLogged_data()
     QTest::newRow("unpadded numbers before the energies in the names")
         << firstPattern << QStringList{"I1_10_7100_0000.tif", "I1_11_7110_0000.tif", "I1_9_7120_0000.tif"} << ""
         << "";
+    QTest::newRow("zero-padded energies read by a four-digit pattern")
+        << firstPattern << QStringList{"I1_09700_0000.tif", "I1_09800_0000.tif"} << "" << "";
+    QTest::newRow("zero-padded energies across 10 keV read by a four-digit pattern")
+        << firstPattern << QStringList{"I1_09900_0000.tif", "I1_10000_0000.tif"} << "I1_10000_0000.tif"
+        << "the energies of the I1 series are read from part of a number: %dir/I1_10000_0000.tif has the energy 0, "
+           "read from \"0000_0000\", which follows a digit of the name; the pattern must take the whole number";
+    QTest::newRow("the eighth built-in pattern on zero-padded keV energies")
+        << "eng_by_name_i1\nset_i1_energy_pattern \\d_\\d\\d\\d\\d\\d\\dKeV\neng_by_name_factor_i1 1000"
+        << QStringList{"I1_Fe_07_050000KeV.tif", "I1_Fe_07_060000KeV.tif"} << "" << "";
     QStringList decimals;
     for (int i = 1; i < 20; ++i)
         decimals << QString("I1_%1.tif").arg(7110 + i / 20.0, 0, 'g', 6);
@@ -544,21 +569,20 @@ void TstSeriesLoadEnd::energiesOutOfOrderAreLogged()
         QCOMPARE(b.i1Images.at(k)->fileName, d.path() + "/" + sorted.at(k));
     QCOMPARE(errLines(logOf(b)), QStringList());
     const QStringList warns = logOf(b).split('\n').filter(QRegularExpression("^Warn:"));
-    if (first.isEmpty()) {
-        QStringList expected;
-        if (!warn.isEmpty())
-            expected << QString("Warn: %1: %2").arg(load, QString(warn).replace("%dir", d.path()));
-        QCOMPARE(warns, expected);
-        QCOMPARE(noticecheck::take(), QStringList());
-        return;
+    // The order of the energies is checked first.
+    QStringList expected;
+    if (!first.isEmpty()) {
+        const int k = sorted.indexOf(first);
+        expected << QString("Warn: %1: the energies of the I1 series do not ascend: %2 has the energy %3, lower than "
+                            "%4 of the image before it; spectra and maps need ascending energies")
+                        .arg(load, d.path() + "/" + first, QString::number(b.i1Images.at(k)->energy, 'g', 10),
+                             QString::number(b.i1Images.at(k - 1)->energy, 'g', 10));
+        QVERIFY(b.i1Images.at(k)->energy < b.i1Images.at(k - 1)->energy);
     }
-    const int k = sorted.indexOf(first);
-    QCOMPARE(warns,
-             QStringList{QString("Warn: %1: the energies of the I1 series do not ascend: %2 has the energy %3, lower "
-                                 "than %4 of the image before it; spectra and maps need ascending energies")
-                             .arg(load, d.path() + "/" + first, QString::number(b.i1Images.at(k)->energy, 'g', 10),
-                                  QString::number(b.i1Images.at(k - 1)->energy, 'g', 10))});
-    QVERIFY(b.i1Images.at(k)->energy < b.i1Images.at(k - 1)->energy);
+    if (!warn.isEmpty())
+        for (const QString &w : QString(warn).replace("%dir", d.path()).split('\n'))
+            expected << QString("Warn: %1: %2").arg(load, w);
+    QCOMPARE(warns, expected);
     QCOMPARE(noticecheck::take(), QStringList());
 }
 
