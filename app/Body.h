@@ -377,9 +377,17 @@ private:
     // number are lost: 10000 reads 0; 09700 reads 9700 and is right); empty
     // when there is none.
     QString energyNameFault(bool i1) const;
+    // A series of two or more images whose names give every image one
+    // energy (the pattern's first match lies in a folder all share, or
+    // reads no number): the text matched and where; empty otherwise.
+    QString energySameFault(bool i1) const;
+    // The first image whose name the pattern finds no energy in, so that it
+    // takes its index, and how many do so; empty when there is none.
+    QString energyIndexFault(bool i1) const;
     // The first pair of images whose energies come from their places in the
-    // list (file number or reference scan file) while the numbers in their
-    // names order them otherwise (I1_10 before I1_2); empty when none is.
+    // list (file number, reference scan file, or a name without an energy
+    // that takes its index) while the numbers in their names order them
+    // otherwise (I1_10 before I1_2); empty when none is.
     QString energyPlaceFault(bool i1) const;
     // The end of a run: its report goes to the batch statement waiting for
     // it, or to the user in a notice.

@@ -331,6 +331,8 @@ void Body::settleSeries(bool i1)
     const QPair<QString, QString> checks[] = {
         {tr("The energies of the %1 series do not ascend.").arg(series), energyOrderFault(i1)},
         {tr("The energies of the %1 series are read from part of a number.").arg(series), energyNameFault(i1)},
+        {tr("Every image of the %1 series has the same energy.").arg(series), energySameFault(i1)},
+        {tr("The pattern finds no energy in names of the %1 series.").arg(series), energyIndexFault(i1)},
         {tr("The energies of the %1 series follow the file order, not the numbers in the names.").arg(series),
          energyPlaceFault(i1)},
     };

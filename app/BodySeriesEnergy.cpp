@@ -1,8 +1,10 @@
 // The main window's checks of the energies a series got: energies that do
-// not ascend, energies read from part of a number in the names, and
-// energies by place whose files the numbers in their names order otherwise.
+// not ascend, energies read from part of a number in the names, names that
+// give every image one energy or that hold no energy, and energies by place
+// whose files the numbers in their names order otherwise.
 #include "Body.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 #include "EOFSetup.h"
@@ -51,14 +53,62 @@ QString Body::energyNameFault(bool i1) const
     return QString();
 }
 
+QString Body::energySameFault(bool i1) const
+{
+    const QVector<TiffData *> &list = i1 ? i1Images : i0Images;
+    const SelectDataFiles *selector = i1 ? ui.SelectI1Files : ui.SelectI0Files;
+    if (list.size() < 2)
+        return QString();
+    for (int k = 0; k < list.size(); ++k) {
+        const EOFSetup::EnergyOrigin origin = selector->energyOrigin(k);
+        if (origin.source != EOFSetup::EnergyOrigin::FromName || origin.matchStart < 0 ||
+            list.at(k)->energy != list.first()->energy)
+            return QString();
+    }
+    // The pattern is matched against the whole path: its first match may lie
+    // in a folder that all the files share (a date, a run number).
+    const EOFSetup::EnergyOrigin origin = selector->energyOrigin(0);
+    const QString &name = list.first()->fileName;
+    const int nameStart = name.size() - QFileInfo(name).fileName().size();
+    return QStringLiteral("the names give all %1 images of the %2 series one energy, %3: the pattern matches \"%4\" "
+                          "in %5%6; spectra and maps need the energy of each image")
+        .arg(QString::number(list.size()), i1 ? "I1" : "I0", QString::number(list.first()->energy, 'g', 10),
+             name.mid(origin.matchStart, origin.matchLength),
+             origin.matchStart < nameStart ? QStringLiteral("the folder part of ") : QString(), name);
+}
+
+QString Body::energyIndexFault(bool i1) const
+{
+    const QVector<TiffData *> &list = i1 ? i1Images : i0Images;
+    const SelectDataFiles *selector = i1 ? ui.SelectI1Files : ui.SelectI0Files;
+    int first = -1, count = 0;
+    for (int k = 0; k < list.size(); ++k) {
+        const EOFSetup::EnergyOrigin origin = selector->energyOrigin(k);
+        if (origin.source != EOFSetup::EnergyOrigin::FromName || origin.matchStart >= 0)
+            continue;
+        if (first < 0)
+            first = k;
+        count++;
+    }
+    if (first < 0)
+        return QString();
+    return QStringLiteral("the pattern \"%1\" finds no energy in %2 of the %3 names of the %4 series: the first, %5, "
+                          "has the energy %6 from its index in the list")
+        .arg(selector->energyOrigin(first).pattern, QString::number(count), QString::number(list.size()),
+             i1 ? "I1" : "I0", list.at(first)->fileName, QString::number(list.at(first)->energy, 'g', 10));
+}
+
 QString Body::energyPlaceFault(bool i1) const
 {
     const QVector<TiffData *> &list = i1 ? i1Images : i0Images;
     const SelectDataFiles *selector = i1 ? ui.SelectI1Files : ui.SelectI0Files;
     QStringList names;
-    for (int k = 0; k < list.size(); ++k)
-        if (selector->energyOrigin(k).source != EOFSetup::EnergyOrigin::FromName)
+    // A name the pattern finds no energy in takes its index too.
+    for (int k = 0; k < list.size(); ++k) {
+        const EOFSetup::EnergyOrigin origin = selector->energyOrigin(k);
+        if (origin.source != EOFSetup::EnergyOrigin::FromName || origin.matchStart < 0)
             names << list.at(k)->fileName;
+    }
     QStringList byNumbers = names;
     std::stable_sort(byNumbers.begin(), byNumbers.end(),
                      [](const QString &a, const QString &b) { return compareByNumbers(a, b) < 0; });
