@@ -379,17 +379,27 @@ private:
     // How the series, whose size is now known, differs in size from the
     // other series; empty when it does not (or the other is not sized).
     QString sizeMismatch(bool i1) const;
+    // The checks of the energies of a series (BodySeriesEnergy.cpp).
     // The first image of the series whose energy is lower than the energy
     // of the image before it (interpolation needs ascending energies);
     // empty when there is none. Equal energies are in order.
     QString energyOrderFault(bool i1) const;
     // The first image whose energy its name pattern read from a match that
-    // begins right after a digit (the leading digits of a longer number are
-    // lost: 10000 reads 0); empty when there is none.
+    // begins right after digits not all 0 (the leading digits of a longer
+    // number are lost: 10000 reads 0; 09700 reads 9700 and is right); empty
+    // when there is none.
     QString energyNameFault(bool i1) const;
+    // A series of two or more images whose names give every image one
+    // energy (the pattern's first match lies in a folder all share, or
+    // reads no number): the text matched and where; empty otherwise.
+    QString energySameFault(bool i1) const;
+    // The first image whose name the pattern finds no energy in, so that it
+    // takes its index, and how many do so; empty when there is none.
+    QString energyIndexFault(bool i1) const;
     // The first pair of images whose energies come from their places in the
-    // list (file number or reference scan file) while the numbers in their
-    // names order them otherwise (I1_10 before I1_2); empty when none is.
+    // list (file number, reference scan file, or a name without an energy
+    // that takes its index) while the numbers in their names order them
+    // otherwise (I1_10 before I1_2); empty when none is.
     QString energyPlaceFault(bool i1) const;
     // The end of a run: its report goes to the batch statement waiting for
     // it, or to the user in a notice.

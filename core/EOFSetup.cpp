@@ -214,7 +214,8 @@ double EOFSetup::energyByName(const QString &fileName, int index, EnergyOrigin *
     double value = index;
     // A pattern the user typed that is not valid is not used (the field is
     // marked): the one taken before stays in use.
-    const QRegularExpression pattern(patternInUse());
+    origin->pattern = patternInUse();
+    const QRegularExpression pattern(origin->pattern);
     const QRegularExpressionMatch match = pattern.match(fileName);
     if (match.hasMatch()) {
         origin->matchStart = match.capturedStart(0);

@@ -42,6 +42,8 @@ public:
         // how long it is; -1 when the name does not match.
         int matchStart = -1;
         int matchLength = 0;
+        // From the name: the pattern it was matched with.
+        QString pattern;
     };
 
     // Energy in eV of the file fileName at position index of the series list,

@@ -216,10 +216,37 @@ static int digitRunEnd(const QString &s, int i)
     return i;
 }
 
+// True when s has a point at i with a digit after it.
+static bool pointBeforeDigitAt(const QString &s, int i)
+{
+    return i + 1 < s.size() && s.at(i) == QLatin1Char('.') && s.at(i + 1).isDigit();
+}
+
 int compareByNumbers(const QString &a, const QString &b)
 {
     int i = 0, j = 0;
+    // Whether the characters compared last were the digits of a whole
+    // number: a point after them with digits after it, on both sides, is a
+    // decimal point (not one after a letter, nor a second one after a
+    // fraction: "v1.2.10").
+    bool afterWhole = false;
     while (i < a.size() && j < b.size()) {
+        if (afterWhole && pointBeforeDigitAt(a, i) && pointBeforeDigitAt(b, j)) {
+            // The digits after a decimal point are a fraction, compared from
+            // the left with missing digits read as 0: ".05" before ".1",
+            // ".5" with ".50".
+            const int endA = digitRunEnd(a, i + 1), endB = digitRunEnd(b, j + 1);
+            for (int k = 1; i + k < endA || j + k < endB; k++) {
+                const int da = i + k < endA ? a.at(i + k).digitValue() : 0;
+                const int db = j + k < endB ? b.at(j + k).digitValue() : 0;
+                if (da != db)
+                    return da < db ? -1 : 1;
+            }
+            i = endA;
+            j = endB;
+            afterWhole = false;
+            continue;
+        }
         if (a.at(i).isDigit() && b.at(j).isDigit()) {
             // Values of any length: without leading zeros, the longer run is
             // the larger number, and runs of one length compare digit by
@@ -234,6 +261,7 @@ int compareByNumbers(const QString &a, const QString &b)
             for (; i < endA; i++, j++)
                 if (a.at(i).digitValue() != b.at(j).digitValue())
                     return a.at(i).digitValue() < b.at(j).digitValue() ? -1 : 1;
+            afterWhole = true;
             continue;
         }
         const QChar ca = a.at(i).toCaseFolded(), cb = b.at(j).toCaseFolded();
@@ -241,6 +269,7 @@ int compareByNumbers(const QString &a, const QString &b)
             return ca < cb ? -1 : 1;
         i++;
         j++;
+        afterWhole = false;
     }
     if (i < a.size())
         return 1;

@@ -43,8 +43,10 @@ QString withThousandsSeparators(QString text);
 QString shortNumber(double v);
 // Compares two names by the numbers in them: a run of digits against a run
 // of digits by its value ("I1_2" before "I1_10", "I1_01" equal to "I1_1"),
-// any other character by itself without regard to case. Negative, zero or
-// positive as a comes before, with or after b.
+// any other character by itself without regard to case. The digits after a
+// decimal point that stands between digits are a fraction ("7110.05" before
+// "7110.1", "7110.5" equal to "7110.50"). Negative, zero or positive as a
+// comes before, with or after b.
 int compareByNumbers(const QString &a, const QString &b);
 
 // Longest text appendDoubleG6 writes ("-1.23457e-308" and the like).

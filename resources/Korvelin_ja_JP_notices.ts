@@ -54,6 +54,14 @@
       <translation>%1 シリーズのエネルギーが数値の一部から読み取られています。</translation>
     </message>
     <message>
+      <source>Every image of the %1 series has the same energy.</source>
+      <translation>%1 シリーズのすべての画像が同じエネルギーです。</translation>
+    </message>
+    <message>
+      <source>The pattern finds no energy in names of the %1 series.</source>
+      <translation>%1 シリーズのファイル名の中に、パターンでエネルギーが見つからないものがあります。</translation>
+    </message>
+    <message>
       <source>The energies of the %1 series follow the file order, not the numbers in the names.</source>
       <translation>%1 シリーズのエネルギーはファイル名の番号ではなくファイルの並び順に従っています。</translation>
     </message>

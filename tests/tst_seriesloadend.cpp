@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 
 #include "BatchCtrl.h"
 #include "BatchRun.h"
@@ -45,6 +46,19 @@ QString writeImage(const QString &dir, const QString &name, int w, int h, quint1
 {
     const QString path = QDir(dir).filePath(name);
     return TiffWriter().writeConstant(path, w, h, value) ? path : QString();
+}
+
+// A temporary directory whose path holds no digit, so that a pattern that
+// takes any digit finds its first match where a case puts it; none when the
+// system's temporary directory has a digit in its path.
+std::unique_ptr<QTemporaryDir> digitFreeDir()
+{
+    for (int i = 0; i < 200; ++i) {
+        auto d = std::make_unique<QTemporaryDir>();
+        if (d->isValid() && !d->path().contains(QRegularExpression("\\d")))
+            return d;
+    }
+    return nullptr;
 }
 
 // Moves the mouse over image pixel (x, y) of the display.
@@ -238,7 +252,15 @@ void TstSeriesLoadEnd::sizeOfMostImages()
                            .arg(sizes[i].height())
                            .arg(size.width())
                            .arg(size.height());
-    QCOMPARE(noticecheck::take(), QStringList{"Images were left out of the I1 series. | " + leftOut.join('\n')});
+    // The names hold no energy: each file takes its index, which is said too.
+    const QString noEnergy = QString("the pattern \"%1\" finds no energy in %2 of the %2 names of the I1 series: "
+                                     "the first, %3, has the energy %4 from its index in the list")
+                                 .arg(EOFSetup::builtInPatterns.first())
+                                 .arg(kept.size())
+                                 .arg(files.at(kept.first()))
+                                 .arg(kept.first());
+    QCOMPARE(noticecheck::take(),
+             QStringList{"Images were left out of the I1 series. | " + leftOut.join('\n') + '\n' + noEnergy});
     QCOMPARE(b.i1Images.size(), kept.size());
     QCOMPARE(b.ui.SelectI1Files->ui->Selected->count(), kept.size());
     for (int k = 0; k < kept.size(); ++k) {
@@ -348,12 +370,18 @@ void TstSeriesLoadEnd::energiesOutOfOrder_data()
     QTest::newRow("a repeated energy is in order")
         << QStringList{"I1_7100_0000_a.tif", "I1_7100_0000_b.tif", "I1_7110_0000.tif"} << "\\d\\d\\d\\d_\\d\\d\\d\\d"
         << "name" << true << "";
+    // A name without an energy: the pattern finds none, and the file takes
+    // its index.
+    const QString noEnergy = "the pattern \"%1\" finds no energy in %2 of the %3 names of the I1 series: the first, "
+                             "%dir/%4, has the energy %5 from its index in the list";
+    const QString noEnergyHead = "The pattern finds no energy in names of the I1 series. | ";
     QTest::newRow("a name the pattern does not match takes its index")
         << QStringList{"I1_7100_0000.tif", "I1_7110_0000.tif", "I1_dark.tif", "I1_7120_0000.tif"}
         << "\\d\\d\\d\\d_\\d\\d\\d\\d" << "name" << true
         << "The energies of the I1 series do not ascend. | the energies of the I1 series do not ascend: "
            "%dir/I1_dark.tif has the energy 2, lower than 7110 of the image before it; spectra and maps need "
-           "ascending energies";
+           "ascending energies\n" +
+               noEnergy.arg("\\d\\d\\d\\d_\\d\\d\\d\\d", "1", "4", "I1_dark.tif", "2");
     QTest::newRow("I0 energies falling")
         << QStringList{"I0_7120_0000.tif", "I0_7110_0000.tif", "I0_7100_0000.tif"} << "\\d\\d\\d\\d_\\d\\d\\d\\d"
         << "name" << false
@@ -372,6 +400,58 @@ void TstSeriesLoadEnd::energiesOutOfOrder_data()
     // Digits after the match are decimals it leaves out: 7015.00.
     QTest::newRow("a match that ends before more digits")
         << QStringList{"I1_7015_0000.tif", "I1_7016_0000.tif"} << "\\d\\d\\d\\d_\\d\\d" << "name" << true << "";
+    // Zeros before the match change no number: 09700 is 9700.
+    QTest::newRow("zero-padded energies read by a four-digit pattern")
+        << QStringList{"I1_09700_0000.tif", "I1_09800_0000.tif"} << firstPattern << "name" << true << "";
+    // Across 10 keV the file whose energy is wrong is named: 10000 reads 0.
+    QTest::newRow("zero-padded energies across 10 keV read by a four-digit pattern")
+        << QStringList{"I1_09900_0000.tif", "I1_10000_0000.tif"} << firstPattern << "name" << true
+        << "The energies of the I1 series do not ascend. | the energies of the I1 series do not ascend: "
+           "%dir/I1_10000_0000.tif has the energy 0, lower than 9900 of the image before it; spectra and maps need "
+           "ascending energies\nthe energies of the I1 series are read from part of a number: "
+           "%dir/I1_10000_0000.tif has the energy 0, read from \"0000_0000\", which follows a digit of the name; the "
+           "pattern must take the whole number";
+    QTest::newRow("the eighth built-in pattern on zero-padded keV energies")
+        << QStringList{"Fe_07_050000KeV.tif", "Fe_07_060000KeV.tif"} << EOFSetup::builtInPatterns.at(7) << "name"
+        << true << "";
+    // The names give every image one energy: the first match from the left
+    // lies in the folder, or reads no number.
+    const QString oneEnergy = "Every image of the I1 series has the same energy. | the names give all %1 images of "
+                              "the I1 series one energy, %2: the pattern matches \"%3\" in %4; spectra and maps need "
+                              "the energy of each image";
+    QTest::newRow("a date in the folder")
+        << QStringList{"2023_0415/I1_7100_0000.tif", "2023_0415/I1_7110_0000.tif", "2023_0415/I1_7120_0000.tif"}
+        << firstPattern << "name" << true
+        << oneEnergy.arg("3", "2023.0415", "2023_0415", "the folder part of %dir/2023_0415/I1_7100_0000.tif");
+    QTest::newRow("any number, first found in the folder")
+        << QStringList{"run7/frame_7100.tif", "run7/frame_7110.tif"} << "\\d+" << "name" << true
+        << oneEnergy.arg("2", "7", "7", "the folder part of %dir/run7/frame_7100.tif");
+    QTest::newRow("a decimal comma reads no number")
+        << QStringList{"Fe_7110,50.tif", "Fe_7111,00.tif"} << "\\d\\d\\d\\d,\\d\\d" << "name" << true
+        << oneEnergy.arg("2", "0", "7110,50", "%dir/Fe_7110,50.tif");
+    // One image has one energy: no series to check.
+    QTest::newRow("one image in a folder of a date")
+        << QStringList{"2023_0415/I1_7100_0000.tif"} << firstPattern << "name" << true << "";
+    // Energies in the names stay silent in any folder.
+    QTest::newRow("energies in the names, in a folder of a date")
+        << QStringList{"2023_0415/Fe_7110_50eV.tif", "2023_0415/Fe_7111_00eV.tif"} << EOFSetup::builtInPatterns.at(2)
+        << "name" << true << "";
+    QTest::newRow("energies in the names, in a folder with digits")
+        << QStringList{"run7/I1_7100_0000.tif", "run7/I1_7110_0000.tif"} << firstPattern << "name" << true << "";
+    // Names without an energy take their index, which follows the order of
+    // the files: unpadded frame numbers scramble it.
+    QTest::newRow("frame numbers without an energy, unpadded")
+        << QStringList{"frame_10.tif", "frame_2.tif", "frame_7.tif"} << firstPattern << "name" << true
+        << noEnergyHead + noEnergy.arg(firstPattern, "3", "3", "frame_10.tif", "0") +
+               "\nthe energies of the I1 series come from the place of each file in the list, but the numbers in the "
+               "names order the files otherwise: %dir/frame_10.tif comes before %dir/frame_2.tif; names with "
+               "zero-padded numbers keep the order";
+    QTest::newRow("one frame without an energy")
+        << QStringList{"frame_7.tif"} << firstPattern << "name" << true
+        << noEnergyHead + noEnergy.arg(firstPattern, "1", "1", "frame_7.tif", "0");
+    QTest::newRow("an energy the fifth pattern does not take")
+        << QStringList{"Fe_7050.0eV_0001.tif", "Fe_7060.0eV_0002.tif"} << EOFSetup::builtInPatterns.at(4) << "name"
+        << true << noEnergyHead + noEnergy.arg(EOFSetup::builtInPatterns.at(4), "2", "2", "Fe_7050.0eV_0001.tif", "0");
     // Energies by place follow the order of the names: frame 10 gets the
     // energy of frame 2.
     const QStringList unpadded{"I1_1.tif", "I1_10.tif", "I1_2.tif"};
@@ -385,6 +465,21 @@ void TstSeriesLoadEnd::energiesOutOfOrder_data()
         << unpadded << firstPattern << "ref" << true << byPlace;
     QTest::newRow("zero-padded frame numbers, energies by file number")
         << QStringList{"I1_01.tif", "I1_02.tif", "I1_10.tif"} << firstPattern << "number" << true << "";
+    // Decimals in the names are fractions: .05 comes before .1.
+    QStringList decimals;
+    for (int i = 1; i < 20; ++i)
+        decimals << QString("Fe_%1.tif").arg(7110 + i / 20.0, 0, 'g', 6);
+    std::sort(decimals.begin(), decimals.end());
+    QTest::newRow("decimal energies in the names, energies by file number")
+        << decimals << firstPattern << "number" << true << "";
+    QTest::newRow("decimal energies in the names, energies from a reference scan file")
+        << QStringList(decimals.mid(0, 3)) << firstPattern << "ref" << true << "";
+    QTest::newRow("decimal numbers out of order, energies by file number")
+        << QStringList{"Fe_1000.5.tif", "Fe_998.25.tif"} << firstPattern << "number" << true
+        << "The energies of the I1 series follow the file order, not the numbers in the names. | the energies of "
+           "the I1 series come from the place of each file in the list, but the numbers in the names order the "
+           "files otherwise: %dir/Fe_1000.5.tif comes before %dir/Fe_998.25.tif; names with zero-padded numbers "
+           "keep the order";
     // Energies read from the names do not depend on the order of the files.
     QTest::newRow("unpadded numbers before the energies in the names")
         << QStringList{"I1_10_7100_0000.tif", "I1_11_7110_0000.tif", "I1_9_7120_0000.tif"} << firstPattern << "name"
@@ -401,9 +496,16 @@ void TstSeriesLoadEnd::energiesOutOfOrder()
     QFETCH(QString, source);
     QFETCH(bool, i1);
     QFETCH(QString, notice);
-    QTemporaryDir d;
+    std::unique_ptr<QTemporaryDir> dd = digitFreeDir();
+    if (!dd) {
+        if (pattern == "\\d+")
+            QSKIP("no temporary directory without a digit in its path");
+        dd = std::make_unique<QTemporaryDir>();
+    }
+    QTemporaryDir &d = *dd;
     QStringList files;
     for (const QString &n : names) {
+        QVERIFY(QDir(d.path()).mkpath(QFileInfo(n).path()));
         files << writeImage(d.path(), n, 4, 3);
         QVERIFY(!files.last().isEmpty());
     }
@@ -420,7 +522,8 @@ void TstSeriesLoadEnd::energiesOutOfOrder()
     QVERIFY(QTest::qWaitForWindowExposed(&b));
     SelectDataFiles *sel = i1 ? b.ui.SelectI1Files : b.ui.SelectI0Files;
     sel->eofSetup->ui->FromFileName->setChecked(true);
-    sel->eofSetup->ui->Pattern->setText(pattern);
+    // As chosen in the list or typed: a keV pattern sets the factor.
+    sel->eofSetup->newPatternSelected(pattern);
     if (source == "number")
         sel->eofSetup->ui->FromFileNum->setChecked(true);
     if (source == "ref") {
@@ -439,7 +542,8 @@ void TstSeriesLoadEnd::energiesOutOfOrder()
         return;
     }
     QCOMPARE(noticecheck::take(), QStringList{notice});
-    QVERIFY(log.has(notice.section(" | ", 1)));
+    for (const QString &line : notice.section(" | ", 1).split('\n'))
+        QVERIFY2(log.has(line), qPrintable(line));
     // Adding images after them says it again: the series still does not
     // ascend.
     QSignalSpy ended(&b, &Body::seriesLoadFinished);
@@ -493,6 +597,34 @@ void TstSeriesLoadEnd::energiesOutOfOrderAreLogged_data()
     QTest::newRow("unpadded numbers before the energies in the names")
         << firstPattern << QStringList{"I1_10_7100_0000.tif", "I1_11_7110_0000.tif", "I1_9_7120_0000.tif"} << ""
         << "";
+    QTest::newRow("zero-padded energies read by a four-digit pattern")
+        << firstPattern << QStringList{"I1_09700_0000.tif", "I1_09800_0000.tif"} << "" << "";
+    QTest::newRow("zero-padded energies across 10 keV read by a four-digit pattern")
+        << firstPattern << QStringList{"I1_09900_0000.tif", "I1_10000_0000.tif"} << "I1_10000_0000.tif"
+        << "the energies of the I1 series are read from part of a number: %dir/I1_10000_0000.tif has the energy 0, "
+           "read from \"0000_0000\", which follows a digit of the name; the pattern must take the whole number";
+    QTest::newRow("the eighth built-in pattern on zero-padded keV energies")
+        << "eng_by_name_i1\nset_i1_energy_pattern \\d_\\d\\d\\d\\d\\d\\dKeV\neng_by_name_factor_i1 1000"
+        << QStringList{"I1_Fe_07_050000KeV.tif", "I1_Fe_07_060000KeV.tif"} << "" << "";
+    QStringList decimals;
+    for (int i = 1; i < 20; ++i)
+        decimals << QString("I1_%1.tif").arg(7110 + i / 20.0, 0, 'g', 6);
+    QTest::newRow("decimal energies in the names, energies by file number")
+        << "eng_by_calc_i1 1" << decimals << "" << "";
+    QTest::newRow("a date in the folder")
+        << firstPattern << QStringList{"2023_0415/I1_7100_0000.tif", "2023_0415/I1_7110_0000.tif"} << ""
+        << "the names give all 2 images of the I1 series one energy, 2023.0415: the pattern matches \"2023_0415\" in "
+           "the folder part of %dir/2023_0415/I1_7100_0000.tif; spectra and maps need the energy of each image";
+    QTest::newRow("energies in the names, in a folder of a date")
+        << "eng_by_name_i1\neng_by_name_reg_exp_i1 \\d\\d\\d\\d_\\d\\deV"
+        << QStringList{"2023_0415/I1_7110_50eV.tif", "2023_0415/I1_7111_00eV.tif"} << "" << "";
+    QTest::newRow("frame numbers without an energy, unpadded")
+        << firstPattern << QStringList{"I1_frame_10.tif", "I1_frame_2.tif", "I1_frame_7.tif"} << ""
+        << "the pattern \"\\d\\d\\d\\d_\\d\\d\\d\\d\" finds no energy in 3 of the 3 names of the I1 series: "
+           "the first, %dir/I1_frame_10.tif, has the energy 0 from its index in the list\nthe energies of the I1 "
+           "series come from the place of each file in the list, but the numbers in the names order the files "
+           "otherwise: %dir/I1_frame_10.tif comes before %dir/I1_frame_2.tif; names with zero-padded numbers keep "
+           "the order";
 }
 
 void TstSeriesLoadEnd::energiesOutOfOrderAreLogged()
@@ -504,8 +636,10 @@ void TstSeriesLoadEnd::energiesOutOfOrderAreLogged()
     QFETCH(QString, first);
     QFETCH(QString, warn);
     QTemporaryDir d;
-    for (const QString &n : names)
+    for (const QString &n : names) {
+        QVERIFY(QDir(d.path()).mkpath(QFileInfo(n).path()));
         QVERIFY(TiffWriter().writeConstant(d.filePath(n), 4, 3, 1000));
+    }
     using Scan = std::pair<const char *, const char *>;
     for (const auto &[file, text] :
          {Scan{"high-to-low.txt", "angles\n13.8\n13.9\n14.0\n"}, Scan{"low-to-high.txt", "angles\n14.0\n13.9\n13.8\n"}}) {
@@ -515,7 +649,9 @@ void TstSeriesLoadEnd::energiesOutOfOrderAreLogged()
     }
     setup.replace("%dir", d.path());
     Body b;
-    const QString load = QString("load_I1_files_of_pattern new %1/ I1_*.tif").arg(d.path());
+    // The files of a case lie in one folder.
+    const QString folder = QFileInfo(d.filePath(names.first())).path();
+    const QString load = QString("load_I1_files_of_pattern new %1/ I1_*.tif").arg(folder);
     QVERIFY(runBatch(b, setup + "\n" + load));
     QCOMPARE(b.i1Images.size(), names.size());
     QStringList sorted = names;
@@ -524,21 +660,20 @@ void TstSeriesLoadEnd::energiesOutOfOrderAreLogged()
         QCOMPARE(b.i1Images.at(k)->fileName, d.path() + "/" + sorted.at(k));
     QCOMPARE(errLines(logOf(b)), QStringList());
     const QStringList warns = logOf(b).split('\n').filter(QRegularExpression("^Warn:"));
-    if (first.isEmpty()) {
-        QStringList expected;
-        if (!warn.isEmpty())
-            expected << QString("Warn: %1: %2").arg(load, QString(warn).replace("%dir", d.path()));
-        QCOMPARE(warns, expected);
-        QCOMPARE(noticecheck::take(), QStringList());
-        return;
+    // The order of the energies is checked first.
+    QStringList expected;
+    if (!first.isEmpty()) {
+        const int k = sorted.indexOf(first);
+        expected << QString("Warn: %1: the energies of the I1 series do not ascend: %2 has the energy %3, lower than "
+                            "%4 of the image before it; spectra and maps need ascending energies")
+                        .arg(load, d.path() + "/" + first, QString::number(b.i1Images.at(k)->energy, 'g', 10),
+                             QString::number(b.i1Images.at(k - 1)->energy, 'g', 10));
+        QVERIFY(b.i1Images.at(k)->energy < b.i1Images.at(k - 1)->energy);
     }
-    const int k = sorted.indexOf(first);
-    QCOMPARE(warns,
-             QStringList{QString("Warn: %1: the energies of the I1 series do not ascend: %2 has the energy %3, lower "
-                                 "than %4 of the image before it; spectra and maps need ascending energies")
-                             .arg(load, d.path() + "/" + first, QString::number(b.i1Images.at(k)->energy, 'g', 10),
-                                  QString::number(b.i1Images.at(k - 1)->energy, 'g', 10))});
-    QVERIFY(b.i1Images.at(k)->energy < b.i1Images.at(k - 1)->energy);
+    if (!warn.isEmpty())
+        for (const QString &w : QString(warn).replace("%dir", d.path()).split('\n'))
+            expected << QString("Warn: %1: %2").arg(load, w);
+    QCOMPARE(warns, expected);
     QCOMPARE(noticecheck::take(), QStringList());
 }
 

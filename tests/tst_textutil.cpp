@@ -216,6 +216,16 @@ void TstTextUtil::byNumbers_data()
         << "/d/run2/I1_50.tif" << "/d/run10/I1_1.tif" << -1;
     QTest::newRow("beyond 64 bits") << "x_99999999999999999999" << "x_100000000000000000000" << -1;
     QTest::newRow("second number decides") << "I1_7100_9.tif" << "I1_7100_10.tif" << -1;
+    // A decimal point between digits: the digits after it are a fraction,
+    // compared from the left, so trailing zeros make no difference.
+    QTest::newRow("a fraction: .05 before .1") << "Fe_7110.05.tif" << "Fe_7110.1.tif" << -1;
+    QTest::newRow("a fraction: .95 after .9") << "Fe_7110.95.tif" << "Fe_7110.9.tif" << 1;
+    QTest::newRow("a fraction with trailing zeros") << "Fe_7110.5.tif" << "Fe_7110.50.tif" << 0;
+    QTest::newRow("the whole part before the fraction") << "Fe_7109.95.tif" << "Fe_7110.05.tif" << -1;
+    QTest::newRow("unpadded whole parts with fractions") << "Fe_998.5.tif" << "Fe_1000.25.tif" << -1;
+    // A point that follows no digit, or a fraction, is no decimal point.
+    QTest::newRow("a point after a letter") << "I1_a.05.tif" << "I1_a.1.tif" << 1;
+    QTest::newRow("a second point ends the number") << "v1.2.9.tif" << "v1.2.10.tif" << -1;
 }
 
 void TstTextUtil::byNumbers()
