@@ -1,16 +1,42 @@
 // The colour bar beside the image display labels the range of the image
-// shown, in the picture saved with the image too, whatever the display
-// showed before and however the main window's events fall.
+// shown, in the picture saved with it too, whatever the display
+// showed before and however the main window's events fall; and the bar's
+// picture is drawn when it is painted or saved, not for every image a load
+// or a seek passes.
 #include <QtTest>
 #include <QHash>
 #include <QTemporaryDir>
 
 #include "BatchRun.h"
 #include "Body.h"
+#include "ColorBar.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
+#include "LoadSeries.h"
+#include "SelectDataFiles.h"
 #include "SyntheticSeries.h"
 #include "TiffData.h"
+#include "ui_SelectDataFiles.h"
+
+namespace {
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
 
 class TstSavedColorBar : public QObject
 {
@@ -19,6 +45,8 @@ private slots:
     void initTestCase();
     void savedBarLabelsTheImageShown_data();
     void savedBarLabelsTheImageShown();
+    void loadRedrawsTheBarOnlyWhenPainted();
+    void seekLabelsAtOnceAndRedrawsOnce();
 
 private:
     // The colour bar saved with file, loaded alone as the I1 series.
@@ -107,6 +135,75 @@ void TstSavedColorBar::savedBarLabelsTheImageShown()
     QVERIFY2(wrong.isEmpty(), qPrintable(QString("the bar saved in runs %1 of %2 does not label the image shown")
                                              .arg(wrong.join(", "))
                                              .arg(runs)));
+}
+
+// A load with "Show Latest" on shows every I1 image as it arrives, twice
+// (on its arrival and on the selector's new entry): the bar takes each
+// image's range, but its 600-line picture is drawn only when the bar is
+// painted, however many images arrive between two paints.
+void TstSavedColorBar::loadRedrawsTheBarOnlyWhenPainted()
+{
+    Body b;
+    b.resize(937, 944);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(b.ui.SelectI1Files->ui->ShowLatest->isChecked());
+    QVERIFY(b.ui.SelectI0Files->ui->ShowLatest->isChecked());
+    ColorBar *bar = b.ui.CBar;
+    PaintCounter barPaints(bar);
+    const int before = bar->redraws;
+    QVERIFY(loadSeries(b, series.i1Files, true));
+    QVERIFY(loadSeries(b, series.i0Files, false));
+    QCOMPARE(b.i1Images.size(), series.i1Files.size());
+    QCOMPARE(b.i0Images.size(), series.i0Files.size());
+    const int redraws = bar->redraws - before;
+    QVERIFY2(redraws <= barPaints.paints,
+             qPrintable(QString("a load of %1 + %2 images redrew the bar %3 times in %4 paints of it")
+                            .arg(b.i1Images.size())
+                            .arg(b.i0Images.size())
+                            .arg(redraws)
+                            .arg(barPaints.paints)));
+    // The bar labels the image shown, on screen as in its picture.
+    QVERIFY(b.ui.dispA->data);
+    QCOMPARE(b.ui.dispA->data, b.i1Images.last());
+    QCOMPARE(bar->bottomValue, b.ui.dispA->data->minValue);
+    QCOMPARE(bar->topValue, b.ui.dispA->data->maxValue);
+}
+
+// Every image sought labels the bar at once; the picture is drawn once, when
+// the bar is next painted, for the image shown then.
+void TstSavedColorBar::seekLabelsAtOnceAndRedrawsOnce()
+{
+    Body b;
+    b.resize(937, 944);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(loadSeries(b, series.i1Files, true));
+    ColorBar *bar = b.ui.CBar;
+    bar->picture();
+    PaintCounter barPaints(bar);
+    const int before = bar->redraws;
+    // The images differ in range, or the labels would not change.
+    QVERIFY(b.i1Images.first()->minValue != b.i1Images.at(1)->minValue
+            || b.i1Images.first()->maxValue != b.i1Images.at(1)->maxValue);
+    // Back from the last image, shown and drawn, to the first.
+    for (int n = b.i1Images.size() - 1; n >= 0; --n) {
+        b.seekImage(n);
+        QCOMPARE(bar->bottomValue, b.i1Images.at(n)->minValue);
+        QCOMPARE(bar->topValue, b.i1Images.at(n)->maxValue);
+    }
+    QCOMPARE(bar->redraws - before, 0);
+    // The bar on screen follows: its next paint draws the first image's range.
+    QTRY_VERIFY_WITH_TIMEOUT(barPaints.paints > 0, 20000);
+    QCOMPARE(bar->redraws - before, 1);
+    ColorBar fresh;
+    fresh.lower = bar->lower;
+    fresh.upper = bar->upper;
+    fresh.showRange(b.i1Images.first()->minValue, b.i1Images.first()->maxValue);
+    QCOMPARE(bar->pixmap.toImage(), fresh.picture().toImage());
+    // Taken for a save, it is not drawn again.
+    QCOMPARE(bar->picture().toImage(), fresh.picture().toImage());
+    QCOMPARE(bar->redraws - before, 1);
 }
 
 QTEST_MAIN(TstSavedColorBar)
