@@ -1,5 +1,5 @@
-// The colour bar beside the image display labels the range of the image
-// shown, in the picture saved with it too, whatever the display
+// The colour bar beside the image display labels the range of the image or
+// result map shown, in the picture saved with it too, whatever the display
 // showed before and however the main window's events fall; and the bar's
 // picture is drawn when it is painted or saved, not for every image a load
 // or a seek passes.
@@ -7,11 +7,14 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include "Analyzer.h"
 #include "BatchRun.h"
 #include "Body.h"
 #include "ColorBar.h"
+#include "ElemCtrl.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
+#include "LCFReference.h"
 #include "LoadSeries.h"
 #include "SelectDataFiles.h"
 #include "SyntheticSeries.h"
@@ -36,6 +39,18 @@ protected:
     }
 };
 
+// A w x h map of one-pixel blocks whose values run from lo to hi, rendered.
+void fillMap(Analyzed2DRes &m, int w, int h, double lo, double hi)
+{
+    AreaIterator it;
+    it.init(w, h, 0, 0, QRectF(0, 0, w, h), -1, -1);
+    m.resetToArea(it);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            m.setData(x, y, 0, 0, lo + (hi - lo) * (y * w + x) / double(w * h - 1));
+    m.genImg();
+}
+
 } // namespace
 
 class TstSavedColorBar : public QObject
@@ -47,6 +62,8 @@ private slots:
     void savedBarLabelsTheImageShown();
     void loadRedrawsTheBarOnlyWhenPainted();
     void seekLabelsAtOnceAndRedrawsOnce();
+    void savedBarLabelsTheMapShown_data();
+    void savedBarLabelsTheMapShown();
 
 private:
     // The colour bar saved with file, loaded alone as the I1 series.
@@ -204,6 +221,93 @@ void TstSavedColorBar::seekLabelsAtOnceAndRedrawsOnce()
     // Taken for a save, it is not drawn again.
     QCOMPARE(bar->picture().toImage(), fresh.picture().toImage());
     QCOMPARE(bar->redraws - before, 1);
+}
+
+void TstSavedColorBar::savedBarLabelsTheMapShown_data()
+{
+    // The result map shown: by the energy-shift view (2) or the result view
+    // (3) with the analysis window's mode (0 LCF, 1 residual, 2 elements).
+    QTest::addColumn<int>("view");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("energy-shift map") << 2 << -1;
+    QTest::newRow("LCF amount map") << 3 << 0;
+    QTest::newRow("residual map") << 3 << 1;
+    QTest::newRow("element map") << 3 << 2;
+}
+
+// Switching the view to a result map and saving at once: the saved bar
+// labels the map's range, not that of the image the view switch showed on
+// its way.
+void TstSavedColorBar::savedBarLabelsTheMapShown()
+{
+    QFETCH(int, view);
+    QFETCH(int, mode);
+    Body b;
+    b.resize(937, 944);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(batchrun::run(b, QString("load_I1_files_of_pattern new %1/ I1_*.tif\n"
+                                     "load_I0_files_of_pattern new %1/ I0_*.tif")
+                                 .arg(dir.filePath("s"))));
+    QVERIFY2(batchrun::errLines(batchrun::log(b)).isEmpty(), qPrintable(batchrun::log(b)));
+    QCOMPARE(b.i0Images.size(), series.i0Files.size());
+    Analyzer *a = b.analyzer;
+    Analyzed2DRes *map = nullptr;
+    const int w = b.imageW, h = b.imageH;
+    if (view == 2) {
+        fillMap(b.shiftMap, w, h, -0.256, 1.599);
+        map = &b.shiftMap;
+    } else if (mode == 0) {
+        a->selectAnalysisMode(0);
+        a->selectImage(0);
+        a->selectImageType(0);
+        map = a->refs.at(0)->maps.at(0);
+        fillMap(*map, w, h, 0.125, 0.875);
+    } else if (mode == 1) {
+        a->selectAnalysisMode(1);
+        fillMap(a->raDMutMap, w, h, -3.5, -0.75);
+        a->selectImage(a->refs.size());
+        map = &a->raDMutMap;
+    } else {
+        a->selectAnalysisMode(2);
+        a->setTargetElements("Fe Cu");
+        a->selectElemsDispMode(6);
+        map = &a->elems.at(0)->deMap;
+        fillMap(*map, w, h, 2.5, 250.5);
+    }
+    QCOMPARE(a->selectedResult() == map, view == 3);
+    // The bar the map's range gives.
+    ColorBar fresh;
+    fresh.lower = b.ui.CBar->lower;
+    fresh.upper = b.ui.CBar->upper;
+    fresh.showRange(map->shownMin(), map->shownMax());
+    QVERIFY(fresh.picture().toImage().save(dir.filePath("mapbar.png")));
+    const QImage expected(dir.filePath("mapbar.png"));
+    QVERIFY(!expected.isNull());
+
+    // Whether the display paints before the save comes is up to the timing
+    // of the main window and the batch thread: the switch and the save are
+    // repeated.
+    QStringList wrong;
+    const int runs = 40;
+    for (int k = 0; k < runs; k++) {
+        const QString name = dir.filePath(QString("map%1.png").arg(k));
+        QVERIFY(batchrun::run(b, QString("select_disp_image 0\nselect_disp_image %1\nsave_image %2")
+                                     .arg(view)
+                                     .arg(name)));
+        QVERIFY2(batchrun::errLines(batchrun::log(b)).isEmpty(), qPrintable(batchrun::log(b)));
+        QVERIFY(b.ui.dispA->resultMode);
+        QCOMPARE(b.ui.dispA->result, map);
+        if (QImage(dir.filePath(QString("map%1-cBar.png").arg(k))) != expected)
+            wrong << QString::number(k);
+    }
+    QVERIFY2(wrong.isEmpty(),
+             qPrintable(QString("the bar saved in %1 of %2 runs does not label the map's %3 to %4: runs %5")
+                            .arg(wrong.size())
+                            .arg(runs)
+                            .arg(map->shownMin())
+                            .arg(map->shownMax())
+                            .arg(wrong.join(", "))));
 }
 
 QTEST_MAIN(TstSavedColorBar)
