@@ -11,7 +11,9 @@
 // loop, lower when it does).
 //
 // Args: side (pixels of the square images) and count (images per series;
-// the load reads count I1 and count I0 images). The batch log also goes to
+// the load reads count I1 and count I0 images); for the steps, batch 1 runs
+// them as "seek_image" statements through the batch window, batch 0 calls
+// the slot the word calls, Body::seekImage, and lets the window paint. The batch log also goes to
 // the debug output; run with 2>/dev/null.
 #include <benchmark/benchmark.h>
 
@@ -187,6 +189,7 @@ void BM_SeekImage(benchmark::State &state)
     loadThroughWindow(b, s.i1, true);
     loadThroughWindow(b, s.i0, false);
     const int count = b.i1Images.size();
+    const bool viaBatch = state.range(2) != 0;
     // Every step is answered before the next is read: the main window paints
     // between them, as for a user's run.
     QStringList lines;
@@ -217,9 +220,17 @@ void BM_SeekImage(benchmark::State &state)
         loopSeconds += t.nsecsElapsed() * 1e-9;
 
         t.restart();
-        b.batchCtrl->BatchLogs->clear();
-        b.batchCtrl->execBatchSlot();
-        loop.exec();
+        if (viaBatch) {
+            b.batchCtrl->BatchLogs->clear();
+            b.batchCtrl->execBatchSlot();
+            loop.exec();
+        } else {
+            // The slot the word calls, each step painted before the next.
+            for (int i = 0; i < count; i++) {
+                b.seekImage(i);
+                QCoreApplication::processEvents();
+            }
+        }
         seekSeconds += t.nsecsElapsed() * 1e-9;
     }
     b.ui.dispA->removeEventFilter(&displayPaints);
@@ -232,9 +243,11 @@ void BM_SeekImage(benchmark::State &state)
     clearSeries(b);
 }
 BENCHMARK(BM_SeekImage)
-    ->ArgNames({"side", "count"})
-    ->Args({1024, 200})
-    ->Args({96, 400})
+    ->ArgNames({"side", "count", "batch"})
+    ->Args({1024, 200, 1})
+    ->Args({96, 400, 1})
+    ->Args({1024, 200, 0})
+    ->Args({96, 400, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

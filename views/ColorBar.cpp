@@ -74,11 +74,18 @@ void ColorBar::paintCBar()
     const int W = pixmapWidth, H = pixmapHeight;
     drawn = drawnState();
     ++redraws;
-    QPainter p(&pixmap);
-    for (int n = H - 1; n >= 0; --n) {
-        p.setPen(colorOfFraction(double(H - 1 - n) / H));
-        p.drawLine(0, n, W, n);
+    const std::array<double, 3> scale{lower, upper, double(format)};
+    if (gradient.isNull() || std::memcmp(scale.data(), gradientDrawn.data(), sizeof(scale)) != 0) {
+        gradient = QPixmap(W, H);
+        QPainter g(&gradient);
+        for (int n = H - 1; n >= 0; --n) {
+            g.setPen(colorOfFraction(double(H - 1 - n) / H));
+            g.drawLine(0, n, W, n);
+        }
+        gradientDrawn = scale;
     }
+    QPainter p(&pixmap);
+    p.drawPixmap(0, 0, gradient);
 
     // Threshold lines; one outside 0..1 falls outside the pixmap. The row is
     // computed in doubles and held to a band around the pixmap so that a

@@ -69,6 +69,10 @@ private:
     double mouseFraction() const;
 
     Drawn drawn{};           // the state the picture was last drawn in
+    // The gradient alone, 600 lines that only the thresholds and the format
+    // change: drawn again only then, and copied under every new picture.
+    QPixmap gradient;
+    std::array<double, 3> gradientDrawn{};
 };
 
 #endif
