@@ -439,9 +439,7 @@ void Analyzed2DRes::updateColorBar()
 {
     if (!mainColorBar)
         return;
-    mainColorBar->bottomValue = shownMin();
-    mainColorBar->topValue = shownMax();
-    mainColorBar->paintCBar();
+    mainColorBar->showRange(shownMin(), shownMax());
 }
 
 void Analyzed2DRes::setFixedScale(bool on)

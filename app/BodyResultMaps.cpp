@@ -35,6 +35,7 @@ void Body::elemRowsReplaced()
     // new rows instead (the shift map, when shown, stays).
     if (ui.dispA->result != &shiftMap) {
         ui.dispA->result = selectedResult();
+        ui.dispA->labelColorBar();
         ui.dispA->update();
     }
 }

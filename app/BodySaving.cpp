@@ -182,7 +182,7 @@ bool Body::saveImage(QString name)
     const QString file = fileNameWithDefaultSuffix(name, QStringLiteral("png"));
     PendingFiles files;
     bool ok = encodePicture(ui.dispA->viewWindowImage(), file, files);
-    ok = encodePicture(ui.CBar->pixmap.toImage(), fileNameWithTag(file, QStringLiteral("cBar")), files) && ok;
+    ok = encodePicture(ui.CBar->picture().toImage(), fileNameWithTag(file, QStringLiteral("cBar")), files) && ok;
     return ok && writeFiles(files);
 }
 
@@ -250,7 +250,7 @@ bool Body::saveData(QString name)
     const QString bar = fileNameWithTag(fileNameWithTag(named, QString::number(n)), QStringLiteral("-cBar"));
     lastSaveError.clear();
     PendingFiles files;
-    return mapTiffFile(name, n, files) && encodePicture(ui.CBar->pixmap.toImage(), bar, files) && writeFiles(files);
+    return mapTiffFile(name, n, files) && encodePicture(ui.CBar->picture().toImage(), bar, files) && writeFiles(files);
 }
 
 bool Body::mapTiffFile(const QString &name, int n, PendingFiles &files)

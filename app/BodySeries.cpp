@@ -564,6 +564,9 @@ void Body::showShiftMap(bool)
         return;
     ui.dispA->resultMode = ui.ShowShiftMap->isChecked() || ui.ShowResAnalysis->isChecked();
     ui.dispA->result = &shiftMap;
+    // The bar labels the map from now on, not the image the view switch
+    // passed through on its way (a save before the next paint reads it).
+    ui.dispA->labelColorBar();
     ui.dispA->update();
 }
 
@@ -571,6 +574,7 @@ void Body::showResAnalysis(bool)
 {
     ui.dispA->result = selectedResult();
     ui.dispA->resultMode = ui.ShowShiftMap->isChecked() || ui.ShowResAnalysis->isChecked();
+    ui.dispA->labelColorBar();
     ui.dispA->update();
 }
 

@@ -40,3 +40,10 @@ QVector<unsigned char> ColorScale::lookupTable16(double minValue, double maxValu
 void ColorScale::paintCBar()
 {
 }
+
+void ColorScale::showRange(double bottom, double top)
+{
+    bottomValue = bottom;
+    topValue = top;
+    paintCBar();
+}

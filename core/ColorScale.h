@@ -31,6 +31,11 @@ public:
     // Redraws the picture of the scale after bottomValue/topValue changed;
     // the colour-bar widget draws itself, a bare scale has nothing to draw.
     virtual void paintCBar();
+    // Labels the scale with the data range bottom..top at once. Here the
+    // picture is redrawn at once too; the colour-bar widget redraws it when
+    // it is next painted or taken, so that a series of images shown one
+    // after another between two paints costs one redraw, not one each.
+    virtual void showRange(double bottom, double top);
 
     int format;           // QImage format: 24 grey table, 13 heat table
     double lower;         // normalised value that gets the lowest colour

@@ -573,7 +573,5 @@ void TiffData::paintColorBar()
 {
     if (!colorBar)
         return;
-    colorBar->bottomValue = minValue;
-    colorBar->topValue = maxValue;
-    colorBar->paintCBar();
+    colorBar->showRange(minValue, maxValue);
 }

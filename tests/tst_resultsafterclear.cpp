@@ -289,7 +289,7 @@ void TstResultsAfterClear::seriesClearedLeavesNothingStale()
     const double wantBottom = imageStays ? bottom : 0, wantTop = imageStays ? top : 1;
     if (b.ui.CBar->bottomValue != wantBottom || b.ui.CBar->topValue != wantTop)
         stale << QString("colour bar: %1 to %2").arg(b.ui.CBar->bottomValue).arg(b.ui.CBar->topValue);
-    else if (!imageStays && b.ui.CBar->pixmap.toImage() != fresh.pixmap.toImage())
+    else if (!imageStays && b.ui.CBar->picture().toImage() != fresh.picture().toImage())
         stale << "the colour bar's picture";
     const QString results = shownResults(a);
     if (fitAgain ? results != resultsOfACursorMove(b, 4, 5) : results != "/ | / | / | /")

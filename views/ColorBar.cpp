@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
 
 ColorBar::ColorBar(QWidget *parent) : DispA(parent), ColorScale(), dragged(&lower)
 {
@@ -44,14 +45,47 @@ QColor ColorBar::colorOfH(int h)
     return colorOfFraction(ht > 0 ? double(h) / ht : 0.0);
 }
 
+ColorBar::Drawn ColorBar::drawnState() const
+{
+    return {lower, upper, bottomValue, topValue, double(format), dragging ? 1.0 : 0.0,
+            dragging ? dragValue() : 0.0};
+}
+
+void ColorBar::showRange(double bottom, double top)
+{
+    bottomValue = bottom;
+    topValue = top;
+    // Compared bit for bit: a NaN label is drawn once, and -0 is not 0.
+    const Drawn now = drawnState();
+    if (std::memcmp(now.data(), drawn.data(), sizeof(Drawn)) != 0)
+        update();
+}
+
+const QPixmap &ColorBar::picture()
+{
+    const Drawn now = drawnState();
+    if (std::memcmp(now.data(), drawn.data(), sizeof(Drawn)) != 0)
+        paintCBar();
+    return pixmap;
+}
+
 void ColorBar::paintCBar()
 {
     const int W = pixmapWidth, H = pixmapHeight;
-    QPainter p(&pixmap);
-    for (int n = H - 1; n >= 0; --n) {
-        p.setPen(colorOfFraction(double(H - 1 - n) / H));
-        p.drawLine(0, n, W, n);
+    drawn = drawnState();
+    ++redraws;
+    const std::array<double, 3> scale{lower, upper, double(format)};
+    if (gradient.isNull() || std::memcmp(scale.data(), gradientDrawn.data(), sizeof(scale)) != 0) {
+        gradient = QPixmap(W, H);
+        QPainter g(&gradient);
+        for (int n = H - 1; n >= 0; --n) {
+            g.setPen(colorOfFraction(double(H - 1 - n) / H));
+            g.drawLine(0, n, W, n);
+        }
+        gradientDrawn = scale;
     }
+    QPainter p(&pixmap);
+    p.drawPixmap(0, 0, gradient);
 
     // Threshold lines; one outside 0..1 falls outside the pixmap. The row is
     // computed in doubles and held to a band around the pixmap so that a
@@ -93,7 +127,7 @@ double ColorBar::dragValue() const
 
 void ColorBar::draw1(QPainter *p)
 {
-    p->drawPixmap(QRect(0, 0, width(), height()), pixmap);
+    p->drawPixmap(QRect(0, 0, width(), height()), picture());
 }
 
 double ColorBar::mouseFraction() const

@@ -13,6 +13,8 @@
 #include <QColor>
 #include <QPixmap>
 
+#include <array>
+
 class ColorBar : public DispA, public ColorScale
 {
     Q_OBJECT
@@ -30,9 +32,16 @@ public:
     QPixmap pixmap;          // the bar's picture, stretched over the widget
     bool dragging = false;   // a threshold is being dragged
     double *dragged;         // the threshold being dragged (lower or upper)
+    int redraws = 0;         // full redraws of the picture so far
 
     // Data value of the dragged threshold, shown in the middle while dragging.
     double dragValue() const;
+    // The labels of range bottom..top, redrawn when the bar is next painted
+    // or its picture is taken; the bar is repainted when they change.
+    void showRange(double bottom, double top) override;
+    // The bar's picture as the bar stands now: redrawn first when the range,
+    // the thresholds or the format changed since it was drawn.
+    const QPixmap &picture();
 
 signals:
     void cBarUpdated();   // a mouse button was released over the bar
@@ -51,9 +60,19 @@ private slots:
     QColor colorOfH(int h);
 
 private:
+    // What the picture shows: thresholds, range, format and drag label.
+    using Drawn = std::array<double, 7>;
+    Drawn drawnState() const;
+
     QColor colorOfFraction(double f) const;
     // Normalised value of the recorded mouse position: 1 at the top row.
     double mouseFraction() const;
+
+    Drawn drawn{};           // the state the picture was last drawn in
+    // The gradient alone, 600 lines that only the thresholds and the format
+    // change: drawn again only then, and copied under every new picture.
+    QPixmap gradient;
+    std::array<double, 3> gradientDrawn{};
 };
 
 #endif

@@ -26,11 +26,8 @@ void ImgDispA::setImage(TiffData *t)
         image = nullptr;
         // No image, no range: the bar reads as a new one, not as the image
         // let go (which is about to be deleted).
-        if (!resultMode && mainColorBar) {
-            mainColorBar->bottomValue = 0;
-            mainColorBar->topValue = 1;
-            mainColorBar->paintCBar();
-        }
+        if (!resultMode && mainColorBar)
+            mainColorBar->showRange(0, 1);
         update();
         return;
     }
@@ -66,6 +63,16 @@ const QImage *ImgDispA::shownPicture()
     return image;
 }
 
+void ImgDispA::labelColorBar()
+{
+    if (!shownPicture())
+        return;
+    if (resultMode)
+        result->updateColorBar();
+    else if (data)
+        data->paintColorBar();
+}
+
 bool ImgDispA::pictureShown()
 {
     return shownPicture() != nullptr;
@@ -76,10 +83,7 @@ void ImgDispA::drawImage(QPainter *p)
     const QImage *pic = shownPicture();
     if (!pic)
         return;
-    if (resultMode)
-        result->updateColorBar();
-    else
-        data->paintColorBar();
+    labelColorBar();
     if (!pic->isNull())
         drawPicture(p, *pic);
     coord.setScreenArea(0, 0, width(), height());

@@ -26,6 +26,11 @@ public:
     // Unless a result map is shown, the colour bar labels t's range at once
     // (with no image, 0 to 1 as a new bar).
     void setImage(TiffData *t);
+    // Labels the colour bar at once with the range of what the display
+    // shows: the result map's shown range in result mode, else the image's
+    // minimum and maximum. With nothing to show the labels stay. The owner
+    // calls it after it sets result or resultMode.
+    void labelColorBar();
     // Copy of the shown picture's part inside the view window; empty when
     // nothing is shown.
     QImage viewWindowImage();
