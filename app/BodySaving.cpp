@@ -182,6 +182,9 @@ bool Body::saveImage(QString name)
     const QString file = fileNameWithDefaultSuffix(name, QStringLiteral("png"));
     PendingFiles files;
     bool ok = encodePicture(ui.dispA->viewWindowImage(), file, files);
+    // The bar labels what the display shows now, also a map made anew since
+    // the display last painted (the end of a scan, a calibration).
+    ui.dispA->labelColorBar();
     ok = encodePicture(ui.CBar->picture().toImage(), fileNameWithTag(file, QStringLiteral("cBar")), files) && ok;
     return ok && writeFiles(files);
 }

@@ -308,6 +308,23 @@ void TstSavedColorBar::savedBarLabelsTheMapShown()
                             .arg(map->shownMin())
                             .arg(map->shownMax())
                             .arg(wrong.join(", "))));
+
+    // The map shown is made anew (the end of a scan, a calibration, an
+    // ".emp" load render it again) with another range, and the picture is
+    // saved before the display has painted: the bar labels the new range.
+    fillMap(*map, w, h, map->shownMin() - 10, map->shownMax() + 10);
+    ColorBar renewed;
+    renewed.lower = b.ui.CBar->lower;
+    renewed.upper = b.ui.CBar->upper;
+    renewed.showRange(map->shownMin(), map->shownMax());
+    QVERIFY(renewed.picture().toImage().save(dir.filePath("renewedbar.png")));
+    const QImage renewedExpected(dir.filePath("renewedbar.png"));
+    QVERIFY(renewedExpected != expected);
+    QVERIFY(b.saveImage(dir.filePath("renewed.png")));
+    QVERIFY2(QImage(dir.filePath("renewed-cBar.png")) == renewedExpected,
+             qPrintable(QString("the bar saved after the map was made anew does not label its %1 to %2")
+                            .arg(map->shownMin())
+                            .arg(map->shownMax())));
 }
 
 QTEST_MAIN(TstSavedColorBar)
