@@ -34,6 +34,7 @@
 #include "Body.h"
 #include "ImgDispA.h"
 #include "InitGlobals.h"
+#include "PaintCounter.h"
 #include "SelectDataFiles.h"
 #include "TiffData.h"
 #include "TiffWriter.h"
@@ -166,21 +167,6 @@ BENCHMARK(BM_LoadShowLatest)
     ->UseRealTime()
     ->Iterations(3);
 
-// Counts the paint events of a widget.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 void BM_SeekImage(benchmark::State &state)
 {
     Body &b = body();
@@ -203,8 +189,7 @@ void BM_SeekImage(benchmark::State &state)
         if (text.contains(QLatin1String("bench-run-ended")))
             loop.quit();
     });
-    PaintCounter displayPaints;
-    b.ui.dispA->installEventFilter(&displayPaints);
+    PaintCounter displayPaints(b.ui.dispA);
     QImage canvas(b.ui.dispA->size(), QImage::Format_RGB32);
     double loopSeconds = 0, seekSeconds = 0;
     for (auto _ : state) {

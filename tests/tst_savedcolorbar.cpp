@@ -16,28 +16,13 @@
 #include "InitGlobals.h"
 #include "LCFReference.h"
 #include "LoadSeries.h"
+#include "PaintCounter.h"
 #include "SelectDataFiles.h"
 #include "SyntheticSeries.h"
 #include "TiffData.h"
 #include "ui_SelectDataFiles.h"
 
 namespace {
-
-// Counts the paint events of a widget.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // A w x h map of one-pixel blocks whose values run from lo to hi, rendered.
 void fillMap(Analyzed2DRes &m, int w, int h, double lo, double hi)
