@@ -1,6 +1,7 @@
 # Reads the registered tests (ctest --show-only=json-v1) and fails when a
 # QtTest executable's watchdog (QTEST_FUNCTION_TIMEOUT, ms) is missing or
 # lies less than 10 s below the test's TIMEOUT (s).
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${CTEST} --show-only=json-v1 WORKING_DIRECTORY ${BUILD_DIR}
                 OUTPUT_VARIABLE _json RESULT_VARIABLE _rc)
 if(NOT _rc EQUAL 0)
