@@ -5,6 +5,7 @@
 // made anew labels the bar at once; and the bar's picture is drawn when it
 // is painted or saved, not for every image a load or a seek passes.
 #include <QtTest>
+#include <QFileDialog>
 #include <QHash>
 #include <QTemporaryDir>
 
@@ -414,6 +415,10 @@ void TstSavedColorBar::savedBarsOfAMapMadeAgainAndAgain()
                             .arg(wrongBars.size())
                             .arg(saves)
                             .arg(wrongBars.join(", "))));
+    // The window's Save Data: the same bar beside the map made last.
+    emit b.dataSaveDialog->fileSelected(out + "/dialog.tif");
+    QVERIFY2(QImage(out + "/dialog-0--cBar.tif") == aloneBar[1],
+             "the bar saved by the window's Save Data does not label the range of the map beside it");
 }
 
 void TstSavedColorBar::remadeMapLabelsTheBarAtOnce_data()
