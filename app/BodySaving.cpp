@@ -2,6 +2,9 @@
 // picture of the colour bar) or as text, the displayed view window and the
 // colour bar as pictures, the images of the reference-row maps, the spectra
 // of every block of the area as one text file, and the flat/dark images.
+// A colour bar saved beside a map or a picture labels the range of what it
+// is saved beside, as that is at the save (encodeColorBar), whatever the bar
+// on screen was last labelled with.
 //
 // Every file is written to a temporary file beside its name and renamed into
 // place when it is complete, so a failed save never leaves a partial file
