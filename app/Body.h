@@ -423,6 +423,9 @@ private slots:
 
 private:
     void setupResultSelection();
+    // The maps were made anew (a scan, a calibration, a deglitch): the colour
+    // bar labels the one the display shows at once, the display repaints.
+    void showRemadeMaps();
 
     // --- Saving results (BodySaving.cpp) ---
 public:
@@ -464,6 +467,11 @@ private:
     // Encodes picture in the format of the file's suffix and adds it to
     // files; false (reported) when there is no picture or no such format.
     bool encodePicture(const QImage &picture, const QString &fileName, PendingFiles &files);
+    // Every colour bar saved beside a map or a picture: the bar's thresholds
+    // and colours as they stand, labelled bottom..top, the range of what is
+    // saved beside it at the moment of the save; added to files as
+    // encodePicture adds it.
+    bool encodeColorBar(double bottom, double top, const QString &fileName, PendingFiles &files);
     // Adds the selected result map's TIFF, dir/base-n.tif; false (reported)
     // when no map is selected or it has no values.
     bool mapTiffFile(const QString &name, int n, PendingFiles &files);

@@ -266,7 +266,7 @@ bool Body::execCalibration()
     calibCtrl->DESigma->setText(QString::number(std::sqrt(squares / double(count)), 'g', 6));
 
     shiftMap.genImg();
-    ui.dispA->update();
+    showRemadeMaps();
     qDebug() << "End Calibration   ";
     return true;
 }
@@ -307,6 +307,6 @@ void Body::normalizeEShift()
     shiftMap.copyProc2Data();
     scanInputsChanged();
     shiftMap.genImg();
-    ui.dispA->update();
+    showRemadeMaps();
     qDebug() << "End Normalize E Shift  ";
 }

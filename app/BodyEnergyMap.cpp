@@ -254,7 +254,7 @@ bool Body::loadEMap(QString fileName)
     shiftMapEdgeEnergy = e0;
     shiftMapStdFile = h.stdFileName;
     shiftMap.genImg();
-    ui.dispA->update();
+    showRemadeMaps();
     logWithTime("End Reading EMP file   ");
     return true;
 }

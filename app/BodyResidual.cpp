@@ -48,10 +48,7 @@ bool Body::startRA2DAnalysis()
         ui.dispA->update();
         return false;
     }
-    const bool computed = execRA2DAnalysis();
-    // The maps show at the display's next repaint; ask for one.
-    ui.dispA->update();
-    return computed;
+    return execRA2DAnalysis();
 }
 
 bool Body::execRA2DAnalysis()
@@ -120,6 +117,7 @@ void Body::generateRAResImage()
     raRestOut->genImg();
     raRatioOut->genImg();
     ui.dispA->result = analyzer->selectedResult();
+    showRemadeMaps();
 }
 
 void Body::execFourierA()

@@ -4,6 +4,7 @@
 #include "Body.h"
 
 #include "Analyzer.h"
+#include "ImgDispA.h"
 
 void Body::setupResultSelection()
 {
@@ -38,4 +39,12 @@ void Body::elemRowsReplaced()
         ui.dispA->labelColorBar();
         ui.dispA->update();
     }
+}
+
+void Body::showRemadeMaps()
+{
+    // Labelled now, not at the display's next paint: a statement that comes
+    // before it (a save) finds the bar labelling the map as it is made.
+    ui.dispA->labelColorBar();
+    ui.dispA->update();
 }

@@ -2,6 +2,9 @@
 // picture of the colour bar) or as text, the displayed view window and the
 // colour bar as pictures, the images of the reference-row maps, the spectra
 // of every block of the area as one text file, and the flat/dark images.
+// A colour bar saved beside a map or a picture labels the range of what it
+// is saved beside, as that is at the save (encodeColorBar), whatever the bar
+// on screen was last labelled with.
 //
 // Every file is written to a temporary file beside its name and renamed into
 // place when it is complete, so a failed save never leaves a partial file
@@ -166,6 +169,13 @@ bool Body::encodePicture(const QImage &picture, const QString &fileName, Pending
     return true;
 }
 
+bool Body::encodeColorBar(double bottom, double top, const QString &fileName, PendingFiles &files)
+{
+    // Drawn for this save: the bar on screen may still label what was shown
+    // before, or something else than what is saved.
+    return encodePicture(ui.CBar->pictureOfRange(bottom, top), fileName, files);
+}
+
 bool Body::writeFiles(const PendingFiles &files)
 {
     QString failed, reason;
@@ -182,10 +192,11 @@ bool Body::saveImage(QString name)
     const QString file = fileNameWithDefaultSuffix(name, QStringLiteral("png"));
     PendingFiles files;
     bool ok = encodePicture(ui.dispA->viewWindowImage(), file, files);
-    // The bar labels what the display shows now, also a map made anew since
-    // the display last painted (the end of a scan, a calibration).
-    ui.dispA->labelColorBar();
-    ok = encodePicture(ui.CBar->picture().toImage(), fileNameWithTag(file, QStringLiteral("cBar")), files) && ok;
+    // The bar labels the range of the picture saved, as the display shows it
+    // now. (With nothing shown there is no picture, and nothing is saved.)
+    double bottom = ui.CBar->bottomValue, top = ui.CBar->topValue;
+    ui.dispA->shownRange(bottom, top);
+    ok = encodeColorBar(bottom, top, fileNameWithTag(file, QStringLiteral("cBar")), files) && ok;
     return ok && writeFiles(files);
 }
 
@@ -253,7 +264,11 @@ bool Body::saveData(QString name)
     const QString bar = fileNameWithTag(fileNameWithTag(named, QString::number(n)), QStringLiteral("-cBar"));
     lastSaveError.clear();
     PendingFiles files;
-    return mapTiffFile(name, n, files) && encodePicture(ui.CBar->picture().toImage(), bar, files) && writeFiles(files);
+    if (!mapTiffFile(name, n, files))
+        return false;
+    // The bar labels the range of the map saved, whatever the display shows.
+    const Analyzed2DRes *map = selectedResult();
+    return encodeColorBar(map->shownMin(), map->shownMax(), bar, files) && writeFiles(files);
 }
 
 bool Body::mapTiffFile(const QString &name, int n, PendingFiles &files)

@@ -679,6 +679,7 @@ void Body::generateResImages()
     for (Analyzed2DRes *map : qAsConst(lcfMaps))
         map->genImg();
     ui.dispA->result = analyzer->selectedResult();
+    showRemadeMaps();
 }
 
 void Body::generateElemsResImages()
@@ -686,6 +687,7 @@ void Body::generateElemsResImages()
     for (Analyzed2DRes *map : qAsConst(elemsMaps))
         map->genImg();
     ui.dispA->result = analyzer->selectedResult();
+    showRemadeMaps();
 }
 
 void Body::setupResAnalysisImage()

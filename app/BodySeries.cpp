@@ -609,7 +609,7 @@ void Body::showProcImg(bool on)
         return;
     r->selectProcImg(on);
     update();
-    ui.dispA->update();
+    showRemadeMaps();
 }
 
 void Body::deglitch()
@@ -623,7 +623,7 @@ void Body::deglitch()
     r->genImg();
     r->deglitch();
     update();
-    ui.dispA->update();
+    showRemadeMaps();
 }
 
 void Body::showAnalyzedVals()

@@ -278,6 +278,36 @@ private slots:
         QVERIFY(heat.pixelColor(2, 400).green() > 50);
     }
 
+    // The picture of another range: the bar as it stands (thresholds, heat
+    // colours) with that range's labels, as a bar labelled so draws it; the
+    // bar's own labels and picture stay, and are not drawn again.
+    void pictureOfAnotherRange()
+    {
+        ColorBar bar;
+        bar.format = 13;
+        bar.lower = 0.2;
+        bar.upper = 0.7;
+        bar.showRange(12, 3456);
+        const QImage own = bar.picture().toImage();
+        const int redraws = bar.redraws;
+        ColorBar other;
+        other.format = 13;
+        other.lower = 0.2;
+        other.upper = 0.7;
+        other.showRange(-0.5, 0.25);
+        const QImage expected = other.picture().toImage();
+        QVERIFY(expected != own);
+        QCOMPARE(bar.pictureOfRange(-0.5, 0.25), expected);
+        QCOMPARE(bar.bottomValue, 12.0);
+        QCOMPARE(bar.topValue, 3456.0);
+        QCOMPARE(bar.redraws, redraws);
+        QCOMPARE(bar.picture().toImage(), own);
+        QCOMPARE(bar.pixmap.toImage(), own);
+        // Its own range is its own picture.
+        QCOMPARE(bar.pictureOfRange(12, 3456), own);
+        QCOMPARE(bar.redraws, redraws);
+    }
+
     void rendersThroughMainColorBar()
     {
         ColorBar bar;

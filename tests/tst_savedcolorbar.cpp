@@ -1,15 +1,20 @@
 // The colour bar beside the image display labels the range of the image or
 // result map shown, in the picture saved with it too, whatever the display
-// showed before and however the main window's events fall; and the bar's
-// picture is drawn when it is painted or saved, not for every image a load
-// or a seek passes.
+// showed before and however the main window's events fall; a bar saved
+// beside a result map labels that map, whatever the display shows; a map
+// made anew labels the bar at once; and the bar's picture is drawn when it
+// is painted or saved, not for every image a load or a seek passes.
 #include <QtTest>
+#include <QFileDialog>
 #include <QHash>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include "Analyzer.h"
 #include "BatchRun.h"
 #include "Body.h"
+#include "CalibCtrl.h"
 #include "ColorBar.h"
 #include "ElemCtrl.h"
 #include "ImgDispA.h"
@@ -49,6 +54,10 @@ private slots:
     void seekLabelsAtOnceAndRedrawsOnce();
     void savedBarLabelsTheMapShown_data();
     void savedBarLabelsTheMapShown();
+    void savedBarsOfAMapMadeAgainAndAgain_data();
+    void savedBarsOfAMapMadeAgainAndAgain();
+    void remadeMapLabelsTheBarAtOnce_data();
+    void remadeMapLabelsTheBarAtOnce();
 
 private:
     // The colour bar saved with file, loaded alone as the I1 series.
@@ -56,6 +65,9 @@ private:
 
     QTemporaryDir dir;
     SyntheticSeries::Series series;
+    // Energies from well below to well above the edge: residual-absorption
+    // maps, scans and a calibration.
+    SyntheticSeries::Series wide;
     QHash<QString, QImage> aloneBars;
 };
 
@@ -69,6 +81,9 @@ void TstSavedColorBar::initTestCase()
     o.energies = SyntheticSeries::evenEnergies(7080, 7170, 10);
     series = SyntheticSeries::write(dir.filePath("s"), o);
     QVERIFY2(series.ok, qPrintable(series.error));
+    o.energies = SyntheticSeries::evenEnergies(7020, 7300, 29);
+    wide = SyntheticSeries::write(dir.filePath("wide"), o);
+    QVERIFY2(wide.ok, qPrintable(wide.error));
 }
 
 QImage TstSavedColorBar::barOfImageAlone(const QString &file)
@@ -310,6 +325,181 @@ void TstSavedColorBar::savedBarLabelsTheMapShown()
              qPrintable(QString("the bar saved after the map was made anew does not label its %1 to %2")
                             .arg(map->shownMin())
                             .arg(map->shownMax())));
+}
+
+void TstSavedColorBar::savedBarsOfAMapMadeAgainAndAgain_data()
+{
+    // The view while the maps are made and saved: the result view shows the
+    // map saved; the I1 view shows an image, whose range the bar on screen
+    // labels, while the map saved is the one the analysis window selects.
+    QTest::addColumn<int>("view");
+    QTest::newRow("result view") << 3;
+    QTest::newRow("I1 view") << 0;
+}
+
+// A batch that makes the residual-absorption map again and saves it, twenty
+// times at two energies by turns: every bar saved beside a map is the bar of
+// that map saved alone, labelled with its range.
+void TstSavedColorBar::savedBarsOfAMapMadeAgainAndAgain()
+{
+    QFETCH(int, view);
+    const QString out = dir.filePath(QString("again%1").arg(view));
+    QVERIFY(QDir().mkpath(out));
+    Body b;
+    b.resize(937, 944);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    const double energies[2] = {7150, 7250};
+    const int saves = 20;
+    QString text = QString("load_I1_files_of_pattern new %1/ I1_*.tif\n"
+                           "load_I0_files_of_pattern new %1/ I0_*.tif\n"
+                           "select_region 0 0 16 12\n"
+                           "analyzer_select_analysis_mode 1\n"
+                           "analyzer_set_ra_factor 1\n"
+                           "select_disp_image %2\n"
+                           "saveDataCfg_save_as_tiff\n"
+                           "analyzer_exec_ra\n"
+                           "analyzer_select_image 4\n")
+                       .arg(dir.filePath("wide"))
+                       .arg(view);
+    for (int k = 0; k < saves; k++)
+        text += QString("analyzer_set_ra_energy %1\nanalyzer_exec_ra\nsave_data %2/out_%3\n")
+                    .arg(energies[k % 2])
+                    .arg(out)
+                    .arg(k);
+    QVERIFY(batchrun::run(b, text, 300000));
+    QVERIFY2(batchrun::errLines(batchrun::log(b)).isEmpty(), qPrintable(batchrun::log(b)));
+    Analyzer *a = b.analyzer;
+    QCOMPARE(a->selectedResult(), &a->raDMutMap);
+    QCOMPARE(b.ui.dispA->resultMode, view == 3);
+
+    // Each of the two maps alone: its TIFF, and the bar its range gives.
+    QByteArray aloneMap[2];
+    QImage aloneBar[2];
+    for (int e = 0; e < 2; e++) {
+        a->setRaEnergy(energies[e]);
+        QVERIFY(b.startRA2DAnalysis());
+        const QString name = QString("%1/alone_%2").arg(out).arg(energies[e]);
+        QVERIFY(b.saveDataAsTiff(name, 0));
+        QFile map(name + "-0.tif");
+        QVERIFY(map.open(QIODevice::ReadOnly));
+        aloneMap[e] = map.readAll();
+        ColorBar bar;
+        bar.lower = b.ui.CBar->lower;
+        bar.upper = b.ui.CBar->upper;
+        bar.showRange(a->raDMutMap.shownMin(), a->raDMutMap.shownMax());
+        QVERIFY(bar.picture().toImage().save(name + "-bar.tif"));
+        aloneBar[e] = QImage(name + "-bar.tif");
+        QVERIFY(!aloneBar[e].isNull());
+    }
+    // The two maps differ, in their values and in their ranges.
+    QVERIFY(aloneMap[0] != aloneMap[1]);
+    QVERIFY(aloneBar[0] != aloneBar[1]);
+
+    QStringList wrongMaps, wrongBars;
+    for (int k = 0; k < saves; k++) {
+        QFile map(QString("%1/out_%2-0.tif").arg(out).arg(k));
+        if (!map.open(QIODevice::ReadOnly) || map.readAll() != aloneMap[k % 2])
+            wrongMaps << QString::number(k);
+        if (QImage(QString("%1/out_%2-0--cBar.tif").arg(out).arg(k)) != aloneBar[k % 2])
+            wrongBars << QString::number(k);
+    }
+    QVERIFY2(wrongMaps.isEmpty(), qPrintable(QString("the map saved in %1 of %2 saves is not the map of its energy: "
+                                                     "saves %3")
+                                                 .arg(wrongMaps.size())
+                                                 .arg(saves)
+                                                 .arg(wrongMaps.join(", "))));
+    QVERIFY2(wrongBars.isEmpty(),
+             qPrintable(QString("the bar saved in %1 of %2 saves does not label the range of the map beside it: "
+                                "saves %3")
+                            .arg(wrongBars.size())
+                            .arg(saves)
+                            .arg(wrongBars.join(", "))));
+    // The window's Save Data: the same bar beside the map made last.
+    emit b.dataSaveDialog->fileSelected(out + "/dialog.tif");
+    QVERIFY2(QImage(out + "/dialog-0--cBar.tif") == aloneBar[1],
+             "the bar saved by the window's Save Data does not label the range of the map beside it");
+}
+
+void TstSavedColorBar::remadeMapLabelsTheBarAtOnce_data()
+{
+    QTest::addColumn<QString>("remake");
+    QTest::newRow("residual absorption") << "ra";
+    QTest::newRow("LCF scan") << "lcf";
+    QTest::newRow("element scan") << "elems";
+    QTest::newRow("calibration, energy-shift view") << "calib";
+    QTest::newRow("deglitch") << "deglitch";
+}
+
+// A map made anew while the display shows it labels the bar on screen when
+// it is made, not when the display next paints: the main window here is
+// never shown, so it never paints.
+void TstSavedColorBar::remadeMapLabelsTheBarAtOnce()
+{
+    QFETCH(QString, remake);
+    Body b;
+    QVERIFY(loadSeries(b, wide.i1Files, true));
+    QVERIFY(loadSeries(b, wide.i0Files, false));
+    b.ui.HWidth->setText("1");
+    b.ui.VWidth->setText("1");
+    b.ui.dispA->resetImageViewWindow();
+    Analyzer *a = b.analyzer;
+    std::function<bool()> make;
+    if (remake == "ra" || remake == "deglitch") {
+        a->selectAnalysisMode(1);
+        QVERIFY(b.startRA2DAnalysis());
+        a->selectImage(a->refs.size());
+        make = [&b, remake] {
+            if (remake == "deglitch") {
+                b.deglitch();
+                return b.analyzer->raDMutMap.showProc;
+            }
+            b.analyzer->setRaEnergy(7250);
+            return b.startRA2DAnalysis();
+        };
+    } else if (remake == "calib") {
+        b.calibCtrl->loadStd(KORVELIN_FIXTURES "/spectrum/fe_metal_mu.dat");
+        QVERIFY(!b.calibStd.isEmpty());
+        QVERIFY(b.execCalibration());
+        b.ui.ShowShiftMap->setChecked(true);
+        make = [&b] { return b.execCalibration(); };
+    } else {
+        const bool lcf = remake == "lcf";
+        if (lcf) {
+            a->selectAnalysisMode(0);
+            a->setLCFStd(0, true, 0, KORVELIN_FIXTURES "/analysis/Fe_metal_rt_01_mu.dat", "0");
+            a->setLCFStd(1, true, 0, KORVELIN_FIXTURES "/analysis/Fe2O3_rt_01_mu.dat", "0");
+            a->selectImage(0);
+        } else {
+            a->selectAnalysisMode(2);
+            a->setTargetElements("Fe");
+            a->selectElemsDispMode(6);
+        }
+        make = [&b, lcf] {
+            if (!(lcf ? b.startLCF2DAnalysis() : b.startElems2DAnalysis()))
+                return false;
+            return QTest::qWaitFor([&b] { return !b.analysisRunning; }, 60000);
+        };
+    }
+    if (remake != "calib")
+        b.ui.ShowResAnalysis->setChecked(true);
+    Analyzed2DRes *shown = remake == "calib" ? &b.shiftMap : a->selectedResult();
+    QVERIFY(shown);
+    // The bar labels something else than the map made next.
+    ColorBar *bar = b.ui.CBar;
+    bar->showRange(-123, 456);
+
+    QVERIFY2(make(), qPrintable(b.lastScanError));
+    QVERIFY(b.ui.dispA->resultMode);
+    QCOMPARE(b.ui.dispA->result, shown);
+    QVERIFY(shown->imgValid);
+    QVERIFY(!b.ui.dispA->isVisible());
+    QVERIFY2(bar->bottomValue == shown->shownMin() && bar->topValue == shown->shownMax(),
+             qPrintable(QString("the bar labels %1 to %2, the map made anew has %3 to %4")
+                            .arg(bar->bottomValue)
+                            .arg(bar->topValue)
+                            .arg(shown->shownMin())
+                            .arg(shown->shownMax())));
 }
 
 QTEST_MAIN(TstSavedColorBar)

@@ -69,11 +69,26 @@ const QPixmap &ColorBar::picture()
     return pixmap;
 }
 
+QImage ColorBar::pictureOfRange(double bottom, double top)
+{
+    // The bar's own labels: its picture, drawn at most once for them.
+    if (std::memcmp(&bottom, &bottomValue, sizeof bottom) == 0 && std::memcmp(&top, &topValue, sizeof top) == 0)
+        return picture().toImage();
+    QPixmap other(pixmapWidth, pixmapHeight);
+    drawPicture(other, bottom, top);
+    return other.toImage();
+}
+
 void ColorBar::paintCBar()
 {
-    const int W = pixmapWidth, H = pixmapHeight;
     drawn = drawnState();
     ++redraws;
+    drawPicture(pixmap, bottomValue, topValue);
+}
+
+void ColorBar::drawPicture(QPixmap &target, double bottom, double top)
+{
+    const int W = pixmapWidth, H = pixmapHeight;
     const std::array<double, 3> scale{lower, upper, double(format)};
     if (gradient.isNull() || std::memcmp(scale.data(), gradientDrawn.data(), sizeof(scale)) != 0) {
         gradient = QPixmap(W, H);
@@ -84,7 +99,7 @@ void ColorBar::paintCBar()
         }
         gradientDrawn = scale;
     }
-    QPainter p(&pixmap);
+    QPainter p(&target);
     p.drawPixmap(0, 0, gradient);
 
     // Threshold lines; one outside 0..1 falls outside the pixmap. The row is
@@ -109,14 +124,14 @@ void ColorBar::paintCBar()
     const int cx = W / 2;
     text.drawRotatedText(&p, 90, QRectF(cx, 50, 95, W), font,
                          Qt::AlignLeft | Qt::AlignVCenter, 1,
-                         QString::number(topValue, 'g', 6), 10);
+                         QString::number(top, 'g', 6), 10);
     text.drawRotatedText(&p, 90, QRectF(cx, H - 50, 95, W), font,
                          Qt::AlignRight | Qt::AlignVCenter, 1,
-                         QString::number(bottomValue, 'g', 6), 10);
+                         QString::number(bottom, 'g', 6), 10);
     if (dragging) {
         text.drawRotatedText(&p, 90, QRectF(cx, H / 2, 95, W), font,
                              Qt::AlignRight | Qt::AlignVCenter, 1,
-                             QString::number(dragValue(), 'g', 6), 10);
+                             QString::number(bottom + (top - bottom) * *dragged, 'g', 6), 10);
     }
 }
 

@@ -42,6 +42,10 @@ public:
     // The bar's picture as the bar stands now: redrawn first when the range,
     // the thresholds or the format changed since it was drawn.
     const QPixmap &picture();
+    // The bar's picture with its thresholds and colours as they stand,
+    // labelled bottom..top whatever range the bar itself shows; the bar's
+    // labels and its own picture stay as they are.
+    QImage pictureOfRange(double bottom, double top);
 
 signals:
     void cBarUpdated();   // a mouse button was released over the bar
@@ -65,6 +69,9 @@ private:
     Drawn drawnState() const;
 
     QColor colorOfFraction(double f) const;
+    // Draws gradient, threshold lines and the labels of bottom..top (and
+    // the dragged threshold's value while dragging) on target.
+    void drawPicture(QPixmap &target, double bottom, double top);
     // Normalised value of the recorded mouse position: 1 at the top row.
     double mouseFraction() const;
 

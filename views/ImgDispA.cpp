@@ -73,6 +73,22 @@ void ImgDispA::labelColorBar()
         data->paintColorBar();
 }
 
+bool ImgDispA::shownRange(double &bottom, double &top)
+{
+    if (!shownPicture())
+        return false;
+    if (resultMode) {
+        bottom = result->shownMin();
+        top = result->shownMax();
+    } else if (data) {
+        bottom = data->minValue;
+        top = data->maxValue;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool ImgDispA::pictureShown()
 {
     return shownPicture() != nullptr;

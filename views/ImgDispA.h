@@ -31,6 +31,10 @@ public:
     // minimum and maximum. With nothing to show the labels stay. The owner
     // calls it after it sets result or resultMode.
     void labelColorBar();
+    // The range the colour bar labels for what the display shows now (as
+    // labelColorBar gives it); false, the arguments untouched, when nothing
+    // is shown.
+    bool shownRange(double &bottom, double &top);
     // Copy of the shown picture's part inside the view window; empty when
     // nothing is shown.
     QImage viewWindowImage();
