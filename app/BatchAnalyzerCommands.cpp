@@ -51,7 +51,7 @@ void execResidualAbsorption(Body &b, const CmdLine &c)
     AreaIterator area;
     if (b.i1Images.isEmpty())
         b.batchError(c, QStringLiteral("no I1 images are loaded"));
-    else if (!b.initClippedAreaScan(area))
+    else if (!b.initAreaScan(area))
         b.batchError(c, QStringLiteral("no block of the area lies inside the image"));
     else if (!b.startRA2DAnalysis() && !b.lastScanError.isEmpty())
         b.batchError(c, b.lastScanError);

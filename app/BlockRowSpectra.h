@@ -65,7 +65,7 @@ public:
     // spectra are built (only its I1 sums when rawOnly), then visit(k) is
     // called for every block, k its index in the row. rowStarted() is
     // called before each row after the first. The centres of the walk must
-    // lie inside the sums' width (Body::initClippedAreaScan's walk does).
+    // lie inside the sums' width (Body::initAreaScan's walk does).
     // False when a row could not be built for lack of memory: the walk ends
     // there, its blocks and the rest unvisited (rowMemoryError() tells why).
     template <typename Visit, typename RowStarted>

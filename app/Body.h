@@ -193,15 +193,17 @@ public:
     // (x, y), as the cursor and the area scans take it: the background model
     // above and the shift at (x, y).
     XafsSpectrum shiftedSpectrumAt(int x, int y, int dx, int dy) const;
-    // initAreaScan's walk with its rectangle clipped to the first I1 image
-    // (the display's selection, or its view window when nothing is
-    // selected; half widths HWidth and VWidth; steps 2*half+1). False (it
-    // untouched) without I1 images or when no block centre of the walk lies
-    // inside the image; otherwise every centre does. The calibration walks
-    // it, and so can every area operation that must not visit blocks
-    // outside the image. The second form takes the half sizes given.
-    bool initClippedAreaScan(AreaIterator &it) const;
-    bool initClippedAreaScan(AreaIterator &it, int halfW, int halfH) const;
+    // Sets it to the walk of every area operation (the scans, the
+    // calibration, the residual-absorption maps, the Fourier correlation,
+    // the spectra export): the display's selection, or its view window when
+    // nothing is selected, clipped to the first I1 image (the map size);
+    // half widths HWidth and VWidth; steps 2*half+1. A selection made
+    // before a series was loaded, or dragged past the edge, is clipped
+    // here. False (it untouched) without I1 images or when no block centre
+    // of the walk lies inside the image; otherwise every centre does. The
+    // second form takes the half sizes given.
+    bool initAreaScan(AreaIterator &it) const;
+    bool initAreaScan(AreaIterator &it, int halfW, int halfH) const;
     // Why a calibration cannot run now (no I1 images, no standard, no block
     // of the area inside the image); empty when it can.
     QString calibrationObstacle() const;
@@ -456,10 +458,6 @@ public slots:
 private:
     void setupSaveDialogs();
     void setupSpectraSaveDialog();
-    // Sets it to the scan rectangle: the display's selected area, or its view
-    // window when none is marked; half widths HWidth and VWidth; map size of
-    // the first I1 image; default steps.
-    void initAreaScan(AreaIterator &it);
     // The files of one save, each made ready before any is written, so that
     // a save that cannot be made whole writes nothing.
     using PendingFile = FileToSave;

@@ -101,12 +101,12 @@ XafsSpectrum Body::shiftedSpectrumAt(int x, int y, int dx, int dy) const
     return XafsSpectrum(xafsSpectrumAt(x, y, dx, dy), victoreenBackground(), shiftAt(x, y));
 }
 
-bool Body::initClippedAreaScan(AreaIterator &it) const
+bool Body::initAreaScan(AreaIterator &it) const
 {
-    return initClippedAreaScan(it, halfWidth(), halfHeight());
+    return initAreaScan(it, halfWidth(), halfHeight());
 }
 
-bool Body::initClippedAreaScan(AreaIterator &it, int halfW, int halfH) const
+bool Body::initAreaScan(AreaIterator &it, int halfW, int halfH) const
 {
     const QSize size = i1ImageSize();
     if (size.isEmpty())
@@ -144,7 +144,7 @@ QString Body::calibrationObstacle() const
     // Without one the map would hold the blocks' own edge energies.
     if (calibStd.isEmpty())
         return QStringLiteral("no standard spectrum is loaded");
-    if (!initClippedAreaScan(scan))
+    if (!initAreaScan(scan))
         return QStringLiteral("no block of the area lies inside the image");
     return QString();
 }
@@ -179,7 +179,7 @@ bool Body::execCalibration()
         return false;
     }
     AreaIterator scan;
-    initClippedAreaScan(scan);
+    initAreaScan(scan);
     // The map has the size of the image: without the memory for it the
     // calibration does not run, and the map is cleared.
     if (!shiftMap.resetToArea(scan)) {

@@ -31,7 +31,7 @@ bool Body::startRA2DAnalysis()
         return false;
     // The walk stays inside the image: every block has a spectrum.
     AreaIterator scan;
-    if (!initClippedAreaScan(scan)) {
+    if (!initAreaScan(scan)) {
         qDebug() << "Residual absorption: no block of the area lies inside the image";
         return false;
     }
@@ -126,7 +126,7 @@ void Body::execFourierA()
         return;
     logWithTime(QStringLiteral("2da FA 1:"));
     AreaIterator it;
-    if (!initClippedAreaScan(it)) {
+    if (!initAreaScan(it)) {
         qDebug() << "Fourier correlation: no block of the area lies inside the image";
         return;
     }

@@ -133,14 +133,6 @@ bool Body::saveFailed(const QString &fileName, const QString &reason)
     return false;
 }
 
-void Body::initAreaScan(AreaIterator &it)
-{
-    const ImgDispA *d = ui.dispA;
-    const QRectF rect = d->selected ? d->selection : d->view;
-    const QSize size = i1ImageSize();
-    it.init(size.width(), size.height(), halfWidth(), halfHeight(), rect, -1, -1);
-}
-
 int Body::firstShownReference() const
 {
     if (!analyzer)
@@ -356,13 +348,17 @@ bool Body::saveBlockSpectra(const QString &name, bool xafs)
     const QString file = fileNameWithDefaultSuffix(name, QStringLiteral("dat"));
     if (i1Images.isEmpty())
         return saveFailed(file, QStringLiteral("no I1 images are loaded"));
+    // The blocks of the area inside the image, as the scans walk them; the
+    // header describes that walk. An area wholly outside the image writes
+    // no file.
+    AreaIterator it;
+    if (!initAreaScan(it))
+        return saveFailed(file, QStringLiteral("no block of the area lies inside the image"));
     BlockSpectraFile out(file);
     if (!out.open()) {
         qDebug() << "Can't open" << file;
         return saveFailed(file, out.errorString());
     }
-    AreaIterator it;
-    initAreaScan(it);
     // The size of the series written, as the walk has it (the first I1
     // image), not the size shown, which follows a new series only when its
     // load ends.

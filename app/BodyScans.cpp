@@ -104,7 +104,7 @@ bool Body::scanCanStart(ScanKind kind, AreaIterator &it)
         return refuse(QStringLiteral("a fit needs at least two I1 images (one point per image)"));
     // A negative half width typed into the form spans the blocks of its
     // absolute value, as in every other area operation and the cursor's box.
-    if (!initClippedAreaScan(it))
+    if (!initAreaScan(it))
         return refuse(QStringLiteral("no block of the area lies inside the image"));
     return true;
 }

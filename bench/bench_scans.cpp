@@ -157,7 +157,7 @@ void BM_LcfScanAgainstLoop(benchmark::State &state)
     b.ui.HWidth->setText(QString::number(half));
     b.ui.VWidth->setText(QString::number(half));
     AreaIterator area;
-    if (!b.initClippedAreaScan(area))
+    if (!b.initAreaScan(area))
         qFatal("no scan area");
     const double blocks = area.blockCount();
     AnalyzeProc proc;

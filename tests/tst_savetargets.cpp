@@ -149,10 +149,17 @@ void TstSaveTargets::savesOverLoadedFilesAreRefused_data()
         b.saveDataCfg->setSaveAsText();
         return why(b, w, b.saveData(d + "/m.tif"));
     };
+    // Blocks of 3 x 3: the default half widths of 10 put the first centre
+    // outside the 8 x 6 images, and an area without a block inside them is
+    // refused before any file is looked at.
     const SaveInto xafs = [why](Body &b, const QString &d, QString *w) {
+        b.ui.HWidth->setText("1");
+        b.ui.VWidth->setText("1");
         return why(b, w, b.saveEachXafsSpectrum(d + "/s.dat"));
     };
     const SaveInto raw = [why](Body &b, const QString &d, QString *w) {
+        b.ui.HWidth->setText("1");
+        b.ui.VWidth->setText("1");
         return why(b, w, b.saveEachRawSpectrum(d + "/r.dat"));
     };
     const SaveInto flatDark = [why](Body &b, const QString &d, QString *w) {

@@ -91,11 +91,14 @@ private slots:
     void failedSavesFromTheWindowAreShown_data();
     void failedSavesFromTheWindowAreShown();
     void spectraOfASeriesStillLoading();
+    void spectraOfTheAreaInsideTheImage_data();
+    void spectraOfTheAreaInsideTheImage();
 
 private:
     QTemporaryDir seriesDir;
     SyntheticSeries::Series series;   // 16 x 12, ten energies
     SyntheticSeries::Series series10; // 10 x 10, six energies
+    SyntheticSeries::Series series32; // 32 x 24, six energies
 };
 
 void TstSaving::initTestCase()
@@ -115,6 +118,11 @@ void TstSaving::initTestCase()
     QDir(seriesDir.path()).mkdir("b");
     series10 = SyntheticSeries::write(seriesDir.filePath("b"), o);
     QVERIFY2(series10.ok, qPrintable(series10.error));
+    o.width = 32;
+    o.height = 24;
+    QDir(seriesDir.path()).mkdir("c");
+    series32 = SyntheticSeries::write(seriesDir.filePath("c"), o);
+    QVERIFY2(series32.ok, qPrintable(series32.error));
 }
 
 void TstSaving::panel()
@@ -344,9 +352,10 @@ void TstSaving::spectraValues()
     for (int y = 0; y < 12; y++)
         for (int x = 0; x < 12; x++)
             b.shiftMap.setData(x, y, 0, 0, 0.25 * x - 0.5);
-    // An area reaching past the right and bottom edges: centres x 11, 14, 17
-    // and y 9, 12; the blocks at x 17 and y 12 lie outside the 16 x 12 image.
-    b.ui.dispA->setSelectedArea(10, 8, 20, 13);
+    // An area reaching past the right and bottom edges, walked as far as the
+    // 16 x 12 image goes: centres x 11, 14 and y 6, 9 (17 and 12 would lie
+    // outside).
+    b.ui.dispA->setSelectedArea(10, 5, 20, 13);
 
     MessageCapture capture;
     const QString file = dir.filePath("spectra.dat");
@@ -357,28 +366,28 @@ void TstSaving::spectraValues()
     QCOMPARE(progressLines, 2);
 
     const QStringList lines = readText(file).split('\n');
-    QCOMPARE(lines.size(), 7 + 6 + 1);
-    QCOMPARE(lines.at(1), QString("# X-Range (x0, x1), steps : 10 20 3"));
-    QCOMPARE(lines.at(2), QString("# Y-Range (y0, y1), steps : 8 13 2"));
+    QCOMPARE(lines.size(), 7 + 4 + 1);
+    QCOMPARE(lines.at(1), QString("# X-Range (x0, x1), steps : 10 16 2"));
+    QCOMPARE(lines.at(2), QString("# Y-Range (y0, y1), steps : 5 12 2"));
     QCOMPARE(lines.at(3), QString("# Full Width, Height      : 16 12"));
     QCOMPARE(lines.at(4), QString("# Bin Half Width, Height  : 1 1"));
     QCOMPARE(lines.at(5), QString("# Step dX, dY             : 3 3"));
     int k = 7;
-    for (int y : {9, 12})
-        for (int x : {11, 14, 17}) {
+    for (int y : {6, 9})
+        for (int x : {11, 14}) {
             QStringList expected{QString::number(x), QString::number(y)};
-            const bool inside = x < 16 && y < 12;
             if (xafs) {
-                const double shift = x < 12 && y < 12 ? 0.25 * x - 0.5 : 0.0;
+                // The shift map ends at x 12.
+                const double shift = x < 12 ? 0.25 * x - 0.5 : 0.0;
                 expected << QString("%1").arg(shift, 0, 'g', -1);
                 const Spectrum mu = b.xafsSpectrumAt(x, y, 1, 1);
-                QCOMPARE(mu.count(), inside ? 10 : 0);
+                QCOMPARE(mu.count(), 10);
                 const XafsSpectrum xs(mu, false, shift);
                 for (int i = 0; i < mu.count(); i++)
                     expected << streamed(series.energies.at(i)) << streamed(xs.normByBand.yAt(i));
             } else {
                 const Spectrum raw = b.rawSpectrumAt(x, y, 1, 1);
-                QCOMPARE(raw.count(), inside ? 10 : 0);
+                QCOMPARE(raw.count(), 10);
                 for (int i = 0; i < raw.count(); i++)
                     expected << streamed(series.energies.at(i)) << streamed(raw.yAt(i));
             }
@@ -1035,8 +1044,8 @@ void TstSaving::spectraOfASeriesStillLoading()
 {
     // A 24 x 18 series is shown; a 12 x 9 series loads with "Show Latest"
     // unticked, so the size shown stays 24 x 18 until its load ends. The
-    // export takes the size of the new images: its header, and no points
-    // for a block outside them.
+    // export takes the size of the new images: its header, and its walk
+    // held to them.
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("wide"));
     QVERIFY(QDir(dir.path()).mkdir("small"));
@@ -1068,25 +1077,150 @@ void TstSaving::spectraOfASeriesStillLoading()
 
     b.ui.HWidth->setText("1");
     b.ui.VWidth->setText("1");
-    // Centres (7, 7), (10, 7), (7, 10), (10, 10): the last row lies below
-    // the 12 x 9 images.
+    // Inside the 24 x 18 images shown, but reaching below the 12 x 9 images
+    // written: centres (7, 7) and (10, 7); the row at y 10 would lie below
+    // them.
     b.ui.dispA->setSelectedArea(6, 6, 12, 12);
     for (bool xafs : {true, false}) {
         const QString file = dir.filePath(xafs ? "xafs.dat" : "raw.dat");
         QVERIFY2(xafs ? b.saveEachXafsSpectrum(file) : b.saveEachRawSpectrum(file), qPrintable(b.lastSaveError));
         const QStringList lines = readText(file).split('\n');
-        QCOMPARE(lines.size(), 7 + 4 + 1);
-        QCOMPARE(lines.at(3), QString("# Full Width, Height      : 12 9"));
+        QCOMPARE(lines.size(), 7 + 2 + 1);
+        QCOMPARE(lines.mid(1, 3), QStringList({"# X-Range (x0, x1), steps : 6 12 2",
+                                               "# Y-Range (y0, y1), steps : 6 9 1",
+                                               "# Full Width, Height      : 12 9"}));
         const int fixed = xafs ? 3 : 2;
+        QVERIFY(lines.at(7).startsWith("7 7 "));
         QCOMPARE(lines.at(7).split(' ').size(), fixed + 2 * 6);
+        QVERIFY(lines.at(8).startsWith("10 7 "));
         QCOMPARE(lines.at(8).split(' ').size(), fixed + 2 * 6);
-        QCOMPARE(lines.at(9), QString(xafs ? "7 10 0" : "7 10"));
-        QCOMPARE(lines.at(10), QString(xafs ? "10 10 0" : "10 10"));
     }
     // The cursor spectrum is bounded the same way.
     QCOMPARE(b.xafsSpectrumAt(10, 10, 1, 1).count(), 0);
     QCOMPARE(b.rawSpectrumAt(11, 8, 1, 1).count(), 6);
     held.release();
+}
+
+void TstSaving::spectraOfTheAreaInsideTheImage_data()
+{
+    // The area of a 32 x 24 series: a region given by a batch statement
+    // before the load (kept as typed, the size not known yet), one given
+    // after it, or a selection dragged in the display.
+    QTest::addColumn<bool>("xafs");
+    QTest::addColumn<int>("half");
+    QTest::addColumn<QString>("before");          // statements before the load
+    QTest::addColumn<QString>("after");           // statements after the load
+    QTest::addColumn<QVector<int>>("dragged");    // x0 y0 x1 y1 selected in the display after the load
+    QTest::addColumn<QVector<int>>("walk");       // x0 x1 blocks per row, y0 y1 rows; none: refused
+
+    const QVector<int> none;
+    const QVector<int> wholeImage{0, 32, 32, 0, 24, 24};
+    for (bool xafs : {true, false}) {
+        const QString kind = xafs ? "XAFS, " : "raw, ";
+        auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(kind + name)) << xafs; };
+        row("region before the load, partly outside")
+            << 0 << "select_region -14 -18 46 42" << "" << none << wholeImage;
+        row("region before the load, the whole int range")
+            << 0 << "select_region -2147483648 -2147483648 2147483647 2147483647" << "" << none << wholeImage;
+        // Centres 2, 7, .. 27 and 2, 7, .. 22.
+        row("region before the load, half widths 2")
+            << 2 << "select_region -14 -18 46 42" << "" << none << QVector<int>{0, 32, 6, 0, 24, 5};
+        // Centres x 27, 30 and y 21 inside; 33 and 24 would lie outside.
+        row("selection after the load, partly outside")
+            << 1 << "" << "" << QVector<int>{26, 20, 40, 30} << QVector<int>{26, 32, 2, 20, 24, 1};
+        row("selection after the load, reversed and partly outside")
+            << 1 << "" << "" << QVector<int>{40, 30, 26, 20} << QVector<int>{26, 32, 2, 20, 24, 1};
+        row("region after the load, partly outside")
+            << 0 << "" << "select_region 30 -5 40 2" << none << QVector<int>{30, 32, 2, 0, 2, 2};
+        row("region before the load, wholly outside") << 0 << "select_region 40 30 50 40" << "" << none << none;
+        row("region before the load, above and left")
+            << 0 << "select_region -2147483648 -2147483648 -1 -1" << "" << none << none;
+        // Held to the image's corner: a rectangle without width or height.
+        row("region after the load, wholly outside") << 0 << "" << "select_region 40 30 50 40" << none << none;
+        row("selection after the load, wholly outside") << 0 << "" << "" << QVector<int>{-20, -20, -5, -5} << none;
+    }
+}
+
+void TstSaving::spectraOfTheAreaInsideTheImage()
+{
+    QFETCH(bool, xafs);
+    QFETCH(int, half);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QVector<int>, dragged);
+    QFETCH(QVector<int>, walk);
+
+    QTemporaryDir dir;
+    Body b;
+    b.ui.HWidth->setText(QString::number(half));
+    b.ui.VWidth->setText(QString::number(half));
+    if (!before.isEmpty()) {
+        QVERIFY(batchrun::run(b, before));
+        QCOMPARE(batchrun::errLines(batchrun::log(b)), QStringList());
+    }
+    QVERIFY(loadSeries(b, series32.i1Files, true));
+    QVERIFY(loadSeries(b, series32.i0Files, false));
+    if (!after.isEmpty()) {
+        QVERIFY(batchrun::run(b, after));
+        QCOMPARE(batchrun::errLines(batchrun::log(b)), QStringList());
+    }
+    if (!dragged.isEmpty())
+        b.ui.dispA->setSelectedArea(dragged[0], dragged[1], dragged[2], dragged[3]);
+
+    const QString file = dir.filePath("spectra.dat");
+    bool saved;
+    {
+        // The whole image takes about 100 kB; a walk that left the image
+        // could write without end, and is held here to a few megabytes.
+        FileSizeLimit limit(4 << 20);
+        QVERIFY(limit.active);
+        saved = xafs ? b.saveEachXafsSpectrum(file) : b.saveEachRawSpectrum(file);
+    }
+
+    if (walk.isEmpty()) {
+        // Refused with the reason, nothing written; the scans refuse the
+        // same area, and so does the button of the window, in a notice.
+        QVERIFY(!saved);
+        QCOMPARE(b.lastSaveError, file + ": no block of the area lies inside the image");
+        QCOMPARE(listing(dir.path()), QStringList());
+        QVERIFY(!b.startRA2DAnalysis());
+        b.ui.SaveAsRaw->setChecked(!xafs);
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        QVERIFY(noticecheck::chooseInDialog(b.ui.SaveEachSpectrum, file));
+        QCOMPARE(noticecheck::take(), QStringList{"The spectra were not saved. | " + b.lastSaveError});
+        QCOMPARE(listing(dir.path()), QStringList());
+        return;
+    }
+
+    QVERIFY2(saved, qPrintable(b.lastSaveError));
+    const QStringList lines = readText(file).split('\n');
+    const int x0 = walk[0], x1 = walk[1], perRow = walk[2], y0 = walk[3], y1 = walk[4], rows = walk[5];
+    const int step = 2 * half + 1;
+    QCOMPARE(lines.value(1), QString("# X-Range (x0, x1), steps : %1 %2 %3").arg(x0).arg(x1).arg(perRow));
+    QCOMPARE(lines.value(2), QString("# Y-Range (y0, y1), steps : %1 %2 %3").arg(y0).arg(y1).arg(rows));
+    QCOMPARE(lines.value(3), QString("# Full Width, Height      : 32 24"));
+    QCOMPARE(lines.value(4), QString("# Bin Half Width, Height  : %1 %1").arg(half));
+    QCOMPARE(lines.value(5), QString("# Step dX, dY             : %1 %1").arg(step));
+    // The blocks the header counts, one line each, every centre inside the
+    // image with the spectrum of its block.
+    QCOMPARE(lines.size(), 7 + perRow * rows + 1);
+    QVERIFY(lines.last().isEmpty());
+    int k = 7;
+    for (int j = 0; j < rows; j++) {
+        for (int i = 0; i < perRow; i++) {
+            const int x = x0 + half + i * step, y = y0 + half + j * step;
+            QVERIFY(x >= 0 && x < 32 && y >= 0 && y < 24);
+            const QStringList fields = lines.at(k++).split(' ');
+            QCOMPARE(fields.mid(0, 2), QStringList({QString::number(x), QString::number(y)}));
+            QCOMPARE(fields.size(), (xafs ? 3 : 2) + 2 * 6);
+        }
+    }
+
+    // A scan of the same area walks the same blocks.
+    QVERIFY(b.startRA2DAnalysis());
+    const AreaIterator &ra = b.raScan;
+    QCOMPARE(QVector<int>({ra.x0, ra.x1, ra.blocksPerRow(), ra.y0, ra.y1, ra.rowCount()}), walk);
 }
 
 QTEST_MAIN(TstSaving)
