@@ -35,6 +35,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "BatchCtrl.h"
 #include "BatchDispatcher.h"
 #include "Body.h"
@@ -73,6 +75,8 @@ struct Series {
                 qFatal("cannot write %s", qPrintable(name));
             (isI1 ? i1 : i0) << name;
         }
+        // The files reach the disk now, not during a timed load.
+        ::sync();
     }
 };
 

@@ -334,13 +334,15 @@ void TstBatchRunReplaced::stopWhileTheWindowTakesALoad()
     QVERIFY(b.i1Images.isEmpty());
     // The user's click comes as input does, beside the queued work.
     QTimer::singleShot(0, b.batchCtrl->Stop, [&b] { QTest::mouseClick(b.batchCtrl->Stop, Qt::LeftButton); });
+    // The log after the load's line, which names every file.
+    auto afterLoad = [&b] { return batchrun::log(b).section('\n', 1); };
     QVERIFY2(QTest::qWaitFor([&b] { return batchrun::log(b).contains("Stopped: the run has ended\n"); }, 60000),
-             qPrintable(batchrun::log(b)));
+             qPrintable(afterLoad()));
     // Anything the interpreter still handed out would have been carried out
     // by now.
     QTest::qWait(100);
     QCOMPARE(b.i1Images.size(), series.i1Files.size());
-    QVERIFY2(!batchrun::log(b).contains("save_spectra"), qPrintable(batchrun::log(b)));
+    QVERIFY2(!afterLoad().contains("save_spectra"), qPrintable(afterLoad()));
     QVERIFY(batchrun::log(b).endsWith("Stopped: the run has ended\n"));
     QVERIFY(!QFileInfo::exists(saved));
     QCOMPARE(b.batchAwait, Body::BatchAwait::Nothing);
