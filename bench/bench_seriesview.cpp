@@ -155,7 +155,7 @@ void BM_LoadShowLatest(benchmark::State &state)
         loopSeconds += t.nsecsElapsed() * 1e-9;
         held.clear();
 
-        // The main window: both series loaded, I1 shown as it comes.
+        // The main window: both series loaded, the newest I1 image shown.
         t.restart();
         loadThroughWindow(b, s.i1, true);
         loadThroughWindow(b, s.i0, false);
