@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QPainter>
 #include <QThread>
+#include <QTimer>
 #include <cmath>
 
 #include "AnalyzeProc.h"
@@ -149,6 +150,11 @@ void Body::setupDataFiles()
     };
     startLoader(i1Thread, i1Loader, &Body::loadI1Files, &Body::loadedI1, &Body::unreadableI1, &Body::i1LoadFinished);
     startLoader(i0Thread, i0Loader, &Body::loadI0Files, &Body::loadedI0, &Body::unreadableI0, &Body::i0LoadFinished);
+    latestShow = new QTimer(this);
+    latestShow->setSingleShot(true);
+    // About as often as the eye follows.
+    latestShow->setInterval(40);
+    connect(latestShow, &QTimer::timeout, this, &Body::showLatestArrived);
 
     // Files chosen in a selector: a choice that loads nothing is shown to
     // the user.

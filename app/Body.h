@@ -43,6 +43,7 @@ class QImage;
 class QPainter;
 class QTextStream;
 class QThread;
+class QTimer;
 class SaveDataCfg;
 class Tavrix;
 class TiffData;
@@ -411,6 +412,16 @@ private:
     void clearSeries(bool i1, const QString &why);
     // The image size and the slider range follow the first I1 image.
     void takeImageSize();
+    // The display follows a load a few times a second, not once per image:
+    // an arrival to be shown marks its series, and the newest image of each
+    // marked series is shown when latestShow fires, or at the end of the
+    // load, whichever comes first. Images arriving meanwhile only join their
+    // series, so the window takes every image at once and answers clicks
+    // while a load goes on.
+    QTimer *latestShow = nullptr;
+    bool i1LatestDue = false, i0LatestDue = false;
+    void showLatestSoon(bool i1);
+    void showLatestArrived();
     // --- Result-map selection (BodyResultMaps.cpp) ---
 public slots:
     // The analysis window's choice of map may have changed: the display

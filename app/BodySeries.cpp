@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -181,10 +182,30 @@ void Body::loadedImage(TiffData *image, int index, int run, bool i1)
     seriesChanged();
     if (loader->busy.load(std::memory_order_relaxed) && !selector->ui->ShowLatest->isChecked())
         return;
+    showLatestSoon(i1);
+}
+
+void Body::showLatestSoon(bool i1)
+{
+    (i1 ? i1LatestDue : i0LatestDue) = true;
+    if (!latestShow->isActive())
+        latestShow->start();
+}
+
+void Body::showLatestArrived()
+{
+    latestShow->stop();
+    const bool i1 = i1LatestDue;
+    const bool i0 = i0LatestDue;
+    i1LatestDue = i0LatestDue = false;
+    if (shuttingDown || (!i1 && !i0))
+        return;
     showXafsSpectrum();
-    if (!i1)
+    // The series may have been cleared since.
+    if (!i1 || i1Images.isEmpty())
         return;
     takeImageSize();
+    SelectDataFiles *selector = ui.SelectI1Files;
     if (selector->ui->ShowLatest->isChecked())
         showData(i1Images.size() - 1);
     selector->ui->Selected->setCurrentIndex(i1Images.size() - 1);
@@ -371,6 +392,9 @@ void Body::i1LoadFinished()
 {
     if (shuttingDown)
         return;
+    // The images of the run that are still to be shown are shown before
+    // the run's end is taken.
+    showLatestArrived();
     i1RunsEnded++;
     if (!seriesLoading(true))
         settleSeries(true);
@@ -385,6 +409,7 @@ void Body::i0LoadFinished()
 {
     if (shuttingDown)
         return;
+    showLatestArrived();
     i0RunsEnded++;
     if (!seriesLoading(false))
         settleSeries(false);
@@ -452,7 +477,20 @@ void Body::loadFinished(bool i1)
             Notice::failure(this, whatHappened, why.join(QLatin1Char('\n')));
     }
     emit seriesLoadFinished(i1);
-    batchOperationEnded(what);
+    if (!batchAwaits(what))
+        return;
+    // The statement is answered from the next pass of the event loop, after
+    // the clicks that came while the window took the load's images: a Stop
+    // pressed during the load reaches the interpreter before the answer, and
+    // the run ends before its next statement.
+    batchAwait = BatchAwait::Nothing;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!shuttingDown)
+                emit finishBatchExec();
+        },
+        Qt::QueuedConnection);
 }
 
 void Body::clearI1Files()

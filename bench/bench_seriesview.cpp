@@ -1,6 +1,6 @@
 // An image series through the main window as the user sees it: loaded with
-// "Show Latest" on (every I1 image shown as it arrives, with the colour bar
-// labelling it), and stepped through image by image with the batch word
+// "Show Latest" on (the newest I1 image shown as the images arrive, with the
+// colour bar labelling it), and stepped through image by image with the batch word
 // "seek_image", each step painted.
 //
 // Against each, in the same iteration, a plain loop over the same data: for
@@ -10,11 +10,16 @@
 // time over the main window's (1 when the main window costs no more than the
 // loop, lower when it does).
 //
+// The load is also timed with "Show Latest" on and off, with the longest
+// time the window's thread takes no event while it loads (a click waits as
+// long).
+//
 // Args: side (pixels of the square images) and count (images per series;
 // the load reads count I1 and count I0 images); for the steps, batch 1 runs
 // them as "seek_image" statements through the batch window, batch 0 calls
-// the slot the word calls, Body::seekImage, and lets the window paint. The batch log also goes to
-// the debug output; run with 2>/dev/null.
+// the slot the word calls, Body::seekImage, and lets the window paint; for
+// the load with "Show Latest" on or off, latest is 1 or 0. The batch log
+// also goes to the debug output; run with 2>/dev/null.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,11 +28,14 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "BatchCtrl.h"
 #include "BatchDispatcher.h"
@@ -67,6 +75,8 @@ struct Series {
                 qFatal("cannot write %s", qPrintable(name));
             (isI1 ? i1 : i0) << name;
         }
+        // The files reach the disk now, not during a timed load.
+        ::sync();
     }
 };
 
@@ -145,7 +155,7 @@ void BM_LoadShowLatest(benchmark::State &state)
         loopSeconds += t.nsecsElapsed() * 1e-9;
         held.clear();
 
-        // The main window: both series loaded, I1 shown as it comes.
+        // The main window: both series loaded, the newest I1 image shown.
         t.restart();
         loadThroughWindow(b, s.i1, true);
         loadThroughWindow(b, s.i0, false);
@@ -163,6 +173,68 @@ BENCHMARK(BM_LoadShowLatest)
     ->ArgNames({"side", "count"})
     ->Args({1024, 200})
     ->Args({96, 400})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// Records the longest time the GUI thread takes no event while it runs: a
+// 1-ms timer's longest wait from one timeout to the next (a click or a key
+// waits as long).
+class EventGap
+{
+public:
+    EventGap()
+    {
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [this] {
+            longest = qMax(longest, since.nsecsElapsed());
+            since.restart();
+        });
+        since.start();
+        tick.start();
+    }
+    double longestMs() const { return longest * 1e-6; }
+
+private:
+    QTimer tick;
+    QElapsedTimer since;
+    qint64 longest = 0;
+};
+
+// Both series loaded through the main window, with "Show Latest" on or off:
+// the seconds of the load and the longest time the window's thread takes no
+// event meanwhile (the longest of the iterations).
+void BM_LoadEventGap(benchmark::State &state)
+{
+    Body &b = body();
+    const Series &s = series(int(state.range(0)), int(state.range(1)));
+    const bool latest = state.range(2) != 0;
+    b.ui.SelectI1Files->ui->ShowLatest->setChecked(latest);
+    b.ui.SelectI0Files->ui->ShowLatest->setChecked(latest);
+    double loadSeconds = 0, longestGapMs = 0;
+    for (auto _ : state) {
+        clearSeries(b);
+        QElapsedTimer t;
+        t.start();
+        EventGap gap;
+        loadThroughWindow(b, s.i1, true);
+        loadThroughWindow(b, s.i0, false);
+        loadSeconds += t.nsecsElapsed() * 1e-9;
+        longestGapMs = qMax(longestGapMs, gap.longestMs());
+        if (b.i1Images.size() != s.i1.size() || b.i0Images.size() != s.i0.size())
+            qFatal("the series did not load whole");
+    }
+    state.counters["load_s"] = loadSeconds / double(state.iterations());
+    state.counters["max_event_gap_ms"] = longestGapMs;
+    clearSeries(b);
+    b.ui.SelectI1Files->ui->ShowLatest->setChecked(true);
+    b.ui.SelectI0Files->ui->ShowLatest->setChecked(true);
+}
+BENCHMARK(BM_LoadEventGap)
+    ->ArgNames({"side", "count", "latest"})
+    ->Args({1024, 400, 1})
+    ->Args({1024, 400, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

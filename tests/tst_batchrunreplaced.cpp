@@ -3,7 +3,8 @@
 // way to the interpreter, a scan stopped from the analysis window, "quit".
 // The new run goes on only once that statement has ended, each of its
 // statements once and in order, and no run is left waiting for ever. Stop
-// pressed meanwhile ends the run once that statement has ended.
+// pressed meanwhile ends the run once that statement has ended, and before
+// the next statement.
 #include <QtTest>
 #include <QTemporaryDir>
 #include <QThread>
@@ -79,6 +80,7 @@ private slots:
     void askedForWhileAScanRuns_data();
     void askedForWhileAScanRuns();
     void stopWhileALoadIsOut();
+    void stopWhileTheWindowTakesALoad();
 
 private:
     QString loadOfTwo() const;
@@ -301,6 +303,49 @@ void TstBatchRunReplaced::stopWhileALoadIsOut()
     QCOMPARE(widths.seen, QStringList({"7 with 2 images"}));
     QCOMPARE(endsBeforeTheLoad.load(), 0);
     QCOMPARE(ends.load(), 2);
+}
+
+void TstBatchRunReplaced::stopWhileTheWindowTakesALoad()
+{
+    // The loader has read the whole series before the window takes its
+    // images (the window was busy): every image and the run's end wait in
+    // the window's queue when the user presses Stop. The click is handled
+    // before the load's statement is answered: the run ends after the load
+    // and the next statement, which would save the spectra, never runs.
+    std::atomic<bool> readAll{false};
+    QObject context;
+    Body b;
+    connect(b.i1Loader, &LoadTiff::finishLoadFiles, &context, [&readAll] { readAll = true; },
+            Qt::DirectConnection);
+    HeldLoader held(b.i1Loader);
+    const QString saved = dir.filePath("stopped-run-spectra.dat");
+    QFile::remove(saved);
+    b.batchCtrl->BatchCmds->setPlainText(
+        QStringLiteral("load_I1_files new %1\nsave_spectra %2\n").arg(series.i1Files.join(' '), saved));
+    b.batchCtrl->execBatchSlot();
+    QTRY_VERIFY_WITH_TIMEOUT(b.batchAwait == Body::BatchAwait::I1Load, 10000);
+    held.release();
+    // No event of this thread runs meanwhile.
+    QElapsedTimer t;
+    t.start();
+    while (!readAll && t.elapsed() < 60000)
+        QThread::msleep(1);
+    QVERIFY(readAll);
+    QVERIFY(b.i1Images.isEmpty());
+    // The user's click comes as input does, beside the queued work.
+    QTimer::singleShot(0, b.batchCtrl->Stop, [&b] { QTest::mouseClick(b.batchCtrl->Stop, Qt::LeftButton); });
+    // The log after the load's line, which names every file.
+    auto afterLoad = [&b] { return batchrun::log(b).section('\n', 1); };
+    QVERIFY2(QTest::qWaitFor([&b] { return batchrun::log(b).contains("Stopped: the run has ended\n"); }, 60000),
+             qPrintable(afterLoad()));
+    // Anything the interpreter still handed out would have been carried out
+    // by now.
+    QTest::qWait(100);
+    QCOMPARE(b.i1Images.size(), series.i1Files.size());
+    QVERIFY2(!afterLoad().contains("save_spectra"), qPrintable(afterLoad()));
+    QVERIFY(batchrun::log(b).endsWith("Stopped: the run has ended\n"));
+    QVERIFY(!QFileInfo::exists(saved));
+    QCOMPARE(b.batchAwait, Body::BatchAwait::Nothing);
 }
 
 QTEST_MAIN(TstBatchRunReplaced)

@@ -154,10 +154,10 @@ void TstSavedColorBar::savedBarLabelsTheImageShown()
                                              .arg(runs)));
 }
 
-// A load with "Show Latest" on shows every I1 image as it arrives, twice
-// (on its arrival and on the selector's new entry): the bar takes each
-// image's range, but its 600-line picture is drawn only when the bar is
-// painted, however many images arrive between two paints.
+// A load with "Show Latest" on shows the newest I1 image as images arrive,
+// twice (as the newest and on the selector's new entry): the bar takes each
+// shown image's range, but its 600-line picture is drawn only when the bar
+// is painted, however many images are shown between two paints.
 void TstSavedColorBar::loadRedrawsTheBarOnlyWhenPainted()
 {
     Body b;
