@@ -57,8 +57,11 @@ bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
             this,
             [this] {
                 fitPending = false;
-                const QSize whole = wholeContentSize(window);
-                if (window->isVisible() && (whole.width() > window->width() || whole.height() > window->height()))
+                if (!window->isVisible())
+                    return;
+                // The layouts of a shown window are up to date.
+                const QSize whole = contentSize();
+                if (whole.width() > window->width() || whole.height() > window->height())
                     fit(window);
             },
             Qt::QueuedConnection);

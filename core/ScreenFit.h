@@ -53,7 +53,8 @@ private:
     ScreenFit(QWidget *window, QScrollArea *content);
     // Fits window into the available area of its screen.
     static void fit(QWidget *window);
-    // wholeContentSize of this filter's window, its layouts up to date.
+    // wholeContentSize of this filter's window, its layouts taken as they
+    // stand.
     QSize contentSize() const;
 
     QWidget *window;
