@@ -17,6 +17,7 @@
 #include "ElemCtrl.h"
 #include "LCFReference.h"
 #include "ScanChannel.h"
+#include "ScreenFit.h"
 #include "Tavrix.h"
 #include "XafsFileSelect.h"
 #include "ui_XafsFileSelect.h"
@@ -83,6 +84,9 @@ Analyzer::Analyzer(QWidget *parent)
         connect(e, &QLineEdit::editingFinished, this, &Analyzer::scaleChanged);
 
     setupElements();
+    // The window opens within its screen; where the screen is smaller than
+    // the sections, they scroll.
+    ScreenFit::install(this, ui.AnalyzerScroll);
 
     // The progress labels hold "100.00" in any font, without the window
     // moving as the number grows.

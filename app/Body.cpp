@@ -27,6 +27,7 @@
 #include "LoadedFiles.h"
 #include "EOFSetup.h"
 #include "SaveDataCfg.h"
+#include "ScreenFit.h"
 #include "ScreenPixel.h"
 #include "SelectDataFiles.h"
 #include "ui_SelectDataFiles.h"
@@ -47,6 +48,9 @@ Body::Body(QWidget *parent)
     qRegisterMetaType<TiffData *>("TiffData*");
 
     ui.setupUi(this);
+    // The window opens within its screen; where the screen is smaller than
+    // the panels, they scroll.
+    ScreenFit::install(this, ui.BodyScroll);
     mainColorBar = ui.CBar;
     ui.CBarAll->setText(tr("Set All"));
     connect(ui.CBar, SIGNAL(cBarUpdating()), this, SLOT(cBarUpdating()));

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 
 #include "Globals.h"
+#include "ScreenFit.h"
 #include "XafsFileSelect.h"
 #include "XafsSpectrum.h"
 #include "ui_XafsFileSelect.h"
@@ -39,6 +40,7 @@ QFileDialog *newMapDialog(QFileDialog::AcceptMode mode)
 CalibCtrl::CalibCtrl(QWidget *parent) : QFrame(parent)
 {
     setupUi(this);
+    ScreenFit::install(this);
     for (const Crystal &c : crystals)
         SelCrystal->addItem(QString::fromLatin1(c.name), c.d);
     SelCrystal->setCurrentIndex(0);

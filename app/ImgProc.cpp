@@ -10,6 +10,7 @@
 #include "ColorBar.h"
 #include "ColorTables.h"
 #include "ProcDispA.h"
+#include "ScreenFit.h"
 #include "TiffData.h"
 
 namespace {
@@ -39,6 +40,7 @@ ImgProc::ImgProc(QWidget *parent)
     : QFrame(parent)
 {
     ui.setupUi(this);
+    ScreenFit::install(this);
     score = numberOf(ui.NormScolarP);
     ui.CBar->format = rgbImageFormat;
     ui.CBar->paintCBar();

@@ -2,10 +2,13 @@
 
 #include <QButtonGroup>
 
+#include "ScreenFit.h"
+
 SaveDataCfg::SaveDataCfg(QWidget *parent)
     : QFrame(parent)
 {
     setupUi(this);
+    ScreenFit::install(this);
     // The four text options share one frame: two groups keep one separator
     // and one layout checked. The panel owns the groups.
     auto *separator = new QButtonGroup(this);

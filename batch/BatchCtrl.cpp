@@ -13,6 +13,7 @@
 #include "Globals.h"
 #include "LoadedFiles.h"
 #include "Notice.h"
+#include "ScreenFit.h"
 #include "TextLines.h"
 #include "WholeFile.h"
 
@@ -33,6 +34,7 @@ BatchCtrl::BatchCtrl(QWidget *parent)
     : QMainWindow(parent)
 {
     setupUi(this);
+    ScreenFit::install(this);
     logScroll = new QTimer(this);
     logScroll->setSingleShot(true);
     logScroll->setInterval(50);

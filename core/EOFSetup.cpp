@@ -9,6 +9,7 @@
 
 #include "Globals.h"
 #include "Notice.h"
+#include "ScreenFit.h"
 #include "TextLines.h"
 #include "ui_EngOfFilesSetup.h"
 
@@ -59,6 +60,7 @@ EOFSetup::EOFSetup(QWidget *parent)
     : QFrame(parent), ui(new Ui::EngOfFilesSetup)
 {
     ui->setupUi(this);
+    ScreenFit::install(this);
 
     sourceGroup = new QButtonGroup(this);
     sourceGroup->addButton(ui->FromFileName);

@@ -1157,8 +1157,7 @@ void TestAnalyzer::look()
         for (int i = 0; i < 3; i++)
             QVERIFY2(rowEdit(a.refs.at(i), "DMut")->toolTip().startsWith(crossed), qPrintable(rowEdit(a.refs.at(i), "DMut")->toolTip()));
         QCOMPARE(rowEdit(a.refs.at(3), "DMut")->toolTip(), QString());
-        a.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&a));
+        QVERIFY(PanelCheck::showWhole(&a, QSize(1468, 499)));
         TwoIron iron(a);
         QSignalSpy finished(&a, &Analyzer::finished);
         a.analyzeAndShowSpectrum(iron.lcf(0.3, 0.7));

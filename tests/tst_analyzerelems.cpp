@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
@@ -1114,9 +1115,7 @@ void TestAnalyzerElems::look()
         ElemsAnswer ans = answerFor(a, {0.8123456, 1.2, 0.0123457, -0.00123457, 0}, {1, 1.47722, 0.0151976, -0.00151976, 0});
         ans.nroi[4] = -1;
         takeAnswer(a, ans);
-        a.resize(a.width(), a.sizeHint().height());
-        a.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&a));
+        QVERIFY(PanelCheck::showWhole(&a));
         QTest::qWait(20);
         savePicture(a.grab().toImage(), QStringLiteral("analyzer-elements-%1.png").arg(japanese ? "ja" : "en"));
         // "100.00" fits inside the progress label's frame.
@@ -1131,9 +1130,11 @@ void TestAnalyzerElems::look()
                 QLineEdit *e = rowWidget(r, n);
                 QVERIFY2(e->fontMetrics().horizontalAdvance(e->text()) <= e->width() - 8, n);
             }
-            // Rows lie inside the window.
-            const QRect g(r->mapTo(&a, QPoint(0, 0)), r->size());
-            QVERIFY(a.rect().contains(g));
+            // Rows lie whole inside their area, which scrolls them sideways
+            // where the window is narrower than they are.
+            QVERIFY(a.ui.AElemBaseFrame->rect().contains(r->geometry()));
+            QCOMPARE(a.ui.AElemScroll->horizontalScrollBar()->maximum(),
+                     qMax(0, a.ui.AElemBaseFrame->width() - a.ui.AElemScroll->viewport()->width()));
         }
         a.hide();
         flushDeletes();

@@ -94,9 +94,7 @@ void TstCursorView::initTestCase()
 
 bool TstCursorView::prepare(Body &b, int px, int py)
 {
-    b.resize(937, 944);
-    b.show();
-    if (!QTest::qWaitForWindowExposed(&b) || !loadSeries(b, series.i1Files, true) ||
+    if (!PanelCheck::showWhole(&b, QSize(937, 944)) || !loadSeries(b, series.i1Files, true) ||
         !loadSeries(b, series.i0Files, false))
         return false;
     b.ui.HWidth->setText("1");

@@ -565,8 +565,7 @@ void TstImgProcPanel::look()
         takeImage(p, ref.get());
         p.setRefBin();
         p.setImage(moved.get());
-        p.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        QVERIFY(PanelCheck::showWhole(&p, QSize(807, 781)));
         const QImage shot = p.grab().toImage();
         savePicture(shot, QString("imgproc-overlay-%1.png").arg(japanese ? "ja" : "en"));
         QCOMPARE(PanelCheck::clippedChildren(&p).join(","), QString());

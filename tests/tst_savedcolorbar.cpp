@@ -22,6 +22,7 @@
 #include "LCFReference.h"
 #include "LoadSeries.h"
 #include "PaintCounter.h"
+#include "PanelCheck.h"
 #include "SelectDataFiles.h"
 #include "SyntheticSeries.h"
 #include "TiffData.h"
@@ -91,9 +92,7 @@ QImage TstSavedColorBar::barOfImageAlone(const QString &file)
     if (aloneBars.contains(file))
         return aloneBars.value(file);
     Body b;
-    b.resize(937, 944);
-    b.show();
-    if (!QTest::qWaitForWindowExposed(&b))
+    if (!PanelCheck::showWhole(&b, QSize(937, 944)))
         return QImage();
     const QString name = QString("alone%1").arg(aloneBars.size());
     if (!batchrun::run(b, QString("load_I1_files new %1\nsave_image %2").arg(file, dir.filePath(name + ".png")))
@@ -128,9 +127,7 @@ void TstSavedColorBar::savedBarLabelsTheImageShown()
     QVERIFY(barOfImageAlone(series.i1Files.last()) != expected);
 
     Body b;
-    b.resize(937, 944);
-    b.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(PanelCheck::showWhole(&b, QSize(937, 944)));
     const QString loads = QString("select_disp_image 0\n"
                                   "load_I1_files_of_pattern new %1/ I1_*.tif\n"
                                   "load_I0_files_of_pattern new %1/ I0_*.tif\n")
@@ -161,9 +158,7 @@ void TstSavedColorBar::savedBarLabelsTheImageShown()
 void TstSavedColorBar::loadRedrawsTheBarOnlyWhenPainted()
 {
     Body b;
-    b.resize(937, 944);
-    b.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(PanelCheck::showWhole(&b, QSize(937, 944)));
     QVERIFY(b.ui.SelectI1Files->ui->ShowLatest->isChecked());
     QVERIFY(b.ui.SelectI0Files->ui->ShowLatest->isChecked());
     ColorBar *bar = b.ui.CBar;
@@ -192,9 +187,7 @@ void TstSavedColorBar::loadRedrawsTheBarOnlyWhenPainted()
 void TstSavedColorBar::seekLabelsAtOnceAndRedrawsOnce()
 {
     Body b;
-    b.resize(937, 944);
-    b.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(PanelCheck::showWhole(&b, QSize(937, 944)));
     QVERIFY(loadSeries(b, series.i1Files, true));
     ColorBar *bar = b.ui.CBar;
     bar->picture();
@@ -243,9 +236,7 @@ void TstSavedColorBar::savedBarLabelsTheMapShown()
     QFETCH(int, view);
     QFETCH(int, mode);
     Body b;
-    b.resize(937, 944);
-    b.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(PanelCheck::showWhole(&b, QSize(937, 944)));
     QVERIFY(batchrun::run(b, QString("load_I1_files_of_pattern new %1/ I1_*.tif\n"
                                      "load_I0_files_of_pattern new %1/ I0_*.tif")
                                  .arg(dir.filePath("s"))));

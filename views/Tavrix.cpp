@@ -15,6 +15,7 @@
 #include "Globals.h"
 #include "MouseC.h"
 #include "Notice.h"
+#include "ScreenFit.h"
 #include "TextUtil.h"
 #include "WholeFile.h"
 
@@ -184,6 +185,7 @@ Tavrix::Tavrix(QWidget *parent)
     : QFrame(parent)
 {
     setupUi(this);
+    ScreenFit::install(this);
     markerEnergy = -1;
     saveList << &sample << &reference;
     Xafs->wheelZoomEnabled = false;

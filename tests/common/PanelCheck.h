@@ -1,5 +1,6 @@
-// Helpers for tests of panels: grab a widget to a PNG for a look, and list
-// the child widgets that the layout gives less room than they need.
+// Helpers for tests of panels: show a window whole, grab a widget to a PNG
+// for a look, and list the child widgets that the layout gives less room
+// than they need.
 #ifndef KORVELIN_TESTS_PANELCHECK_H
 #define KORVELIN_TESTS_PANELCHECK_H
 
@@ -12,9 +13,25 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
+#include "ScreenFit.h"
+
 namespace PanelCheck {
+
+// Shows window w as a screen with room for it would: at least atLeast and
+// large enough to show all of its content without scrolling. (A window
+// opens within its screen, and the offscreen screen of the tests is only
+// 800 x 600.) False when the window was not exposed.
+inline bool showWhole(QWidget *w, const QSize &atLeast = QSize())
+{
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w))
+        return false;
+    w->resize(ScreenFit::wholeContentSize(w).expandedTo(atLeast));
+    return true;
+}
 
 // Saves a grab of w as name.png in $KORVELIN_SHOT_DIR (when set) and returns
 // whether the grab holds the widget's whole size.

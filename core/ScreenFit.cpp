@@ -1,0 +1,146 @@
+#include "ScreenFit.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QWidget>
+#include <QWindow>
+
+const QMargins ScreenFit::assumedFrame(4, 30, 4, 4);
+
+namespace {
+
+// The layouts of a hidden widget leave the changes of its children (rows
+// added) until it is shown: they take them here, innermost first, so that
+// the size hints are those the window will show with.
+void activateLayouts(QWidget *w)
+{
+    for (QWidget *c : w->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!c->isWindow())
+            activateLayouts(c);
+    if (QLayout *l = w->layout())
+        l->activate();
+}
+
+} // namespace
+
+ScreenFit::ScreenFit(QWidget *window, QScrollArea *content)
+    : QObject(window), window(window), content(content), inner(content ? content->widget() : nullptr)
+{
+}
+
+void ScreenFit::install(QWidget *window, QScrollArea *content)
+{
+    auto *fit = new ScreenFit(window, content);
+    window->installEventFilter(fit);
+    if (fit->inner)
+        fit->inner->installEventFilter(fit);
+}
+
+bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
+{
+    // The show event reaches the window before it is mapped, so the window
+    // appears at the fitted place. A show by the window system (a window
+    // restored from an icon) keeps what the user left.
+    if (watched == window && event->type() == QEvent::Show && !event->spontaneous() && window->isWindow())
+        fit(window);
+    // Content that grows while the window is shown (rows added) grows the
+    // window as far as the screen allows, once the content's layout has
+    // taken the change. A window that shows all of its content already
+    // keeps the size it was given.
+    if (event->type() == QEvent::LayoutRequest && inner && watched == inner && window->isVisible()
+        && window->isWindow() && !fitPending) {
+        fitPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                fitPending = false;
+                if (!window->isVisible())
+                    return;
+                // The layouts of a shown window are up to date.
+                const QSize whole = contentSize();
+                if (whole.width() > window->width() || whole.height() > window->height())
+                    fit(window);
+            },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ScreenFit::fit(QWidget *window)
+{
+    QScreen *screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        fitInto(window, screen->availableGeometry());
+}
+
+void ScreenFit::fitInto(QWidget *window, const QRect &available)
+{
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QSize wanted = wholeContentSize(window);
+    QMargins frame;
+    if (const QWindow *handle = window->windowHandle())
+        frame = handle->frameMargins();
+    // A window that was neither placed by the program nor mapped before is
+    // placed by the window manager, which keeps it on the screen: only its
+    // size is fitted.
+    const bool placed = window->testAttribute(Qt::WA_Moved) || !frame.isNull();
+    if (frame.isNull())
+        frame = assumedFrame;
+    const QRect now = window->geometry();
+    const QRect to = fitted(now, wanted, window->minimumSize(), frame, available);
+    // Both as geometry without the frame (move() would place the frame).
+    if (placed && to != now)
+        window->setGeometry(to);
+    else if (to.size() != now.size())
+        window->resize(to.size());
+}
+
+QSize ScreenFit::wholeContentSize(QWidget *window)
+{
+    // The sizes that the styles and fonts give, also before a first show.
+    window->ensurePolished();
+    activateLayouts(window);
+    const auto *self = window->findChild<ScreenFit *>(QString(), Qt::FindDirectChildrenOnly);
+    return self ? self->contentSize() : window->minimumSizeHint();
+}
+
+QSize ScreenFit::contentSize() const
+{
+    QSize whole = window->minimumSizeHint();
+    if (!content || !inner)
+        return whole;
+    // The scroll area stands in the window's layout for its content: the
+    // window needs what it needs now, less the area's own small minimum,
+    // plus the content's minimum and the area's frame.
+    const QSize need = inner->minimumSizeHint().expandedTo(inner->minimumSize());
+    const int frame = 2 * content->frameWidth();
+    const QSize area = content->minimumSizeHint();
+    whole += QSize(qMax(0, need.width() + frame - area.width()), qMax(0, need.height() + frame - area.height()));
+    return whole;
+}
+
+QRect ScreenFit::fitted(const QRect &geometry, const QSize &wanted, const QSize &minimum, const QMargins &frame,
+                        const QRect &available)
+{
+    const QSize room(available.width() - frame.left() - frame.right(),
+                     available.height() - frame.top() - frame.bottom());
+    const QSize size = geometry.size().expandedTo(wanted).boundedTo(room).expandedTo(minimum);
+    QRect outer = QRect(geometry.topLeft(), size).marginsAdded(frame);
+    // Into available, its top left corner last: a window larger than the
+    // area keeps its title bar and its left edge on the screen.
+    if (outer.right() > available.right())
+        outer.moveRight(available.right());
+    if (outer.bottom() > available.bottom())
+        outer.moveBottom(available.bottom());
+    if (outer.left() < available.left())
+        outer.moveLeft(available.left());
+    if (outer.top() < available.top())
+        outer.moveTop(available.top());
+    return outer.marginsRemoved(frame);
+}

@@ -1,0 +1,307 @@
+// Every window of the program opens within its screen's available area, and
+// fits a screen of 1366 x 768, the most common laptop screen: its minimum
+// size and the size it opens with there leave room for a task bar and the
+// window frame, every control in it can be reached (scroll areas scroll
+// where the content is larger), and the fields of the analysis window's
+// element rows keep their widths instead of being drawn over each other.
+#include <QtTest>
+#include <QAbstractScrollArea>
+#include <QFileDialog>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <functional>
+
+#include "Analyzer.h"
+#include "BatchCtrl.h"
+#include "BatchRun.h"
+#include "Body.h"
+#include "CalibCtrl.h"
+#include "EOFSetup.h"
+#include "ElemCtrl.h"
+#include "InitGlobals.h"
+#include "PanelCheck.h"
+#include "SaveDataCfg.h"
+#include "ScreenFit.h"
+#include "SelectDataFiles.h"
+#include "Tavrix.h"
+
+namespace {
+
+// A screen of 1366 x 768 less a task bar of 48 pixels (the taller of the
+// usual ones: a Windows task bar; a desktop's top bar takes 27 to 32).
+const QRect smallScreen(0, 0, 1366, 768 - 48);
+// The window frame taken there: a title bar of 30 pixels and borders of 4
+// (the frame a window opening on such a screen is fitted with).
+const QMargins frame(4, 30, 4, 4);
+// What is left for a window's own area: 1358 x 686.
+const QSize room(smallScreen.width() - frame.left() - frame.right(),
+                 smallScreen.height() - frame.top() - frame.bottom());
+
+bool fitsRoom(const QSize &s)
+{
+    return s.width() <= room.width() && s.height() <= room.height();
+}
+
+QString text(const QSize &s)
+{
+    return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height());
+}
+
+// Widgets inside window that cannot be reached: one that reaches outside
+// its parent, unless its parent is the content of a scroll area, which
+// scrolls it into view; in a direction in which the area does not scroll,
+// the content must fit the area's viewport.
+QStringList unreachable(QWidget *window)
+{
+    QStringList out;
+    for (QWidget *c : window->findChildren<QWidget *>()) {
+        if (!c->isVisibleTo(window) || c->isWindow())
+            continue;
+        QWidget *p = c->parentWidget();
+        if (!p)
+            continue;
+        auto *area = p->parentWidget() ? qobject_cast<QScrollArea *>(p->parentWidget()->parentWidget()) : nullptr;
+        if (area && area->widget() == c) {
+            const QSize view = area->viewport()->size();
+            if ((area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && c->width() > view.width())
+                || (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && c->height() > view.height()))
+                out << c->objectName() + " (cut off by " + area->objectName() + ")";
+            continue;
+        }
+        if (qobject_cast<QAbstractScrollArea *>(p) || qobject_cast<QAbstractScrollArea *>(p->parentWidget()))
+            continue; // a scroll area's own bars and viewport
+        if (!p->rect().contains(c->geometry()))
+            out << c->objectName() + " (outside " + p->objectName() + ")";
+    }
+    return out;
+}
+
+// Lets pending layout requests and resizes settle.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The name of an element row (Fe-K).
+QString rowName(const ElemCtrl *row)
+{
+    return row->findChild<QLineEdit *>(QStringLiteral("Name"))->text();
+}
+
+} // namespace
+
+using WindowOf = std::function<QWidget *()>;
+Q_DECLARE_METATYPE(WindowOf)
+
+class TstWindowSizes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void fittedGeometry_data();
+    void fittedGeometry();
+    void windowsFitSmallScreen_data();
+    void windowsFitSmallScreen();
+    void growingAnalysisWindowStaysOnScreen();
+    void fileDialogsFitSmallScreen();
+
+private:
+    void checkElementRows(Analyzer *a);
+
+    Body *body = nullptr;
+    Analyzer *plainAnalyzer = nullptr;
+    // Window sizes as constructed, before any show fitted them.
+    QHash<QWidget *, QSize> built;
+};
+
+void TstWindowSizes::initTestCase()
+{
+    initGlobals();
+    body = new Body;
+    plainAnalyzer = new Analyzer;
+    // The element rows as a batch statement sets them.
+    QVERIFY(batchrun::run(*body, "analyzer_target_elements Fe,Mn"));
+    QCOMPARE(body->analyzer->elems.size(), 2);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        built.insert(w, w->size());
+}
+
+void TstWindowSizes::cleanupTestCase()
+{
+    delete plainAnalyzer;
+    delete body;
+}
+
+// Where a window of a given size and place opens in an available area.
+void TstWindowSizes::fittedGeometry_data()
+{
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("expected");
+    const QRect screen(0, 0, 1366, 720);
+    QTest::newRow("fits: stays") << QRect(100, 100, 400, 300) << QSize() << QSize() << screen
+                                 << QRect(100, 100, 400, 300);
+    QTest::newRow("content wants more: grows") << QRect(100, 100, 400, 300) << QSize(600, 350) << QSize()
+                                               << screen << QRect(100, 100, 600, 350);
+    QTest::newRow("taller than the screen: shrinks, title bar on it")
+        << QRect(0, 0, 937, 944) << QSize() << QSize() << screen << QRect(4, 30, 937, 686);
+    QTest::newRow("content wider than the screen: as wide as it allows")
+        << QRect(0, 0, 937, 499) << QSize(2062, 551) << QSize() << screen << QRect(4, 30, 1358, 551);
+    QTest::newRow("off the right and the bottom: moved in")
+        << QRect(1200, 600, 400, 300) << QSize() << QSize() << screen << QRect(962, 416, 400, 300);
+    QTest::newRow("task bar above: moved below it")
+        << QRect(10, 0, 300, 200) << QSize() << QSize() << QRect(0, 32, 1366, 736) << QRect(10, 62, 300, 200);
+    QTest::newRow("minimum larger than the screen: kept, top left on it")
+        << QRect(50, 50, 500, 500) << QSize() << QSize(1500, 800) << screen << QRect(4, 30, 1500, 800);
+}
+
+void TstWindowSizes::fittedGeometry()
+{
+    QFETCH(QRect, geometry);
+    QFETCH(QSize, wanted);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, available);
+    QFETCH(QRect, expected);
+    QCOMPARE(ScreenFit::fitted(geometry, wanted, minimum, frame, available), expected);
+}
+
+void TstWindowSizes::windowsFitSmallScreen_data()
+{
+    QTest::addColumn<WindowOf>("window");
+    QTest::addColumn<bool>("elementRows");
+    Body *b = body;
+    QTest::newRow("main window") << WindowOf([b] { return b; }) << false;
+    QTest::newRow("analysis window") << WindowOf([this] { return plainAnalyzer; }) << false;
+    QTest::newRow("analysis window, element rows Fe,Mn") << WindowOf([b] { return b->analyzer; }) << true;
+    QTest::newRow("spectrum plot") << WindowOf([b] { return b->plotWindow; }) << false;
+    QTest::newRow("analysis plot") << WindowOf([b] { return b->analyzer->view; }) << false;
+    QTest::newRow("batch window") << WindowOf([b] { return b->batchCtrl; }) << false;
+    QTest::newRow("calibration panel") << WindowOf([b] { return b->calibCtrl; }) << false;
+    QTest::newRow("save configuration") << WindowOf([b] { return b->saveDataCfg; }) << false;
+    QTest::newRow("image alignment") << WindowOf([b] { return &b->imgProc; }) << false;
+    QTest::newRow("I1 energy setup") << WindowOf([b] { return b->ui.SelectI1Files->eofSetup; }) << false;
+    QTest::newRow("I0 energy setup") << WindowOf([b] { return b->ui.SelectI0Files->eofSetup; }) << false;
+}
+
+void TstWindowSizes::windowsFitSmallScreen()
+{
+    QFETCH(WindowOf, window);
+    QFETCH(bool, elementRows);
+    QWidget *w = window();
+    QVERIFY(w->isWindow());
+
+    // Opened on a screen of 1366 x 768 (its frame not known yet), from the
+    // size it was built with, it fits.
+    w->resize(built.value(w, w->size()));
+    ScreenFit::fitInto(w, smallScreen);
+    const QSize opened = w->size();
+    QVERIFY2(fitsRoom(opened), qPrintable("opens " + text(opened) + ", room " + text(room)));
+
+    // Shown on the test's own screen (offscreen: 800 x 600), it opens inside
+    // that screen's available area, frame included.
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    settle();
+    const QRect available = w->screen()->availableGeometry();
+    QVERIFY2(available.contains(w->frameGeometry()),
+             qPrintable(QStringLiteral("opened at %1 x %2 + %3 + %4 on a screen of %5")
+                            .arg(w->width()).arg(w->height()).arg(w->x()).arg(w->y()).arg(text(available.size()))));
+
+    // Its minimum size leaves room for the frame and a task bar on a screen
+    // of 1366 x 768.
+    const QSize minimum = w->minimumSize().expandedTo(w->minimumSizeHint());
+    QVERIFY2(fitsRoom(minimum), qPrintable("minimum size " + text(minimum) + ", room " + text(room)));
+
+    // At the size it opens with there, every control can be reached and
+    // none is cut.
+    w->resize(opened);
+    settle();
+    QCOMPARE(w->size(), opened);
+    QCOMPARE(unreachable(w).join(", "), QString());
+    QCOMPARE(PanelCheck::clippedChildren(w).join(", "), QString());
+    if (elementRows) {
+        checkElementRows(static_cast<Analyzer *>(w));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(PanelCheck::saveShot(w, "window-" + QString(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "-")));
+    w->hide();
+}
+
+// The element rows keep the widths of their fields, which lie side by
+// side, none over another: where the window is narrower, the rows scroll.
+void TstWindowSizes::checkElementRows(Analyzer *a)
+{
+    QCOMPARE(a->elems.size(), 2);
+    for (ElemCtrl *row : qAsConst(a->elems)) {
+        QVERIFY2(row->width() >= row->minimumSizeHint().width(),
+                 qPrintable(QStringLiteral("row %1 is %2 wide, needs %3")
+                                .arg(rowName(row)).arg(row->width()).arg(row->minimumSizeHint().width())));
+        QList<QWidget *> fields;
+        for (QWidget *c : row->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (c->isVisibleTo(row) && (qobject_cast<QLineEdit *>(c) || qobject_cast<QLabel *>(c)
+                                        || qobject_cast<QAbstractButton *>(c)))
+                fields << c;
+        QVERIFY(fields.size() > 20);
+        for (QWidget *f : qAsConst(fields)) {
+            if (auto *e = qobject_cast<QLineEdit *>(f))
+                QVERIFY2(e->width() >= e->minimumWidth(), qPrintable(e->objectName() + " squeezed"));
+            else
+                QVERIFY2(f->width() >= f->minimumSizeHint().width(), qPrintable(f->objectName() + " squeezed"));
+        }
+        for (int i = 0; i < fields.size(); ++i)
+            for (int j = i + 1; j < fields.size(); ++j)
+                QVERIFY2(!fields[i]->geometry().intersects(fields[j]->geometry()),
+                         qPrintable(QStringLiteral("%1: %2 and %3 overlap")
+                                        .arg(rowName(row), fields[i]->objectName(), fields[j]->objectName())));
+    }
+}
+
+// Reference and element rows added while the analysis window is shown
+// grow it within its screen, not past it.
+void TstWindowSizes::growingAnalysisWindowStaysOnScreen()
+{
+    Analyzer a;
+    a.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&a));
+    for (int i = 0; i < 12; ++i)
+        QTest::mouseClick(a.ui.AddRef, Qt::LeftButton);
+    a.setTargetElements("Fe Mn Cu Zn Ni Co Cr Ti");
+    settle();
+    QCOMPARE(a.refs.size(), 16);
+    QCOMPARE(a.elems.size(), 8);
+    const QRect available = a.screen()->availableGeometry();
+    QVERIFY2(available.contains(a.frameGeometry()),
+             qPrintable("grew to " + text(a.size()) + " on a screen of " + text(available.size())));
+    const QSize minimum = a.minimumSize().expandedTo(a.minimumSizeHint());
+    QVERIFY2(fitsRoom(minimum), qPrintable("minimum size " + text(minimum)));
+    QCOMPARE(unreachable(&a).join(", "), QString());
+    QVERIFY(PanelCheck::saveShot(&a, "window-analysis-grown"));
+}
+
+// Qt's own file dialogs, which the windows open, fit as well.
+void TstWindowSizes::fileDialogsFitSmallScreen()
+{
+    int dialogs = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *d = qobject_cast<QFileDialog *>(w);
+        if (!d)
+            continue;
+        ++dialogs;
+        const QSize minimum = d->minimumSize().expandedTo(d->minimumSizeHint());
+        QVERIFY2(fitsRoom(minimum) && fitsRoom(d->size()),
+                 qPrintable(d->windowTitle() + ": " + text(d->size()) + ", minimum " + text(minimum)));
+    }
+    QVERIFY(dialogs >= 8);
+}
+
+QTEST_MAIN(TstWindowSizes)
+#include "tst_windowsizes.moc"
