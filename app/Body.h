@@ -170,7 +170,8 @@ public:
     // Whether the running statement waits for the end of this operation.
     bool batchAwaits(BatchAwait what) const;
     // Reports the end of an operation; emits finishBatchExec() when it is
-    // the one the running statement waits for.
+    // the one the running statement waits for (for a load, from the next
+    // pass of the event loop).
     void batchOperationEnded(BatchAwait what);
     // The scan the running statement waits for was stopped before its end:
     // the statement is answered when Stop or a new run came meanwhile, and

@@ -134,10 +134,24 @@ void Body::batchOperationEnded(BatchAwait what)
 {
     if (!batchAwaits(what))
         return;
-    if (what == BatchAwait::Scan)
+    if (what == BatchAwait::Scan) {
         reportNonFiniteScan(batchAwaitLine);
+        batchAwait = BatchAwait::Nothing;
+        emit finishBatchExec();
+        return;
+    }
     batchAwait = BatchAwait::Nothing;
-    emit finishBatchExec();
+    // A load is answered from the next pass of the event loop, after the
+    // clicks that came while the window took the load's images: a Stop
+    // pressed during the load reaches the interpreter before the answer, and
+    // the run ends before its next statement.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!shuttingDown)
+                emit finishBatchExec();
+        },
+        Qt::QueuedConnection);
 }
 
 void Body::reportNonFiniteScan(const QString &line)

@@ -477,20 +477,7 @@ void Body::loadFinished(bool i1)
             Notice::failure(this, whatHappened, why.join(QLatin1Char('\n')));
     }
     emit seriesLoadFinished(i1);
-    if (!batchAwaits(what))
-        return;
-    // The statement is answered from the next pass of the event loop, after
-    // the clicks that came while the window took the load's images: a Stop
-    // pressed during the load reaches the interpreter before the answer, and
-    // the run ends before its next statement.
-    batchAwait = BatchAwait::Nothing;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!shuttingDown)
-                emit finishBatchExec();
-        },
-        Qt::QueuedConnection);
+    batchOperationEnded(what);
 }
 
 void Body::clearI1Files()

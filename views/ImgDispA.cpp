@@ -65,12 +65,12 @@ const QImage *ImgDispA::shownPicture()
 
 void ImgDispA::labelColorBar()
 {
-    if (!shownPicture())
+    double bottom, top;
+    if (!shownRange(bottom, top))
         return;
-    if (resultMode)
-        result->updateColorBar();
-    else if (data)
-        data->paintColorBar();
+    // A result map labels the main bar; an image the bar it renders through.
+    if (ColorScale *bar = resultMode ? mainColorBar : data->colorBar)
+        bar->showRange(bottom, top);
 }
 
 bool ImgDispA::shownRange(double &bottom, double &top)
