@@ -46,6 +46,12 @@ bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
     // restored from an icon) keeps what the user left.
     if (watched == window && event->type() == QEvent::Show && !event->spontaneous() && window->isWindow())
         fit(window);
+    // The frame the window manager gave the window, while it is mapped:
+    // a window shown again is fitted with it, before the window manager
+    // tells it anew.
+    if (watched == window && window->isWindow()
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Hide))
+        noteFrame();
     // Content that grows while the window is shown (rows added) grows the
     // window as far as the screen allows, once the content's layout has
     // taken the change. A window that shows all of its content already
@@ -69,6 +75,15 @@ bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+void ScreenFit::noteFrame()
+{
+    if (const QWindow *handle = window->windowHandle()) {
+        const QMargins f = handle->frameMargins();
+        if (!f.isNull())
+            knownFrame = f;
+    }
+}
+
 void ScreenFit::fit(QWidget *window)
 {
     QScreen *screen = window->screen();
@@ -82,16 +97,35 @@ void ScreenFit::fitInto(QWidget *window, const QRect &available)
 {
     if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
         return;
-    const QSize wanted = wholeContentSize(window);
+    const QSize whole = wholeContentSize(window);
+    auto *self = window->findChild<ScreenFit *>(QString(), Qt::FindDirectChildrenOnly);
     QMargins frame;
     if (const QWindow *handle = window->windowHandle())
         frame = handle->frameMargins();
+    if (self) {
+        if (!frame.isNull())
+            self->knownFrame = frame;
+        else
+            frame = self->knownFrame;
+    }
     // A window that was neither placed by the program nor mapped before is
     // placed by the window manager, which keeps it on the screen: only its
     // size is fitted.
     const bool placed = window->testAttribute(Qt::WA_Moved) || !frame.isNull();
     if (frame.isNull())
         frame = assumedFrame;
+    // A window opens large enough for its whole content. Opened again, it
+    // keeps the size it had (the size the user gave it), and grows only
+    // where its content grew meanwhile.
+    QSize wanted = whole;
+    if (self && self->opened) {
+        wanted = QSize(whole.width() > self->openedWith.width() ? whole.width() : 0,
+                       whole.height() > self->openedWith.height() ? whole.height() : 0);
+    }
+    if (self) {
+        self->opened = true;
+        self->openedWith = whole;
+    }
     const QRect now = window->geometry();
     const QRect to = fitted(now, wanted, window->minimumSize(), frame, available);
     // Both as geometry without the frame (move() would place the frame).
@@ -110,6 +144,52 @@ QSize ScreenFit::wholeContentSize(QWidget *window)
     return self ? self->contentSize() : window->minimumSizeHint();
 }
 
+namespace {
+
+// Width and height that a widget's own frame and its layout's margins add
+// around what the layout holds.
+QSize marginsOf(const QWidget *w)
+{
+    QSize m(w->width() - w->contentsRect().width(), w->height() - w->contentsRect().height());
+    if (const QLayout *l = w->layout()) {
+        const QMargins lm = l->contentsMargins();
+        m += QSize(lm.left() + lm.right(), lm.top() + lm.bottom());
+    }
+    return m;
+}
+
+// The size content (the widget of a scroll area, its layouts active) needs
+// to show the whole of what it holds: its minimum size hint, widened (or
+// heightened) where a scroll area nested inside it needs more to show its
+// own content whole than its small minimum. Nested areas are taken as they
+// lie in the form's layouts, one above another (sideways ones) or side by
+// side: each needs its content's minimum and its frame, inside the margins
+// of the widgets around it.
+QSize wholeOf(const QWidget *content)
+{
+    QSize need = content->minimumSizeHint().expandedTo(content->minimumSize());
+    for (const QScrollArea *nested : content->findChildren<QScrollArea *>()) {
+        const QWidget *inside = nested->widget();
+        if (!inside || !nested->isVisibleTo(content))
+            continue;
+        QSize around(0, 0);
+        for (const QWidget *w = nested->parentWidget(); w; w = w->parentWidget()) {
+            around += marginsOf(w);
+            if (w == content)
+                break;
+        }
+        const int frame = 2 * nested->frameWidth();
+        const QSize whole = wholeOf(inside) + QSize(frame, frame);
+        if (nested->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            need.setWidth(qMax(need.width(), whole.width() + around.width()));
+        if (nested->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            need.setHeight(qMax(need.height(), whole.height() + around.height()));
+    }
+    return need;
+}
+
+} // namespace
+
 QSize ScreenFit::contentSize() const
 {
     QSize whole = window->minimumSizeHint();
@@ -117,8 +197,8 @@ QSize ScreenFit::contentSize() const
         return whole;
     // The scroll area stands in the window's layout for its content: the
     // window needs what it needs now, less the area's own small minimum,
-    // plus the content's minimum and the area's frame.
-    const QSize need = inner->minimumSizeHint().expandedTo(inner->minimumSize());
+    // plus the whole content and the area's frame.
+    const QSize need = wholeOf(inner);
     const int frame = 2 * content->frameWidth();
     const QSize area = content->minimumSizeHint();
     whole += QSize(qMax(0, need.width() + frame - area.width()), qMax(0, need.height() + frame - area.height()));

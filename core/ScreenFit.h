@@ -30,12 +30,15 @@ public:
     static void install(QWidget *window, QScrollArea *content = nullptr);
 
     // Fits window into the given available area now, as a show on a
-    // screen with that area does.
+    // screen with that area does: the first time as large as its whole
+    // content (as far as the area allows), later at the size it has, grown
+    // only where its content grew since.
     static void fitInto(QWidget *window, const QRect &available);
 
     // The smallest size at which window shows the whole of its content
     // without scroll bars: its minimum size hint, with the content of its
-    // scroll area at the content's minimum.
+    // scroll area at the content's minimum, scroll areas nested in it
+    // showing their content whole.
     static QSize wholeContentSize(QWidget *window);
 
     // Geometry (of the window without its frame) for a window at geometry
@@ -56,12 +59,19 @@ private:
     // wholeContentSize of this filter's window, its layouts taken as they
     // stand.
     QSize contentSize() const;
+    // Keeps the frame the window has now, when the window system tells it.
+    void noteFrame();
 
     QWidget *window;
     QPointer<QScrollArea> content;
     // The content's widget, watched for layout changes.
     QPointer<QWidget> inner;
     bool fitPending = false;
+    // Fitted once already, and the whole content's size then.
+    bool opened = false;
+    QSize openedWith;
+    // The frame the window manager last gave the window (null: none known).
+    QMargins knownFrame;
 };
 
 #endif

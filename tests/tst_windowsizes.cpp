@@ -7,11 +7,13 @@
 #include <QtTest>
 #include <QAbstractScrollArea>
 #include <QFileDialog>
+#include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <functional>
+#include <memory>
 
 #include "Analyzer.h"
 #include "BatchCtrl.h"
@@ -93,6 +95,19 @@ QString rowName(const ElemCtrl *row)
     return row->findChild<QLineEdit *>(QStringLiteral("Name"))->text();
 }
 
+// The screen size of the X server this run was started on by
+// analysisWindowOnScreensOfEverySize ("1920x1080"); empty in the ordinary
+// offscreen run.
+QString xScreen()
+{
+    return qEnvironmentVariable("KORVELIN_X_SCREEN");
+}
+
+bool onXScreen()
+{
+    return !xScreen().isEmpty();
+}
+
 } // namespace
 
 using WindowOf = std::function<QWidget *()>;
@@ -110,6 +125,10 @@ private slots:
     void windowsFitSmallScreen();
     void growingAnalysisWindowStaysOnScreen();
     void fileDialogsFitSmallScreen();
+    void analysisWindowOnScreensOfEverySize_data();
+    void analysisWindowOnScreensOfEverySize();
+    void resizedWindowKeepsItsSize_data();
+    void resizedWindowKeepsItsSize();
 
 private:
     void checkElementRows(Analyzer *a);
@@ -123,6 +142,9 @@ private:
 void TstWindowSizes::initTestCase()
 {
     initGlobals();
+    // Under an X server of a given screen size only the function named runs.
+    if (onXScreen())
+        return;
     body = new Body;
     plainAnalyzer = new Analyzer;
     // The element rows as a batch statement sets them.
@@ -301,6 +323,135 @@ void TstWindowSizes::fileDialogsFitSmallScreen()
                  qPrintable(d->windowTitle() + ": " + text(d->size()) + ", minimum " + text(minimum)));
     }
     QVERIFY(dialogs >= 8);
+}
+
+// The analysis window with element rows, opened on a real X screen (Xvfb,
+// no window manager) of a given size: where the screen has room, it opens
+// wide enough to show the element rows whole, without a sideways scroll
+// bar; where it has not, it fits the screen and the rows scroll. The
+// offscreen screen of the tests is 800 x 600, so each size runs this
+// function again in a child under xvfb-run.
+void TstWindowSizes::analysisWindowOnScreensOfEverySize_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080);
+    QTest::newRow("1600 x 900") << QSize(1600, 900);
+    QTest::newRow("1366 x 768") << QSize(1366, 768);
+}
+
+void TstWindowSizes::analysisWindowOnScreensOfEverySize()
+{
+    QFETCH(QSize, screen);
+    const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    if (!onXScreen()) {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVELIN_X_SCREEN"), size);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("DISPLAY"));
+        // The X libraries keep caches to the end of the process, which the
+        // leak checker would report; this run's own objects are those of
+        // the offscreen run, checked there.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("xvfb-run"),
+                    {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 %1x24").arg(size),
+                     QCoreApplication::applicationFilePath(),
+                     QStringLiteral("analysisWindowOnScreensOfEverySize:") + QTest::currentDataTag()});
+        QVERIFY(child.waitForStarted());
+        // A child under the sanitizers on a busy machine: well within the
+        // test's bound.
+        QVERIFY2(child.waitForFinished(240000), "the run under Xvfb did not end");
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("PASS   : TstWindowSizes::analysisWindowOnScreensOfEverySize(")),
+                 qPrintable(out));
+        return;
+    }
+    if (xScreen() != size)
+        QSKIP("another screen size");
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    Analyzer a;
+    a.setTargetElements("Fe Mn");
+    a.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&a));
+    settle();
+    const QRect available = a.screen()->availableGeometry();
+    QCOMPARE(available.size(), screen);
+    QVERIFY2(available.contains(a.frameGeometry()),
+             qPrintable("opened " + text(a.size()) + " on " + text(screen)));
+    const QSize room(available.width() - ScreenFit::assumedFrame.left() - ScreenFit::assumedFrame.right(),
+                     available.height() - ScreenFit::assumedFrame.top() - ScreenFit::assumedFrame.bottom());
+    auto *rows = a.findChild<QScrollArea *>(QStringLiteral("AElemScroll"));
+    QVERIFY(rows);
+    // The window is as much narrower than it would show the rows whole as
+    // the rows scroll sideways.
+    const int sideways = rows->horizontalScrollBar()->maximum();
+    const int whole = a.width() + sideways;
+    const QString opened = "opened " + text(a.size()) + " on " + text(screen) + ", the element rows scroll "
+                           + QString::number(sideways) + " px (whole at " + QString::number(whole) + " px)";
+    qInfo("%s", qPrintable(opened));
+    if (whole <= room.width()) {
+        QVERIFY2(sideways == 0, qPrintable(opened));
+        checkElementRows(&a);
+    } else {
+        QVERIFY2(a.width() == room.width(), qPrintable(opened));
+    }
+    QVERIFY(PanelCheck::saveShot(&a, "window-analysis-x-" + size));
+}
+
+// A window that the user resized, closed and opened again keeps the size
+// the user gave it, where it once opened larger to show its whole content.
+void TstWindowSizes::resizedWindowKeepsItsSize_data()
+{
+    QTest::addColumn<WindowOf>("window");
+    QTest::addColumn<QSize>("resizedTo");
+    QTest::newRow("analysis window") << WindowOf([] {
+        auto *a = new Analyzer;
+        a->setTargetElements("Fe Mn");
+        return a;
+    }) << QSize(600, 300);
+    QTest::newRow("batch window") << WindowOf([] { return new BatchCtrl; }) << QSize(500, 450);
+}
+
+void TstWindowSizes::resizedWindowKeepsItsSize()
+{
+    if (onXScreen())
+        QSKIP("runs offscreen");
+    QFETCH(WindowOf, window);
+    QFETCH(QSize, resizedTo);
+    std::unique_ptr<QWidget> w(window());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    settle();
+    const QSize opened = w->size();
+    const QSize kept = resizedTo.expandedTo(w->minimumSize());
+    QVERIFY2(kept.width() < opened.width() || kept.height() < opened.height(),
+             qPrintable("opened " + text(opened) + ", already as small as " + text(kept)));
+    w->resize(resizedTo);
+    settle();
+    QCOMPARE(w->size(), kept);
+    w->hide();
+    settle();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    settle();
+    QVERIFY2(w->size() == kept, qPrintable("resized to " + text(kept) + ", shown again at " + text(w->size())));
+    // Content added while hidden grows it again where it grew.
+    if (auto *a = qobject_cast<Analyzer *>(w.get())) {
+        w->hide();
+        a->setTargetElements("Fe Mn Cu Zn");
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        settle();
+        QVERIFY2(w->height() > kept.height(), qPrintable("shown with more rows at " + text(w->size())));
+        QCOMPARE(w->width(), kept.width());
+    }
 }
 
 QTEST_MAIN(TstWindowSizes)
