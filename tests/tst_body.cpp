@@ -251,7 +251,7 @@ void TstBody::loadThatLeavesNoFile()
         QCOMPARE(notices, QStringList{"Nothing was loaded into the I1 series. | " + reason});
         QVERIFY(log.has({"I1", reason}));
     }
-    QVERIFY(ended.wait(20000));
+    QVERIFY(ended.wait(testwait::boundMs));
     QCOMPARE(b.i1Images.size(), loaded);
     QCOMPARE(b.i0Images.size(), series.i0Files.size());
     QCOMPARE(noticecheck::take(), QStringList());

@@ -11,6 +11,7 @@
 #include "BatchCtrl.h"
 #include "BatchDispatcher.h"
 #include "Body.h"
+#include "TestWait.h"
 
 namespace batchrun {
 
@@ -41,7 +42,7 @@ public:
     // False when the run did not end within timeoutMs: a bound for a run
     // that hangs, far beyond what any run takes on a busy machine of one
     // core.
-    bool wait(int timeoutMs = 60000)
+    bool wait(int timeoutMs = testwait::boundMs)
     {
         return QTest::qWaitFor([this] { return ended; }, timeoutMs);
     }
@@ -53,7 +54,7 @@ private:
 
 // Clears the log, runs text and waits until the interpreter has ended the
 // run (RunEnd). False when the run did not end within timeoutMs.
-inline bool run(Body &b, const QString &text, int timeoutMs = 60000)
+inline bool run(Body &b, const QString &text, int timeoutMs = testwait::boundMs)
 {
     b.batchCtrl->BatchLogs->clear();
     b.batchCtrl->BatchCmds->setPlainText(withEndMark(text));

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "TestWait.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -49,7 +51,7 @@ public:
 
     // Waits (without an event loop) until a reader is held in the file;
     // false when none came within timeoutMs.
-    bool waitUntilHeld(int timeoutMs = 20000)
+    bool waitUntilHeld(int timeoutMs = testwait::boundMs)
     {
         std::unique_lock<std::mutex> l(registry().lock);
         return registry().changed.wait_for(l, std::chrono::milliseconds(timeoutMs), [this] { return m_held; });

@@ -92,7 +92,7 @@ inline bool runScan(Body &b, QPushButton *start)
         return false;
     QElapsedTimer t;
     t.start();
-    while (b.analysisRunning && t.elapsed() < 60000)
+    while (b.analysisRunning && t.elapsed() < testwait::boundMs)
         QTest::qWait(2);
     return !b.analysisRunning;
 }

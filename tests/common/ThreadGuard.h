@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QtGlobal>
 
+#include "TestWait.h"
+
 class ThreadGuard
 {
 public:
@@ -19,7 +21,7 @@ public:
     ~ThreadGuard()
     {
         thread.quit();
-        if (!thread.wait(20000))
+        if (!thread.wait(testwait::boundMs))
             qFatal("a worker thread of the test did not end");
     }
     ThreadGuard(const ThreadGuard &) = delete;
