@@ -3,7 +3,7 @@
 set -e
 PKGS="cmake g++ make pkg-config ccache qtbase5-dev qttools5-dev qttools5-dev-tools \
 libtiff-dev libfftw3-dev libbenchmark-dev xvfb xauth fonts-ipafont-gothic \
-qt5-image-formats-plugins clang libclang-rt-14-dev"
+qt5-image-formats-plugins clang libclang-rt-14-dev openbox"
 missing=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -129,6 +129,7 @@ private slots:
     void analysisWindowOnScreensOfEverySize();
     void resizedWindowKeepsItsSize_data();
     void resizedWindowKeepsItsSize();
+    void shownAgainWithItsFrame();
 
 private:
     void checkElementRows(Analyzer *a);
@@ -451,6 +452,62 @@ void TstWindowSizes::resizedWindowKeepsItsSize()
         settle();
         QVERIFY2(w->height() > kept.height(), qPrintable("shown with more rows at " + text(w->size())));
         QCOMPARE(w->width(), kept.width());
+    }
+}
+
+// A window taller than its screen, shown again after the window manager
+// framed it, stays within the screen with the frame it was given (which
+// may differ from the frame assumed before a window is first mapped).
+void TstWindowSizes::shownAgainWithItsFrame()
+{
+    if (!onXScreen()) {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+            QSKIP("xvfb-run and openbox are needed");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVELIN_X_SCREEN"), QStringLiteral("1366x768"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("DISPLAY"));
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("xvfb-run"),
+                    {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1366x768x24"),
+                     QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("openbox >/dev/null 2>&1 & exec \"$0\" shownAgainWithItsFrame"),
+                     QCoreApplication::applicationFilePath()});
+        QVERIFY(child.waitForStarted());
+        QVERIFY2(child.waitForFinished(240000), "the run under Xvfb did not end");
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("PASS   : TstWindowSizes::shownAgainWithItsFrame()")), qPrintable(out));
+        return;
+    }
+    Analyzer a;
+    for (int i = 0; i < 20; ++i)
+        QTest::mouseClick(a.ui.AddRef, Qt::LeftButton);
+    a.setTargetElements("Fe Mn");
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    for (int shown = 1; shown <= 3; ++shown) {
+        a.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&a));
+        // The window manager frames the window once it is mapped.
+        QVERIFY2(QTest::qWaitFor([&a] { return !a.windowHandle()->frameMargins().isNull(); }, 10000),
+                 "no window manager framed the window");
+        settle();
+        QTest::qWait(200);
+        const QMargins f = a.windowHandle()->frameMargins();
+        const QString where = QStringLiteral("shown %1 times: at %2 x %3 + %4 + %5, frame %6 %7 %8 %9, screen %10")
+                                  .arg(shown).arg(a.width()).arg(a.height()).arg(a.x()).arg(a.y())
+                                  .arg(f.left()).arg(f.top()).arg(f.right()).arg(f.bottom())
+                                  .arg(text(available.size()));
+        qInfo("%s", qPrintable(where));
+        QVERIFY2(available.contains(a.geometry().marginsAdded(f)), qPrintable(where));
+        a.hide();
+        settle();
     }
 }
 
