@@ -124,6 +124,7 @@ bool Analyzed2DRes::resetToArea(const AreaIterator &it)
 {
     const long long before = cellCount();
     area = it;
+    m_procMade = false;
     procMin = 0;
     procMax = 1.0;
     minValue = kNone;
@@ -169,6 +170,8 @@ double Analyzed2DRes::procValueAt(int x, int y) const
 
 void Analyzed2DRes::setData(int ix, int iy, int xw, int yw, double v)
 {
+    // The processed values were made from the values before this one.
+    m_procMade = false;
     // A non-finite value (a ratio against a step of 0) is stored as it is
     // but leaves the value range, and with it the colour scale, finite.
     if (std::isfinite(v)) {
@@ -207,7 +210,7 @@ void Analyzed2DRes::genImg()
             qDebug() << "Not enough memory for the picture of the map" << name << "width" << w << "height" << h;
     }
     if (imgBuf) {
-        const double *src = showProc ? procData : data;
+        const double *src = showsProc() ? procData : data;
         const int stride = bytesPerLine(imageFormat, w);
         const ColorScale &scale = *renderScale();
         if (!src || bytesPerPixel(scale.format) != bytesPerPixel(imageFormat)) {
@@ -240,10 +243,11 @@ void Analyzed2DRes::genImg()
 
 quint16 *Analyzed2DRes::tiffDataForSave(bool fixed, double lo, double hi, bool asAnalyzed)
 {
-    const double *src = showProc ? procData : data;
+    const bool proc = showsProc();
+    const double *src = proc ? procData : data;
     if (!fixed) {
-        lo = showProc ? procMin : minValue;
-        hi = showProc ? procMax : maxValue;
+        lo = proc ? procMin : minValue;
+        hi = proc ? procMax : maxValue;
     }
     if (!src)
         return nullptr;
@@ -356,6 +360,7 @@ void Analyzed2DRes::deglitch()
         storeProcessed(b, nv);
     });
 
+    m_procMade = true;
     if (showProc)
         genImg();
 }
@@ -422,6 +427,7 @@ void Analyzed2DRes::deglitch2(double limit)
         storeProcessed(b, nv);
     });
 
+    m_procMade = true;
     if (showProc)
         genImg();
 }
@@ -430,6 +436,7 @@ void Analyzed2DRes::copyProc2Data()
 {
     if (!data || !procData)
         return;
+    // The processed values stay those of the values: they are the values.
     std::memcpy(data, procData, static_cast<size_t>(cellCount()) * sizeof(double));
     minValue = procMin;
     maxValue = procMax;
@@ -471,8 +478,9 @@ bool Analyzed2DRes::writeTiff(QFileDevice &file, bool fixed, double lo, double h
     std::unique_ptr<quint16[]> values(tiffDataForSave(fixed, lo, hi, asAnalyzed));
     if (!values) {
         if (error)
-            *error = (showProc ? procData : data) ? QStringLiteral("Not enough memory for the 16-bit values of the map")
-                                                  : QStringLiteral("the map has no values");
+            *error = (showsProc() ? procData : data)
+                         ? QStringLiteral("Not enough memory for the 16-bit values of the map")
+                         : QStringLiteral("the map has no values");
         return false;
     }
     // One pixel per block of the walk, sized from the block counts.

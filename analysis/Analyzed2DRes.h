@@ -40,10 +40,18 @@ public:
     // of several, WholeFile.h).
     bool writeTiff(QFileDevice &file, bool fixed, double lo, double hi, bool asAnalyzed, QString *error = nullptr);
 
+    // procData holds processed values made (by deglitch or deglitch2) from
+    // the values the map holds now. A new scan or any new value makes them
+    // stale: the map then shows its values, whatever showProc asks for.
+    bool procMade() const { return m_procMade; }
+    // The processed values are shown: asked for, and made from the values.
+    // Rendering, the shown range, the TIFF data and the cursor value follow
+    // this, not showProc alone.
+    bool showsProc() const { return showProc && m_procMade; }
     // Range the map is shown with: the fixed scale when set, else the
     // processed range when the processed values are shown, else the values'.
-    double shownMin() const { return fixedScale ? fixedMin : (showProc ? procMin : minValue); }
-    double shownMax() const { return fixedScale ? fixedMax : (showProc ? procMax : maxValue); }
+    double shownMin() const { return fixedScale ? fixedMin : (showsProc() ? procMin : minValue); }
+    double shownMax() const { return fixedScale ? fixedMax : (showsProc() ? procMax : maxValue); }
     // Value of the data array at (x, y); 0 outside the map or without data.
     double valueAt(int x, int y) const;
     // The processed (deglitched) value of cell (x, y); 0 outside the map.
@@ -66,6 +74,8 @@ public:
     double *procData = nullptr;   // processed values, same layout as data
     double deglitchFactor = 2.0;
     double deglitchRange = 0.9;
+    // The processed values are asked for (the map's "Show Proc" setting);
+    // kept over new scans, it takes effect while they are made: showsProc().
     bool showProc = false;
 
 public slots:
@@ -99,6 +109,7 @@ private:
     long long cellCount() const;
 
     int m_no = 0;
+    bool m_procMade = false;
     QImage *m_img = nullptr;
     unsigned char *imgBuf = nullptr;
 };

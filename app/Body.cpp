@@ -226,6 +226,7 @@ void Body::setupProcButtons()
     connect(ui.DeGlitch, &QPushButton::clicked, this, &Body::deglitch);
     connect(ui.ShowProcImg, &QCheckBox::toggled, this, &Body::showProcImg);
     connect(ui.NormalizeEShift, &QPushButton::clicked, this, &Body::normalizeEShift);
+    showProcBoxOfSelected();
 }
 
 // ---------------------------------------------------------------------------

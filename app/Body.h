@@ -440,6 +440,12 @@ private:
     // The maps were made anew (a scan, a calibration, a deglitch): the colour
     // bar labels the one the display shows at once, the display repaints.
     void showRemadeMaps();
+    // The Show Proc box reads what the selected map shows (its deglitched
+    // values or its own), and takes clicks only while the map has deglitched
+    // values made from its values; set without a signal, nothing is
+    // rendered. Called wherever the selected map, or what it holds, may
+    // have changed.
+    void showProcBoxOfSelected();
 
     // --- Saving results (BodySaving.cpp) ---
 public:

@@ -263,7 +263,7 @@ void Body::showCursorReadouts()
         Analyzed2DRes *r = selectedResult();
         if (!r)
             return;
-        value = r->showProc ? r->procValueAt(px, py) : r->valueAt(px, py);
+        value = r->showsProc() ? r->procValueAt(px, py) : r->valueAt(px, py);
     } else {
         const TiffData *img = currentShownImage();
         if (!img)

@@ -3,6 +3,8 @@
 // window rebuilds its rows.
 #include "Body.h"
 
+#include <QSignalBlocker>
+
 #include "Analyzer.h"
 #include "ImgDispA.h"
 
@@ -19,6 +21,8 @@ Analyzed2DRes *Body::selectedResult() const
 
 void Body::selectedNewRef()
 {
+    // The Show Proc box acts on the selected map in any view.
+    showProcBoxOfSelected();
     // The Shift view keeps showing the energy-shift map while it has one: a
     // new choice in the analysis window is taken when its view is chosen.
     if (ui.ShowShiftMap->isChecked() && shiftMap.imgValid)
@@ -32,6 +36,7 @@ void Body::elemRowsReplaced()
     // with: it stops and forgets them (the maps keep what was recorded). An
     // LCF/MLCF scan goes on.
     releaseElemsMaps();
+    showProcBoxOfSelected();
     // The display may hold an old row's map: it takes the selected map of the
     // new rows instead (the shift map, when shown, stays).
     if (ui.dispA->result != &shiftMap) {
@@ -47,4 +52,16 @@ void Body::showRemadeMaps()
     // before it (a save) finds the bar labelling the map as it is made.
     ui.dispA->labelColorBar();
     ui.dispA->update();
+    showProcBoxOfSelected();
+}
+
+void Body::showProcBoxOfSelected()
+{
+    // A map shows deglitched values only while they are made from its values
+    // as they are: "de Glitch" makes them, a new scan makes them stale. The
+    // box cannot show what is not there, so it waits for "de Glitch".
+    const Analyzed2DRes *r = selectedResult();
+    const QSignalBlocker quiet(ui.ShowProcImg);
+    ui.ShowProcImg->setChecked(r && r->showsProc());
+    ui.ShowProcImg->setEnabled(r && r->procMade());
 }

@@ -271,7 +271,7 @@ bool Body::mapTiffFile(const QString &name, int n, PendingFiles &files)
     if (!map)
         return saveFailed(file, QStringLiteral("no result map is selected"));
     // A map no scan has filled yet has nothing to write.
-    if (!(map->showProc ? map->procData : map->data))
+    if (!(map->showsProc() ? map->procData : map->data))
         return saveFailed(file, QStringLiteral("the map has no values"));
     const SaveDataCfg *cfg = saveDataCfg;
     const bool fixed = cfg->TiffFixedScale->isChecked();

@@ -120,8 +120,12 @@ bool Body::resetScanMaps(const QVector<Analyzed2DRes *> &maps, const AreaIterato
             maps.at(i)->clear();
         lastScanError = noMemoryForMaps(QStringLiteral("the %1 maps").arg(maps.size()), area);
         qDebug().noquote() << "2D analysis not started:" << lastScanError;
+        showProcBoxOfSelected();
         return false;
     }
+    // The maps' deglitched values are gone: the box says so while the scan
+    // runs.
+    showProcBoxOfSelected();
     return true;
 }
 

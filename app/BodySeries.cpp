@@ -597,6 +597,7 @@ void Body::showShiftMap(bool)
 
 void Body::showResAnalysis(bool)
 {
+    showProcBoxOfSelected();
     ui.dispA->result = selectedResult();
     ui.dispA->resultMode = ui.ShowShiftMap->isChecked() || ui.ShowResAnalysis->isChecked();
     ui.dispA->labelColorBar();
@@ -630,8 +631,11 @@ void Body::cBarUpdated()
 void Body::showProcImg(bool on)
 {
     Analyzed2DRes *r = selectedResult();
-    if (!r)
+    if (!r) {
+        // Nothing to show: the box reads so again.
+        showProcBoxOfSelected();
         return;
+    }
     r->selectProcImg(on);
     update();
     showRemadeMaps();

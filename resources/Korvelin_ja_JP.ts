@@ -99,6 +99,10 @@
       <translation>NES</translation>
     </message>
     <message>
+      <source>Show the deglitched values of the selected map ("de Glitch" makes them)</source>
+      <translation>選択マップのグリッチ除去後の値を表示（「グリッチ除去」で作成）</translation>
+    </message>
+    <message>
       <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Deglitch Selected Map&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
       <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;選択マップのグリッチ除去&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>

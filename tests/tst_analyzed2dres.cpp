@@ -83,6 +83,8 @@ private slots:
     void renderThroughColourScale();
     void nonFiniteValuesLeaveTheRange();
     void renderFixedAndProcessed();
+    void processedValuesOfTheValuesAsTheyAre_data();
+    void processedValuesOfTheValuesAsTheyAre();
     void scaleUpdatesColourBar();
     void renderDividesByTheSpan_data();
     void renderDividesByTheSpan();
@@ -190,6 +192,8 @@ void TstAnalyzed2DRes::tiffOwnRange()
     QCOMPARE(int(t[2]), 65535);
 
     // With the processed values shown, their values and range are saved.
+    // (Made by a deglitch that finds no outlier, then given known values.)
+    m.deglitch2(1e9);
     for (int i = 0; i < 3; ++i)
         m.procData[i] = 10.0 * i;
     m.procMin = 0;
@@ -543,6 +547,71 @@ void TstAnalyzed2DRes::renderFixedAndProcessed()
     QCOMPARE(QVector<int>({px[0], px[1], px[2]}), QVector<int>({0, 0, 255}));
     e.setScale(0, 1e-310);
     QCOMPARE(int(e.img()->constScanLine(0)[3]), 128);
+}
+
+void TstAnalyzed2DRes::processedValuesOfTheValuesAsTheyAre_data()
+{
+    // What happens to a map showing its processed values; whether it shows
+    // them after, its shown top, the TIFF value (own range) and the pixel of
+    // its outlier (-1: nothing to save).
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<double>("top");
+    QTest::addColumn<int>("tiff");
+    QTest::addColumn<int>("pixel");
+    QTest::newRow("nothing") << "" << true << 1.0 << 0 << 0;
+    QTest::newRow("not asked for") << "hide" << false << 100.0 << 65535 << 255;
+    // Any value written makes them stale, even one equal to the one before.
+    QTest::newRow("a value written") << "set" << false << 100.0 << 65535 << 255;
+    QTest::newRow("a new scan of the same values") << "scan" << false << 100.0 << 65535 << 255;
+    QTest::newRow("made again after a value") << "set, deglitch" << true << 1.0 << 0 << 0;
+    // Accepted, they are the values: processed and shown alike.
+    QTest::newRow("accepted") << "accept" << true << 1.0 << 0 << 0;
+    QTest::newRow("emptied") << "clear" << false << -1e300 << -1 << -1;
+}
+
+void TstAnalyzed2DRes::processedValuesOfTheValuesAsTheyAre()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, shown);
+    QFETCH(double, top);
+    QFETCH(int, tiff);
+    QFETCH(int, pixel);
+    const QVector<double> values{0, 0, 100, 0, 1};
+    Analyzed2DRes m("m");
+    fillMap(m, 5, 1, values);
+    QVERIFY(!m.procMade());
+    // Asked for before there are any: the values are shown.
+    m.selectProcImg(true);
+    QVERIFY(!m.showsProc());
+    QCOMPARE(m.shownMax(), 100.0);
+    // The outlier 100 becomes the mean of its neighbours: 0.
+    m.deglitch2(40);
+    QVERIFY(m.procMade());
+    QCOMPARE(cells(m.procData, 5), QVector<double>({0, 0, 0, 0, 1}));
+
+    if (change == "hide")
+        m.selectProcImg(false);
+    if (change.startsWith("set"))
+        m.setData(4, 0, 0, 0, 1);
+    if (change == "scan")
+        fillMap(m, 5, 1, values);
+    if (change.endsWith("deglitch"))
+        m.deglitch2(40);
+    if (change == "accept")
+        m.copyProc2Data();
+    if (change == "clear")
+        m.clear();
+    m.genImg();
+
+    QCOMPARE(m.showsProc(), shown);
+    QCOMPARE(m.procMade(), shown || change == "hide");
+    QCOMPARE(m.shownMax(), top);
+    std::unique_ptr<quint16[]> t(m.tiffDataForSave(false, 0, 0, false));
+    QCOMPARE(t ? int(t[2]) : -1, tiff);
+    QCOMPARE(m.img()->isNull() ? -1 : int(m.img()->constScanLine(0)[2]), pixel);
+    // The choice is the map's, kept over all of it.
+    QCOMPARE(m.showProc, change != "hide");
 }
 
 void TstAnalyzed2DRes::scaleUpdatesColourBar()
