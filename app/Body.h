@@ -413,6 +413,11 @@ private:
     void clearSeries(bool i1, const QString &why);
     // The image size and the slider range follow the first I1 image.
     void takeImageSize();
+    // imageW x imageH = w x h. The first time the size is known, the
+    // display's selection and view window, which batch statements may have
+    // given before any image, are held inside it as select_region holds a
+    // region given after it.
+    void setImageSize(int w, int h);
     // The display follows a load a few times a second, not once per image:
     // an arrival to be shown marks its series, and the newest image of each
     // marked series is shown when latestShow fires, or at the end of the

@@ -247,10 +247,8 @@ bool Body::loadEMap(QString fileName)
     for (int y = 0; y < h.height; ++y)
         for (int x = 0; x < h.width; ++x)
             shiftMap.setData(x, y, 0, 0, e0 - braggEnergy(offsets[k++] + theta0, d));
-    if (!sizeKnown) {
-        imageW = h.width;
-        imageH = h.height;
-    }
+    if (!sizeKnown)
+        setImageSize(h.width, h.height);
     shiftMapEdgeEnergy = e0;
     shiftMapStdFile = h.stdFileName;
     shiftMap.genImg();

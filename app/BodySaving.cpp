@@ -183,7 +183,11 @@ bool Body::saveImage(QString name)
     // are made before either is written: when one cannot be, neither is.
     const QString file = fileNameWithDefaultSuffix(name, QStringLiteral("png"));
     PendingFiles files;
-    bool ok = encodePicture(ui.dispA->viewWindowImage(), file, files);
+    // A view with no part inside the image, or one zoomed far out past it,
+    // gives no picture: refused with the reason.
+    QString why;
+    const QImage view = ui.dispA->viewWindowImage(&why);
+    bool ok = view.isNull() ? saveFailed(file, why) : encodePicture(view, file, files);
     // The bar labels the range of the picture saved, as the display shows it
     // now. (With nothing shown there is no picture, and nothing is saved.)
     double bottom = ui.CBar->bottomValue, top = ui.CBar->topValue;

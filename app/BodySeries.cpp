@@ -366,10 +366,18 @@ void Body::settleSeries(bool i1)
     }
 }
 
+void Body::setImageSize(int w, int h)
+{
+    const bool known = imageW > 0 && imageH > 0;
+    imageW = w;
+    imageH = h;
+    if (!known)
+        ui.dispA->holdInsideImage(w, h);
+}
+
 void Body::takeImageSize()
 {
-    imageW = int(i1Images.first()->width);
-    imageH = int(i1Images.first()->height);
+    setImageSize(int(i1Images.first()->width), int(i1Images.first()->height));
     // A shift map of another size belongs to other images: kept, it would
     // shift the wrong pixels and be saved with a size the body does not have.
     // Until the series has its size, its first image may be one that the end

@@ -93,6 +93,8 @@ private slots:
     void squareLandsWherePredicted();
     void resultMode();
     void viewWindowImage();
+    void zoomHeldInsideThePicture_data();
+    void zoomHeldInsideThePicture();
     void slotsOfTheBatch();
     void placedCursorReportsThePositionGiven();
     void overlayDrawnOnTop();
@@ -388,6 +390,67 @@ void TstImgDispA::viewWindowImage()
     QVERIFY(d.viewWindowImage().isNull());
     d.view = QRectF(1e300, -1e300, 1e300, 1e300);
     d.viewWindowImage();
+}
+
+void TstImgDispA::zoomHeldInsideThePicture_data()
+{
+    // A 16 x 16 picture on a 160 x 160 widget. The zoom button zooms to the
+    // selection (corners in image pixels); a Ctrl+Left drag (widget pixels)
+    // selects and zooms. Either way the view takes the part inside the
+    // picture; the picture saved of it is that part, none when it is empty.
+    QTest::addColumn<QString>("gesture");  // button, ctrl drag
+    QTest::addColumn<QRectF>("start");     // the view before
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<QRectF>("view");
+    QTest::addColumn<QSize>("picture");    // invalid: none
+
+    const QRectF whole(0, 0, 16, 16);
+    // Zoomed out: 48 x 48 image pixels, 10 / 3 widget pixels each.
+    const QRectF out(-16, -16, 48, 48);
+    QTest::newRow("button, selection over the top right corner")
+        << "button" << whole << QPointF(8, -4) << QPointF(24, 12) << QRectF(8, 0, 8, 12) << QSize(8, 12);
+    // Kept without width, also when the image is shown again.
+    QTest::newRow("button, selection wholly outside")
+        << "button" << whole << QPointF(20, 20) << QPointF(30, 30) << QRectF(16, 16, 0, 0) << QSize();
+    // Image (8, 8) to (29, 29).
+    QTest::newRow("ctrl drag past the edge of a view zoomed out")
+        << "ctrl drag" << out << QPointF(80, 80) << QPointF(150, 150) << QRectF(8, 8, 8, 8) << QSize(8, 8);
+    // Image (-14.5, -14.5) to (-7, -7): nothing to zoom to.
+    QTest::newRow("ctrl drag in the white around a view zoomed out")
+        << "ctrl drag" << out << QPointF(5, 5) << QPointF(30, 30) << out << QSize(48, 48);
+}
+
+void TstImgDispA::zoomHeldInsideThePicture()
+{
+    QFETCH(QString, gesture);
+    QFETCH(QRectF, start);
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    QFETCH(QRectF, view);
+    QFETCH(QSize, picture);
+
+    std::unique_ptr<TiffData> t(squareImage(16, 16, 4, 4, 8));
+    ImgDispA d;
+    d.resize(160, 160);
+    d.setImage(t.get());
+    d.view = start;
+    if (gesture == "button") {
+        d.setSelectedArea(int(from.x()), int(from.y()), int(to.x()), int(to.y()));
+        d.setViewWAsSelectedArea();
+    } else {
+        mouse::drag(&d, from, to, Qt::LeftButton, Qt::ControlModifier);
+        QVERIFY(d.selected);
+    }
+    QVERIFY2(sameRect(d.view, view), qPrintable(text(d.view)));
+    // Browsing the series shows the image again: the view stays.
+    d.setImage(t.get());
+    QVERIFY2(sameRect(d.view, view), qPrintable(text(d.view)));
+    const QImage v = d.viewWindowImage();
+    if (picture.isValid())
+        QCOMPARE(v.size(), picture);
+    else
+        QVERIFY(v.isNull());
 }
 
 void TstImgDispA::slotsOfTheBatch()

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTranslator>
+#include <QElapsedTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -31,6 +32,7 @@
 #include "LCFReference.h"
 #include "LoadSeries.h"
 #include "MessageCapture.h"
+#include "MouseEvents.h"
 #include "NoticeCheck.h"
 #include "PanelCheck.h"
 #include "SavedFiles.h"
@@ -93,6 +95,10 @@ private slots:
     void spectraOfASeriesStillLoading();
     void spectraOfTheAreaInsideTheImage_data();
     void spectraOfTheAreaInsideTheImage();
+    void regionZoomedBeforeOrAfterTheLoad_data();
+    void regionZoomedBeforeOrAfterTheLoad();
+    void viewZoomedOutWithTheWheel_data();
+    void viewZoomedOutWithTheWheel();
 
 private:
     QTemporaryDir seriesDir;
@@ -1104,8 +1110,8 @@ void TstSaving::spectraOfASeriesStillLoading()
 void TstSaving::spectraOfTheAreaInsideTheImage_data()
 {
     // The area of a 32 x 24 series: a region given by a batch statement
-    // before the load (kept as typed, the size not known yet), one given
-    // after it, or a selection dragged in the display.
+    // before the load (held inside the image when the load gives its size),
+    // one given after it, or a selection dragged in the display.
     QTest::addColumn<bool>("xafs");
     QTest::addColumn<int>("half");
     QTest::addColumn<QString>("before");          // statements before the load
@@ -1221,6 +1227,101 @@ void TstSaving::spectraOfTheAreaInsideTheImage()
     QVERIFY(b.startRA2DAnalysis());
     const AreaIterator &ra = b.raScan;
     QCOMPARE(QVector<int>({ra.x0, ra.x1, ra.blocksPerRow(), ra.y0, ra.y1, ra.rowCount()}), walk);
+}
+
+void TstSaving::regionZoomedBeforeOrAfterTheLoad_data()
+{
+    // "select_region" and "zoom_in" given before the load of the 32 x 24
+    // series or after it, then "save_image": the view is held inside the
+    // image either way.
+    QTest::addColumn<QString>("region"); // X0 Y0 X1 Y1
+    QTest::addColumn<QRect>("shown");    // the part of the image saved; none: refused
+
+    const QRect whole(0, 0, 32, 24);
+    QTest::newRow("partly outside, over the whole image") << "-20 -20 60 50" << whole;
+    QTest::newRow("partly outside, over the top right corner") << "20 -5 40 10" << QRect(20, 0, 12, 10);
+    QTest::newRow("huge") << "-20000 -20000 20000 20000" << whole;
+    QTest::newRow("the whole int range") << "-2147483648 -2147483648 2147483647 2147483647" << whole;
+    QTest::newRow("wholly outside") << "40 30 50 40" << QRect();
+    QTest::newRow("wholly outside, above and left, as far as int goes")
+        << "-2147483648 -2147483648 -1 -1" << QRect();
+}
+
+void TstSaving::regionZoomedBeforeOrAfterTheLoad()
+{
+    QFETCH(QString, region);
+    QFETCH(QRect, shown);
+
+    QTemporaryDir dir;
+    const QString load = QString("load_I1_files_of_pattern new %1/ I1_*.tif").arg(seriesDir.filePath("c"));
+    const QString zoom = "select_region " + region + "\nzoom_in";
+    QElapsedTimer clock;
+    clock.start();
+    QImage saved[2];
+    for (int before : {1, 0}) {
+        Body b;
+        const QString file = dir.filePath(before ? "before.png" : "after.png");
+        const QString statements = (before ? zoom + "\n" + load : load + "\n" + zoom) + "\nsave_image " + file;
+        QVERIFY(batchrun::run(b, statements));
+        const QStringList errs = batchrun::errLines(batchrun::log(b));
+        if (shown.isEmpty()) {
+            // No picture of nothing, and no colour bar beside it.
+            QCOMPARE(errs, QStringList{QString("Err: save_image %1: %1: the view window shows no part of the image")
+                                           .arg(file)});
+            QCOMPARE(listing(dir.path()), QStringList());
+            continue;
+        }
+        QCOMPARE(errs, QStringList());
+        saved[before] = QImage(file).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(saved[before].size(), shown.size());
+        // The part of the picture the display shows of the image.
+        QVERIFY(b.ui.dispA->image);
+        QCOMPARE(saved[before], b.ui.dispA->image->copy(shown).convertToFormat(QImage::Format_RGB32));
+    }
+    // Both orders give one picture, and soon: a view as typed took 1.6 GB
+    // and many seconds for the huge region, and the int range is past any
+    // memory.
+    QCOMPARE(saved[1], saved[0]);
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString("%1 ms").arg(clock.elapsed())));
+}
+
+void TstSaving::viewZoomedOutWithTheWheel_data()
+{
+    // The wheel zooms out without bound: the picture of the view shows the
+    // 16 x 12 image in a black border, until the border would dwarf any
+    // image (200 notches: 16 x 1.1^200 pixels, held to 2^25 a side).
+    QTest::addColumn<int>("notches");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("three notches") << 3 << true;
+    QTest::newRow("two hundred notches") << 200 << false;
+}
+
+void TstSaving::viewZoomedOutWithTheWheel()
+{
+    QFETCH(int, notches);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    Body b;
+    QVERIFY(loadSeries(b, series.i1Files, true));
+    QWidget *d = b.ui.dispA;
+    const QPointF middle(d->width() / 2.0, d->height() / 2.0);
+    mouse::move(d, middle);
+    for (int i = 0; i < notches; ++i)
+        mouse::wheel(d, middle, -1);
+    const QString file = dir.filePath("view.png");
+    const bool ok = b.saveImage(file);
+    if (!saved) {
+        QVERIFY(!ok);
+        QVERIFY2(b.lastSaveError.startsWith(file + ": the view window reaches too far past the image ("),
+                 qPrintable(b.lastSaveError));
+        QCOMPARE(listing(dir.path()), QStringList());
+        return;
+    }
+    QVERIFY2(ok, qPrintable(b.lastSaveError));
+    const QImage view(file);
+    QVERIFY2(view.width() > 16 && view.width() < 32 && view.height() > 12 && view.height() < 24,
+             qPrintable(QString("%1 x %2").arg(view.width()).arg(view.height())));
+    QCOMPARE(qGray(view.pixel(0, 0)), 0);
 }
 
 QTEST_MAIN(TstSaving)

@@ -7,6 +7,16 @@
 #include "ScreenPixel.h"
 #include "TiffData.h"
 
+namespace {
+
+// The largest picture made of a view window that reaches past the picture
+// (zoomed out with the wheel, where the view has no bound): 8192 x 8192
+// pixels, a 2048 x 2048 image zoomed out four times. A view of the whole
+// picture is always made, whatever its size.
+constexpr quint64 MaxViewPixels = quint64(1) << 26;
+
+} // namespace
+
 ImgDispA::ImgDispA(QWidget *parent)
     : DispA(parent)
 {
@@ -41,7 +51,10 @@ void ImgDispA::setImage(TiffData *t)
     if (!resultMode)
         t->paintColorBar();
     update();
-    if (image && view.width() == 0)
+    // The first image sets the view. A view without width that a zoom gave
+    // (to a region with nothing inside the image) stays, so that a picture
+    // saved of it is refused as it was before the image changed.
+    if (image && view.width() == 0 && !viewZoomed)
         view = QRectF(0, 0, image->width(), image->height());
 }
 
@@ -142,8 +155,16 @@ void ImgDispA::onMouseReleased()
     const int mode = MouseC::mouseMode(mouse.pressButton, mouse.pressModifiers);
     if ((mode == 0 || mode == 2) && selecting) {
         endSelection();
-        if (mode == 2 && selected)
-            view = selection;
+        // Zoomed to the part inside the picture, as the zoom button does; a
+        // rectangle wholly in the white around a view zoomed out leaves the
+        // view as it is.
+        if (mode == 2 && selected) {
+            const QRectF inside = selectionInPicture();
+            if (inside.width() > 0 && inside.height() > 0) {
+                view = inside;
+                viewZoomed = true;
+            }
+        }
     }
     update();
 }
@@ -198,6 +219,7 @@ void ImgDispA::resetImageViewWindow()
     if (!image || !data)
         return;
     view = QRectF(0, 0, data->width, data->height);
+    viewZoomed = false;
     update();
 }
 
@@ -218,20 +240,65 @@ void ImgDispA::setViewWAsSelectedArea()
 {
     if (!selected)
         return;
-    view = selection;
+    // With nothing inside the picture the view has no width or height; a
+    // picture of it is refused with the reason.
+    view = selectionInPicture();
+    viewZoomed = true;
     update();
 }
 
-QImage ImgDispA::viewWindowImage()
+QRectF ImgDispA::selectionInPicture()
 {
     const QImage *pic = shownPicture();
     if (!pic || pic->isNull())
+        return selection;
+    return heldInside(selection, pic->width(), pic->height());
+}
+
+QRectF ImgDispA::heldInside(const QRectF &r, double w, double h)
+{
+    const double x0 = qBound(0.0, r.x(), w);
+    const double x1 = qBound(0.0, r.x() + r.width(), w);
+    const double y0 = qBound(0.0, r.y(), h);
+    const double y1 = qBound(0.0, r.y() + r.height(), h);
+    return QRectF(x0, y0, x1 - x0, y1 - y0);
+}
+
+void ImgDispA::holdInsideImage(int w, int h)
+{
+    selection = heldInside(selection, w, h);
+    // The view no image has set yet, (0, 0, 0, 0), stays as it is: the
+    // first image sets it.
+    view = heldInside(view, w, h);
+    update();
+}
+
+QImage ImgDispA::viewWindowImage(QString *why)
+{
+    auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
         return QImage();
+    };
+    const QImage *pic = shownPicture();
+    if (!pic || pic->isNull())
+        return refuse(QStringLiteral("there is no picture to save"));
     const int x0 = toScreenPixel(view.x());
     const int y0 = toScreenPixel(view.y());
     const int x1 = toScreenPixel(view.x() + view.width());
     const int y1 = toScreenPixel(view.y() + view.height());
-    if (x1 <= x0 || y1 <= y0)
-        return QImage();
-    return pic->copy(x0, y0, x1 - x0, y1 - y0);
+    if (x1 <= x0 || y1 <= y0 || x1 <= 0 || y1 <= 0 || x0 >= pic->width() || y0 >= pic->height())
+        return refuse(QStringLiteral("the view window shows no part of the image"));
+    const quint64 pixels = quint64(x1 - x0) * quint64(y1 - y0);
+    const quint64 own = quint64(pic->width()) * quint64(pic->height());
+    if (pixels > qMax(MaxViewPixels, own))
+        return refuse(QStringLiteral("the view window reaches too far past the image (%1 x %2 pixels, more than %3 "
+                                     "in all): reset the scale or zoom in")
+                          .arg(x1 - x0)
+                          .arg(y1 - y0)
+                          .arg(qMax(MaxViewPixels, own)));
+    const QImage part = pic->copy(x0, y0, x1 - x0, y1 - y0);
+    if (part.isNull())
+        return refuse(QStringLiteral("there is no memory for a picture of %1 x %2 pixels").arg(x1 - x0).arg(y1 - y0));
+    return part;
 }

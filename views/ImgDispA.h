@@ -35,9 +35,17 @@ public:
     // labelColorBar gives it); false, the arguments untouched, when nothing
     // is shown.
     bool shownRange(double &bottom, double &top);
-    // Copy of the shown picture's part inside the view window; empty when
-    // nothing is shown.
-    QImage viewWindowImage();
+    // Copy of the shown picture's part inside the view window, the part
+    // past the picture zero-filled. Empty, with the reason in why, when
+    // nothing is shown, when the view window holds no part of the picture,
+    // or when it would make a picture too large to be sensible (a view
+    // zoomed far out with the wheel).
+    QImage viewWindowImage(QString *why = nullptr);
+    // Holds the corners of the selection and of the view window inside an
+    // image of w x h, as select_region holds a region given past the image.
+    // The owner calls it when it learns the image size: a region and a zoom
+    // given before any image then show what they show when given after.
+    void holdInsideImage(int w, int h);
     // Image coordinates of a widget position through the view window.
     QPointF toImage(const QPoint &widgetPos) const;
     // The view window zoomed by factor f about the point at fractions
@@ -49,6 +57,9 @@ public:
     bool resultMode = false;         // show result instead of the image
     Analyzed2DRes *result = nullptr; // result map of result mode (not owned)
     QRectF view;                     // view window in image pixels
+    // The view window is one a zoom gave: kept by setImage also without
+    // width (a zoom to nothing inside the image), until a reset or a zoom.
+    bool viewZoomed = false;
     bool selecting = false;          // a selection is being dragged
     bool selected = false;           // selection holds a valid rectangle
     QRectF selection;                // selected rectangle in image pixels
@@ -75,6 +86,11 @@ private:
     const QImage *shownPicture();
     bool pictureShown();
     void endSelection();
+    // The selection held inside the picture shown, or as given when none is.
+    QRectF selectionInPicture();
+    // r with each corner held inside [0, w] x [0, h]; a reversed rectangle
+    // stays reversed, one wholly outside becomes an edge or a corner.
+    static QRectF heldInside(const QRectF &r, double w, double h);
     void drawPicture(QPainter *p, const QImage &pic);
 };
 
