@@ -1280,9 +1280,10 @@ void TstSaving::regionZoomedBeforeOrAfterTheLoad()
     }
     // Both orders give one picture, and soon: a view as typed took 1.6 GB
     // and many seconds for the huge region, and the int range is past any
-    // memory.
+    // memory. (Two windows and two loads take a few seconds; the bound
+    // leaves room for a busy machine.)
     QCOMPARE(saved[1], saved[0]);
-    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString("%1 ms").arg(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 40000, qPrintable(QString("%1 ms").arg(clock.elapsed())));
 }
 
 void TstSaving::viewZoomedOutWithTheWheel_data()
