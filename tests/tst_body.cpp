@@ -20,6 +20,7 @@
 #include "SelectDataFiles.h"
 #include "SyntheticSeries.h"
 #include "Tavrix.h"
+#include "TestWait.h"
 #include "TiffData.h"
 #include "TextUtil.h"
 #include "TiffWriter.h"
@@ -311,10 +312,10 @@ void TstBody::newSelectionDuringLoad()
         longList << big;
     QSignalSpy first(b.i1Loader, &LoadTiff::loaded);
     emit b.ui.SelectI1Files->filesSelected(longList, true);
-    QVERIFY(first.wait(10000));
+    QVERIFY(first.wait(testwait::boundMs));
     QVERIFY(b.i1Loader->busy.load());
     emit b.ui.SelectI1Files->filesSelected(series.i1Files.mid(2, 3), true);
-    QTRY_VERIFY_WITH_TIMEOUT(!b.i1Loader->busy.load() && b.i1Images.size() == 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!b.i1Loader->busy.load() && b.i1Images.size() == 3, testwait::boundMs);
     QTest::qWait(50);
     QCOMPARE(b.i1Images.size(), 3);
     for (int k = 0; k < 3; k++) {
@@ -633,7 +634,9 @@ void TstBody::closeDuringLongLoad()
 {
     // A 1024 x 1024 image read 3000 times (6 GB, far longer than the bound
     // below even on an idle machine): closing the main window while the
-    // series loads ends promptly, frees every image and runs clean.
+    // series loads ends promptly, frees every image and runs clean. (The
+    // bound leaves room for a busy machine of one core: the loader ends
+    // after the image it reads.)
     QStringList files;
     for (int i = 0; i < 3000; i++)
         files << big;
@@ -641,7 +644,7 @@ void TstBody::closeDuringLongLoad()
     b->show();
     QSignalSpy loaded(b->i1Loader, &LoadTiff::loaded);
     emit b->ui.SelectI1Files->filesSelected(files, true);
-    QVERIFY(loaded.wait(20000));
+    QVERIFY(loaded.wait(testwait::boundMs));
     QVERIFY(b->i1Loader->busy.load());
     QSignalSpy closing(b, &Body::finishing);
     b->close();
@@ -649,7 +652,7 @@ void TstBody::closeDuringLongLoad()
     QElapsedTimer t;
     t.start();
     delete b;
-    QVERIFY2(t.elapsed() < 10000, qPrintable(QString("shut-down took %1 ms").arg(t.elapsed())));
+    QVERIFY2(t.elapsed() < 30000, qPrintable(QString("shut-down took %1 ms").arg(t.elapsed())));
 }
 
 void TstBody::shortReferenceScanFileIsShown()

@@ -38,6 +38,7 @@
 #include "SavedFiles.h"
 #include "SaveDataCfg.h"
 #include "SelectDataFiles.h"
+#include "TestWait.h"
 #include "ui_SelectDataFiles.h"
 #include "SyntheticSeries.h"
 #include "TextUtil.h"
@@ -1076,7 +1077,7 @@ void TstSaving::spectraOfASeriesStillLoading()
     QVERIFY(held.ok());
     emit b.ui.SelectI1Files->filesSelected(small.i1Files + QStringList{held.path()}, true);
     QVERIFY(held.waitUntilHeld());
-    QTRY_COMPARE_WITH_TIMEOUT(b.i1Images.size(), small.i1Files.size(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(b.i1Images.size(), small.i1Files.size(), testwait::boundMs);
     QVERIFY(b.i1Loader->busy.load());
     QCOMPARE(int(b.i1Images.first()->width), 12);
     QCOMPARE(b.imageW, 24);

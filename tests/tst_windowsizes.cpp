@@ -28,6 +28,7 @@
 #include "ScreenFit.h"
 #include "SelectDataFiles.h"
 #include "Tavrix.h"
+#include "TestWait.h"
 
 namespace {
 
@@ -107,6 +108,112 @@ bool onXScreen()
 {
     return !xScreen().isEmpty();
 }
+
+// An X server of the test's own (Xvfb) with a screen of a given size, a
+// window manager (openbox) on it when asked, and a child run of one of this
+// test's functions there. Xvfb picks a free display itself and tells it
+// (-displayfd), so runs side by side never race for one. Every process is
+// ended when this goes, also when a check fails or a wait runs out, so
+// that nothing is left running or waited for.
+class XScreen
+{
+public:
+    ~XScreen()
+    {
+        for (QProcess *p : {&child, &wm, &server})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+    }
+
+    // Starts the server (and openbox when windowManager); false, with the
+    // reason in why, when it did not start.
+    bool start(const QSize &size, bool windowManager, QString &why)
+    {
+        this->size = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        server.setProcessChannelMode(QProcess::SeparateChannels);
+        server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                              QStringLiteral("-screen"), QStringLiteral("0"), this->size + "x24",
+                                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!server.waitForStarted()) {
+            why = "Xvfb did not start: " + server.errorString();
+            return false;
+        }
+        // The display number arrives once the server takes connections.
+        QByteArray number;
+        QElapsedTimer t;
+        t.start();
+        while (!number.contains('\n') && server.state() == QProcess::Running && t.elapsed() < testwait::boundMs)
+            if (server.waitForReadyRead(1000))
+                number += server.readAllStandardOutput();
+        if (!number.contains('\n')) {
+            why = "Xvfb gave no display: " + QString::fromLocal8Bit(server.readAllStandardError());
+            return false;
+        }
+        display = ":" + QString::fromLatin1(number.trimmed());
+        if (windowManager) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), display);
+            wm.setProcessEnvironment(env);
+            wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            wm.setStandardOutputFile(QProcess::nullDevice());
+            wm.start(QStringLiteral("openbox"), QStringList());
+            if (!wm.waitForStarted()) {
+                why = "openbox did not start: " + wm.errorString();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Runs function (with its data tag) in a child on this screen; false,
+    // with the child's output in out, when it did not pass.
+    bool run(const QString &function, QString &out)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVELIN_X_SCREEN"), size);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+        // The X libraries keep caches to the end of the process, which the
+        // leak checker would report; this run's own objects are those of
+        // the offscreen run, checked there.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {function});
+        // A child under the sanitizers on a busy machine: its waits are the
+        // suite's, each well within this one.
+        const bool ended = child.waitForStarted() && child.waitForFinished(4 * testwait::boundMs);
+        out = QString::fromLocal8Bit(child.readAll());
+        if (!ended) {
+            out += "\n(the run on the X screen did not end)";
+            return false;
+        }
+        const QString name = function.section(QLatin1Char(':'), 0, 0);
+        return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+               && out.contains(QStringLiteral("PASS   : TstWindowSizes::") + name + QLatin1Char('('));
+    }
+
+private:
+    QProcess server, wm, child;
+    QString size, display;
+};
+
+// Runs function on an X screen of size (with a window manager when asked)
+// in a child; skips where Xvfb (or openbox) is not installed.
+#define RUN_ON_X_SCREEN(size, windowManager, function)                                                         \
+    do {                                                                                                        \
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()                                    \
+            || ((windowManager) && QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()))        \
+            QSKIP("Xvfb and openbox are needed");                                                               \
+        XScreen x;                                                                                              \
+        QString why, out;                                                                                       \
+        QVERIFY2(x.start(size, windowManager, why), qPrintable(why));                                           \
+        QVERIFY2(x.run(function, out), qPrintable(out));                                                        \
+    } while (false)
 
 } // namespace
 
@@ -331,7 +438,7 @@ void TstWindowSizes::fileDialogsFitSmallScreen()
 // wide enough to show the element rows whole, without a sideways scroll
 // bar; where it has not, it fits the screen and the rows scroll. The
 // offscreen screen of the tests is 800 x 600, so each size runs this
-// function again in a child under xvfb-run.
+// function again in a child on an X server of its own.
 void TstWindowSizes::analysisWindowOnScreensOfEverySize_data()
 {
     QTest::addColumn<QSize>("screen");
@@ -345,33 +452,7 @@ void TstWindowSizes::analysisWindowOnScreensOfEverySize()
     QFETCH(QSize, screen);
     const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
     if (!onXScreen()) {
-        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KORVELIN_X_SCREEN"), size);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.remove(QStringLiteral("DISPLAY"));
-        // The X libraries keep caches to the end of the process, which the
-        // leak checker would report; this run's own objects are those of
-        // the offscreen run, checked there.
-        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QStringLiteral("xvfb-run"),
-                    {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 %1x24").arg(size),
-                     QCoreApplication::applicationFilePath(),
-                     QStringLiteral("analysisWindowOnScreensOfEverySize:") + QTest::currentDataTag()});
-        QVERIFY(child.waitForStarted());
-        // A child under the sanitizers on a busy machine: well within the
-        // test's bound.
-        QVERIFY2(child.waitForFinished(240000), "the run under Xvfb did not end");
-        const QString out = QString::fromLocal8Bit(child.readAll());
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(out));
-        QVERIFY2(out.contains(QStringLiteral("PASS   : TstWindowSizes::analysisWindowOnScreensOfEverySize(")),
-                 qPrintable(out));
+        RUN_ON_X_SCREEN(screen, false, "analysisWindowOnScreensOfEverySize:" + QString(QTest::currentDataTag()));
         return;
     }
     if (xScreen() != size)
@@ -380,7 +461,7 @@ void TstWindowSizes::analysisWindowOnScreensOfEverySize()
     Analyzer a;
     a.setTargetElements("Fe Mn");
     a.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&a));
+    QVERIFY(QTest::qWaitForWindowExposed(&a, testwait::boundMs));
     settle();
     const QRect available = a.screen()->availableGeometry();
     QCOMPARE(available.size(), screen);
@@ -461,29 +542,7 @@ void TstWindowSizes::resizedWindowKeepsItsSize()
 void TstWindowSizes::shownAgainWithItsFrame()
 {
     if (!onXScreen()) {
-        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
-            QSKIP("xvfb-run and openbox are needed");
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KORVELIN_X_SCREEN"), QStringLiteral("1366x768"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.remove(QStringLiteral("DISPLAY"));
-        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QStringLiteral("xvfb-run"),
-                    {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1366x768x24"),
-                     QStringLiteral("sh"), QStringLiteral("-c"),
-                     QStringLiteral("openbox >/dev/null 2>&1 & exec \"$0\" shownAgainWithItsFrame"),
-                     QCoreApplication::applicationFilePath()});
-        QVERIFY(child.waitForStarted());
-        QVERIFY2(child.waitForFinished(240000), "the run under Xvfb did not end");
-        const QString out = QString::fromLocal8Bit(child.readAll());
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(out));
-        QVERIFY2(out.contains(QStringLiteral("PASS   : TstWindowSizes::shownAgainWithItsFrame()")), qPrintable(out));
+        RUN_ON_X_SCREEN(QSize(1366, 768), true, QString("shownAgainWithItsFrame"));
         return;
     }
     Analyzer a;
@@ -493,12 +552,26 @@ void TstWindowSizes::shownAgainWithItsFrame()
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     for (int shown = 1; shown <= 3; ++shown) {
         a.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&a));
-        // The window manager frames the window once it is mapped.
-        QVERIFY2(QTest::qWaitFor([&a] { return !a.windowHandle()->frameMargins().isNull(); }, 10000),
+        QVERIFY(QTest::qWaitForWindowExposed(&a, testwait::boundMs));
+        // The window manager frames the window once it is mapped, and may
+        // move it after; the place is taken once it has held for 300 ms.
+        QVERIFY2(QTest::qWaitFor([&a] { return !a.windowHandle()->frameMargins().isNull(); }, testwait::boundMs),
                  "no window manager framed the window");
-        settle();
-        QTest::qWait(200);
+        QRect last;
+        QElapsedTimer held;
+        held.start();
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         settle();
+                         const QRect now = a.geometry().marginsAdded(a.windowHandle()->frameMargins());
+                         if (now != last) {
+                             last = now;
+                             held.restart();
+                         }
+                         return held.elapsed() >= 300;
+                     },
+                     testwait::boundMs),
+                 "the window kept moving");
         const QMargins f = a.windowHandle()->frameMargins();
         const QString where = QStringLiteral("shown %1 times: at %2 x %3 + %4 + %5, frame %6 %7 %8 %9, screen %10")
                                   .arg(shown).arg(a.width()).arg(a.height()).arg(a.x()).arg(a.y())
