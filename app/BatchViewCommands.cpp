@@ -17,12 +17,14 @@ void selectRegion(Body &b, const CmdLine &c)
     int x0 = a.integer(0, "X0"), y0 = a.integer(1, "Y0"), x1 = a.integer(2, "X1"), y1 = a.integer(3, "Y1");
     if (!a.ok(b))
         return;
-    // A region past the image is clipped to it.
+    // A region past the image is clipped to it (one given before the size
+    // is known is clipped when a load gives it).
     if (b.imageW > 0 && b.imageH > 0) {
-        x0 = qBound(0, x0, b.imageW);
-        x1 = qBound(0, x1, b.imageW);
-        y0 = qBound(0, y0, b.imageH);
-        y1 = qBound(0, y1, b.imageH);
+        const QRectF in = ImgDispA::heldInside(QRectF(QPointF(x0, y0), QPointF(x1, y1)), b.imageW, b.imageH);
+        x0 = int(in.left());
+        x1 = int(in.right());
+        y0 = int(in.top());
+        y1 = int(in.bottom());
     }
     b.ui.dispA->setSelectedArea(x0, y0, x1, y1);
 }

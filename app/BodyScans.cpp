@@ -111,7 +111,8 @@ bool Body::scanCanStart(ScanKind kind, AreaIterator &it)
 
 bool Body::resetScanMaps(const QVector<Analyzed2DRes *> &maps, const AreaIterator &area)
 {
-    for (int k = 0; k < maps.size(); ++k) {
+    bool ok = true;
+    for (int k = 0; k < maps.size() && ok; ++k) {
         if (maps.at(k)->resetToArea(area))
             continue;
         // The maps reset so far give their memory back: the program goes on
@@ -120,13 +121,12 @@ bool Body::resetScanMaps(const QVector<Analyzed2DRes *> &maps, const AreaIterato
             maps.at(i)->clear();
         lastScanError = noMemoryForMaps(QStringLiteral("the %1 maps").arg(maps.size()), area);
         qDebug().noquote() << "2D analysis not started:" << lastScanError;
-        showProcBoxOfSelected();
-        return false;
+        ok = false;
     }
     // The maps' deglitched values are gone: the box says so while the scan
-    // runs.
+    // runs (or after it was not started).
     showProcBoxOfSelected();
-    return true;
+    return ok;
 }
 
 QString Body::noMemoryForMaps(const QString &maps, const AreaIterator &area)

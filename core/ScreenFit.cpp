@@ -99,14 +99,13 @@ void ScreenFit::fitInto(QWidget *window, const QRect &available)
         return;
     const QSize whole = wholeContentSize(window);
     auto *self = window->findChild<ScreenFit *>(QString(), Qt::FindDirectChildrenOnly);
+    // The frame the window has, else the one it had when last mapped.
     QMargins frame;
-    if (const QWindow *handle = window->windowHandle())
-        frame = handle->frameMargins();
     if (self) {
-        if (!frame.isNull())
-            self->knownFrame = frame;
-        else
-            frame = self->knownFrame;
+        self->noteFrame();
+        frame = self->knownFrame;
+    } else if (const QWindow *handle = window->windowHandle()) {
+        frame = handle->frameMargins();
     }
     // A window that was neither placed by the program nor mapped before is
     // placed by the window manager, which keeps it on the screen: only its
@@ -172,12 +171,17 @@ QSize wholeOf(const QWidget *content)
         const QWidget *inside = nested->widget();
         if (!inside || !nested->isVisibleTo(content))
             continue;
+        // Areas inside a nested area are counted with it (wholeOf(inside)).
         QSize around(0, 0);
-        for (const QWidget *w = nested->parentWidget(); w; w = w->parentWidget()) {
+        bool deeper = false;
+        for (const QWidget *w = nested->parentWidget(); w && !deeper; w = w->parentWidget()) {
+            deeper = qobject_cast<const QAbstractScrollArea *>(w) != nullptr;
             around += marginsOf(w);
             if (w == content)
                 break;
         }
+        if (deeper)
+            continue;
         const int frame = 2 * nested->frameWidth();
         const QSize whole = wholeOf(inside) + QSize(frame, frame);
         if (nested->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)

@@ -46,6 +46,9 @@ public:
     // The owner calls it when it learns the image size: a region and a zoom
     // given before any image then show what they show when given after.
     void holdInsideImage(int w, int h);
+    // r with each corner held inside [0, w] x [0, h]; a reversed rectangle
+    // stays reversed, one wholly outside becomes an edge or a corner.
+    static QRectF heldInside(const QRectF &r, double w, double h);
     // Image coordinates of a widget position through the view window.
     QPointF toImage(const QPoint &widgetPos) const;
     // The view window zoomed by factor f about the point at fractions
@@ -88,9 +91,6 @@ private:
     void endSelection();
     // The selection held inside the picture shown, or as given when none is.
     QRectF selectionInPicture();
-    // r with each corner held inside [0, w] x [0, h]; a reversed rectangle
-    // stays reversed, one wholly outside becomes an edge or a corner.
-    static QRectF heldInside(const QRectF &r, double w, double h);
     void drawPicture(QPainter *p, const QImage &pic);
 };
 
